@@ -1,0 +1,120 @@
+// Server settings: defaults, overridden by the environment (loadSettingsFromEnv) or by startServer's caller.
+import path from "node:path";
+
+export interface ServerSettings {
+  host: string;
+  port: number;
+  /** Database file, generated secrets and stored images live here. */
+  dataDir: string;
+  /** HS256 secret for access tokens; generated into dataDir on first start when unset. */
+  jwtSecret?: string;
+  /** The public anonymous key every auth call must carry as "apikey". */
+  anonKey: string;
+  /** Bearer token of the admin API; generated into dataDir on first start when unset. */
+  adminToken?: string;
+  /** Development SMS sender: codes go to the log and GET /dev/sms. */
+  devSms: boolean;
+  /** Origin used in image addresses; when unset, the request's own origin. */
+  publicUrl?: string;
+  /** Attach the Colyseus room server to the HTTP server. */
+  rooms: boolean;
+  /** Print info log lines. */
+  quiet: boolean;
+
+  accessTokenTtlSeconds: number;
+  refreshTokenTtlSeconds: number;
+  /** A rotated refresh token used again within this window gets a fresh token instead of a refusal. */
+  refreshReuseIntervalSeconds: number;
+  otpTtlSeconds: number;
+  otpMaxAttempts: number;
+  /** Minimum seconds between two codes texted to one number. */
+  smsMinIntervalSeconds: number;
+  /** Codes texted to one number per smsWindowSeconds. */
+  smsMaxPerWindow: number;
+  smsWindowSeconds: number;
+  /** Auth requests per client address per authWindowSeconds. */
+  authMaxPerWindow: number;
+  authWindowSeconds: number;
+  /** Failed password sign-ins per identity per loginWindowSeconds. */
+  loginMaxFailures: number;
+  loginWindowSeconds: number;
+
+  /** Spendable coins that must remain after a withdrawal. */
+  minBalanceAfterWithdraw: number;
+  /** Cash value of one coin on an approved withdrawal. */
+  cashPerCoin: number;
+  startingCoins: number;
+  startingGems: number;
+  referralMatchThreshold: number;
+  referralReward: number;
+  /** Largest decoded image upload in bytes. */
+  maxImageBytes: number;
+}
+
+export const defaultSettings: ServerSettings = {
+  host: "127.0.0.1",
+  port: 2567,
+  dataDir: path.resolve(__dirname, "..", "data"),
+  anonKey: "carrom-local-anon-key",
+  devSms: false,
+  rooms: true,
+  quiet: false,
+  accessTokenTtlSeconds: 3600,
+  refreshTokenTtlSeconds: 30 * 24 * 3600,
+  refreshReuseIntervalSeconds: 10,
+  otpTtlSeconds: 600,
+  otpMaxAttempts: 5,
+  smsMinIntervalSeconds: 60,
+  smsMaxPerWindow: 5,
+  smsWindowSeconds: 3600,
+  authMaxPerWindow: 300,
+  authWindowSeconds: 60,
+  loginMaxFailures: 10,
+  loginWindowSeconds: 300,
+  minBalanceAfterWithdraw: 0,
+  cashPerCoin: 0.01,
+  startingCoins: 500,
+  startingGems: 0,
+  referralMatchThreshold: 5,
+  referralReward: 500,
+  maxImageBytes: 8 * 1024 * 1024,
+};
+
+function num(env: NodeJS.ProcessEnv, key: string): number | undefined {
+  const v = env[key];
+  if (v === undefined || v.trim() === "") return undefined;
+  const n = Number(v);
+  if (!Number.isFinite(n)) throw new Error(`setting ${key} is not a number`);
+  return n;
+}
+
+function str(env: NodeJS.ProcessEnv, key: string): string | undefined {
+  const v = env[key];
+  return v === undefined || v === "" ? undefined : v;
+}
+
+/** Settings named in the environment; keys that are absent are left out. */
+export function loadSettingsFromEnv(env: NodeJS.ProcessEnv = process.env): Partial<ServerSettings> {
+  const s: Partial<ServerSettings> = {};
+  const set = <K extends keyof ServerSettings>(k: K, v: ServerSettings[K] | undefined) => {
+    if (v !== undefined) s[k] = v;
+  };
+  set("host", str(env, "HOST"));
+  set("port", num(env, "PORT"));
+  const dataDir = str(env, "DATA_DIR");
+  set("dataDir", dataDir === undefined ? undefined : path.resolve(dataDir));
+  set("jwtSecret", str(env, "JWT_SECRET"));
+  set("anonKey", str(env, "ANON_KEY"));
+  set("adminToken", str(env, "ADMIN_TOKEN"));
+  if (env.DEV_SMS !== undefined) s.devSms = env.DEV_SMS === "1" || env.DEV_SMS === "true";
+  set("publicUrl", str(env, "PUBLIC_URL"));
+  set("accessTokenTtlSeconds", num(env, "ACCESS_TOKEN_TTL_SECONDS"));
+  set("otpTtlSeconds", num(env, "OTP_TTL_SECONDS"));
+  set("smsMinIntervalSeconds", num(env, "SMS_MIN_INTERVAL_SECONDS"));
+  set("minBalanceAfterWithdraw", num(env, "MIN_BALANCE_AFTER_WITHDRAW"));
+  set("cashPerCoin", num(env, "CASH_PER_COIN"));
+  set("startingCoins", num(env, "STARTING_COINS"));
+  set("referralMatchThreshold", num(env, "REFERRAL_MATCH_THRESHOLD"));
+  set("referralReward", num(env, "REFERRAL_REWARD"));
+  return s;
+}

@@ -1,0 +1,54 @@
+// What every route and room shares: settings, the database, secrets, events and the services.
+import { EventEmitter } from "node:events";
+import type { ServerSettings } from "./config";
+import type { DB } from "./db/database";
+import { verifyJwt, type AccessClaims } from "./auth/jwt";
+import type { SmsSender } from "./auth/sms";
+import { createServices, type Services } from "./services";
+
+/**
+ * Events raised by the REST side that the rooms may follow:
+ * "maintenance" (on: boolean, message: string) when the switch changes;
+ * "wallet" (userId: string) when a user's wallet changed outside a room;
+ * "friends" (userIdA: string, userIdB: string) when a friendship is made or removed;
+ * "deactivated" (userId: string) when an account is deleted.
+ */
+export type ServerEvents = EventEmitter;
+
+export interface AppContext {
+  settings: ServerSettings;
+  db: DB;
+  jwtSecret: Buffer;
+  adminToken: string;
+  sms: SmsSender;
+  events: ServerEvents;
+  services: Services;
+  /** Claims of a valid, unexpired access token whose session and user are still active, or null. */
+  verifyAccessToken(token: string): AccessClaims | null;
+}
+
+export function createContext(settings: ServerSettings, db: DB, jwtSecret: Buffer, adminToken: string, sms: SmsSender): AppContext {
+  const events = new EventEmitter();
+  events.setMaxListeners(100);
+  const sessionActive = db.prepare(
+    `SELECT 1 FROM auth_sessions s JOIN auth_users u ON u.id = s.user_id
+     WHERE s.id = ? AND s.user_id = ? AND s.revoked = 0 AND u.banned = 0`,
+  );
+  const ctx: AppContext = {
+    settings,
+    db,
+    jwtSecret,
+    adminToken,
+    sms,
+    events,
+    services: undefined as unknown as Services,
+    verifyAccessToken(token: string): AccessClaims | null {
+      const claims = verifyJwt(token, jwtSecret);
+      if (!claims) return null;
+      if (!sessionActive.get(claims.session_id, claims.sub)) return null;
+      return claims;
+    },
+  };
+  ctx.services = createServices(ctx);
+  return ctx;
+}

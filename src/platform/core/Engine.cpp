@@ -1,0 +1,225 @@
+#include "platform/core/Engine.h"
+
+#include <algorithm>
+
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Scheduler.h"
+#include "platform/core/Time.h"
+
+namespace carrom {
+
+Engine& Engine::Get() {
+    static Engine engine;
+    return engine;
+}
+
+Engine::Engine() : _active(std::make_unique<Scene>("")), _persistent(std::make_unique<Scene>("DontDestroyOnLoad")) {}
+
+void Engine::Frame(double realDt) {
+    ++_frame;
+    Time::frameCount = _frame;
+    Time::unscaledDeltaTime = realDt;
+    Time::unscaledTime += realDt;
+    Time::realtimeSinceStartup += realDt;
+    Time::deltaTime = std::min(realDt, Time::maximumDeltaTime) * Time::timeScale;
+    Time::time += Time::deltaTime;
+    const double frameDelta = Time::deltaTime;
+
+    if (onInput) onInput();
+    Scheduler::Get().RunPumps();
+    StartPending();
+
+    _fixedAccumulator += frameDelta;
+    _fixedStepsLastFrame = 0;
+    const double step = Time::fixedDeltaTime;
+    while (step > 0 && _fixedAccumulator >= step - 1e-9) {
+        _fixedAccumulator -= step;
+        ++_fixedStepsLastFrame;
+        Time::inFixedStep = true;
+        Time::deltaTime = step;
+        Time::fixedTime += step;
+        CollectActive(_scratch);
+        auto snapshot = _scratch;
+        for (Component* c : snapshot)
+            if (c->isActiveAndEnabled() && c->_started) c->FixedUpdate();
+        if (onPhysicsStep) onPhysicsStep(step);
+        Scheduler::Get().ResumeFixedWaits();
+        Time::inFixedStep = false;
+        Time::deltaTime = frameDelta;
+    }
+
+    StartPending();
+    CollectActive(_scratch);
+    {
+        auto snapshot = _scratch;
+        for (Component* c : snapshot)
+            if (c->isActiveAndEnabled() && c->_started) c->Update();
+    }
+    Scheduler::Get().ResumeFrameWaits();
+    CollectActive(_scratch);
+    {
+        auto snapshot = _scratch;
+        for (Component* c : snapshot)
+            if (c->isActiveAndEnabled() && c->_started) c->LateUpdate();
+    }
+    if (onRender) onRender();
+    EndOfFrame();
+}
+
+void Engine::StartPending() {
+    CollectActive(_scratch);
+    auto snapshot = _scratch;
+    for (Component* c : snapshot) {
+        if (!c->_started && c->isActiveAndEnabled()) {
+            c->_started = true;
+            c->Start();
+        }
+    }
+}
+
+void Engine::CollectActive(std::vector<Component*>& out) {
+    out.clear();
+    for (size_t i = 0; i < _persistent->_roots.size(); ++i) CollectActive(_persistent->_roots[i].get(), out);
+    for (size_t i = 0; i < _active->_roots.size(); ++i) CollectActive(_active->_roots[i].get(), out);
+}
+
+void Engine::CollectActive(GameObject* g, std::vector<Component*>& out) {
+    if (!g->_activeSelf || g->_destroyPending) return;
+    for (auto& c : g->_components)
+        if (c->_enableCalled && !c->_destroyPending && c->WantsUpdate()) out.push_back(c.get());
+    for (auto& ch : g->_children) CollectActive(ch.get(), out);
+}
+
+void Engine::QueueDestroy(GameObject* object) { _destroyObjects.emplace_back(object); }
+void Engine::QueueDestroy(Component* component) { _destroyComponents.emplace_back(component); }
+
+void Engine::DestroyQueued() {
+    // Destruction callbacks may destroy more; drain until nothing is left.
+    while (!_destroyObjects.empty() || !_destroyComponents.empty()) {
+        auto components = std::move(_destroyComponents);
+        _destroyComponents.clear();
+        for (auto& ref : components) {
+            Component* c = ref.get();
+            if (!c) continue;
+            if (c->_enableCalled) {
+                c->_enableCalled = false;
+                c->OnDisable();
+            }
+            c->StopAllCoroutines();
+            if (c->_awoken) {
+                c->_awoken = false;
+                c->OnDestroy();
+            }
+            c->MarkDead();
+            GameObject* owner = c->_gameObject;
+            auto& list = owner->_components;
+            list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }), list.end());
+        }
+        auto objects = std::move(_destroyObjects);
+        _destroyObjects.clear();
+        for (auto& ref : objects) {
+            GameObject* g = ref.get();
+            if (!g) continue;
+            g->RunDestroyCallbacks();
+            if (g->_parent) {
+                auto& sib = g->_parent->_children;
+                sib.erase(std::remove_if(sib.begin(), sib.end(), [g](auto& p) { return p.get() == g; }), sib.end());
+            } else if (g->_scene) {
+                g->_scene->TakeRoot(g);  // the returned owner frees it here
+            }
+        }
+    }
+}
+
+void Engine::RequestLoad(const std::string& name, std::shared_ptr<AsyncOperation> op) {
+    if (!SceneManager::FindBuilder(name)) {
+        Log::Error("[Scene] no screen named \"{}\"", name);
+        if (op) op->isDone = true;
+        return;
+    }
+    _pendingLoad = name;
+    _pendingOp = std::move(op);
+}
+
+void Engine::AdvanceAsyncLoad() {
+    if (_pendingLoad.empty()) return;
+    if (!_pendingOp) {
+        std::string name = std::exchange(_pendingLoad, {});
+        SwitchTo(name);
+        return;
+    }
+    // Building is quick here, so progress climbs over a few frames and holds at 0.9.
+    auto op = _pendingOp;
+    op->progress = std::min(0.9f, op->progress + 0.3f);
+    if (op->progress >= 0.9f && op->allowSceneActivation) {
+        std::string name = std::exchange(_pendingLoad, {});
+        _pendingOp.reset();
+        SwitchTo(name);
+        op->progress = 1.0f;
+        op->isDone = true;
+    }
+}
+
+void Engine::EndOfFrame() {
+    DestroyQueued();
+    AdvanceAsyncLoad();
+    Scheduler::Get().Collect();
+}
+
+void Engine::SwitchTo(const std::string& name) {
+    const SceneManager::Builder* builder = SceneManager::FindBuilder(name);
+    if (!builder) {
+        Log::Error("[Scene] no screen named \"{}\"", name);
+        return;
+    }
+    DestroyQueued();
+    for (size_t i = 0; i < _active->_roots.size(); ++i) _active->_roots[i]->RunDestroyCallbacks();
+    _active = std::make_unique<Scene>(name);
+    DestroyQueued();
+    _building = true;
+    (*builder)();
+    _building = false;
+    SceneManager::sceneLoaded().Raise(name);
+}
+
+void Engine::Reset() {
+    for (auto& r : _active->_roots) r->RunDestroyCallbacks();
+    for (auto& r : _persistent->_roots) r->RunDestroyCallbacks();
+    _active = std::make_unique<Scene>("");
+    _persistent = std::make_unique<Scene>("DontDestroyOnLoad");
+    _destroyObjects.clear();
+    _destroyComponents.clear();
+    _pendingLoad.clear();
+    _pendingOp.reset();
+    _fixedAccumulator = 0;
+    _frame = 0;
+    Scheduler::Get().Clear();
+    Time::Reset();
+    onInput = nullptr;
+    onPhysicsStep = nullptr;
+    onRender = nullptr;
+}
+
+void Engine::BroadcastFocus(bool focused) {
+    CollectActive(_scratch);
+    auto s = _scratch;
+    for (Component* c : s)
+        if (c->isActiveAndEnabled()) c->OnApplicationFocus(focused);
+}
+void Engine::BroadcastPause(bool paused) {
+    CollectActive(_scratch);
+    auto s = _scratch;
+    for (Component* c : s)
+        if (c->isActiveAndEnabled()) c->OnApplicationPause(paused);
+}
+void Engine::BroadcastQuit() {
+    CollectActive(_scratch);
+    auto s = _scratch;
+    for (Component* c : s)
+        if (c->isActiveAndEnabled()) c->OnApplicationQuit();
+}
+
+}  // namespace carrom
