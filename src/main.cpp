@@ -1,6 +1,41 @@
+// The carrom program: parses the command line, installs the platform modules that this
+// build has, registers the screens and runs the main loop.
+#include <cstdio>
+
+#include "platform/app/Application.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneManager.h"
+
+using namespace carrom;
+
+namespace {
+
+void RegisterScreens() {
+    // An empty first screen until the boot screen exists.
+    SceneManager::Register("Blank", [] { GameObject::Create("Root"); });
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    carrom::Log::Info("[App] carrom starting");
-    return 0;
+    AppOptions options;
+    if (auto error = AppOptions::Parse(argc, argv, options)) {
+        std::fprintf(stderr, "carrom: %s\n", error->c_str());
+        std::fprintf(stderr,
+                     "usage: carrom [--headless] [--scene NAME] [--seconds S] [--virtual-time] [--automation PATH]\n");
+        return 2;
+    }
+    Application app(options);
+    RegisterScreens();
+    if (!app.Init()) return 1;
+
+    std::string first = options.scene.empty() ? "Blank" : options.scene;
+    if (!SceneManager::IsRegistered(first)) {
+        std::fprintf(stderr, "carrom: no screen named \"%s\"\n", first.c_str());
+        return 2;
+    }
+    Engine::Get().SwitchTo(first);
+    return app.Run();
 }

@@ -166,6 +166,7 @@ void Engine::AdvanceAsyncLoad() {
 void Engine::EndOfFrame() {
     DestroyQueued();
     AdvanceAsyncLoad();
+    DestroyQueued();  // duplicates a new screen destroyed while it was built
     Scheduler::Get().Collect();
 }
 

@@ -44,6 +44,7 @@ void GameObject::Destroy(GameObject* object) {
 void GameObject::Destroy(Component* component) {
     if (!component || component->_destroyPending || !component->IsAlive()) return;
     component->_destroyPending = true;
+    component->StopAllCoroutines();
     Engine::Get().QueueDestroy(component);
 }
 
@@ -105,7 +106,10 @@ void GameObject::PropagateActivation(bool nowActive) {
 
 void GameObject::MarkDestroyPending() {
     _destroyPending = true;
-    for (auto& c : _components) c->_destroyPending = true;
+    for (auto& c : _components) {
+        c->_destroyPending = true;
+        c->StopAllCoroutines();
+    }
     for (auto& ch : _children) ch->MarkDestroyPending();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/core/Transform.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Engine.h"
@@ -134,9 +135,15 @@ Vector2 Transform::lossyScale() const {
 Vector2 Transform::up() const { return Rotate({0, 1}, eulerZ()); }
 Vector2 Transform::right() const { return Rotate({1, 0}, eulerZ()); }
 
+// One counter for all transforms: the newest write anywhere on the chain is the maximum.
+void Transform::Touch() {
+    static std::uint64_t counter = 0;
+    _version = ++counter;
+}
+
 std::uint64_t Transform::version() const {
     Transform* p = parent();
-    return _version + (p ? p->version() : 0);
+    return p ? std::max(_version, p->version()) : _version;
 }
 
 }  // namespace carrom

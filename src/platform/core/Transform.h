@@ -44,7 +44,7 @@ public:
     std::uint64_t version() const;
 
 private:
-    void Touch() { ++_version; }
+    void Touch();
     GameObject* _owner;
     Vector3 _localPosition{};
     float _localRotation = 0;
