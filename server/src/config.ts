@@ -1,5 +1,8 @@
 // Server settings: defaults, overridden by the environment (loadSettingsFromEnv) or by startServer's caller.
 import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
 
 export interface ServerSettings {
   host: string;
@@ -54,7 +57,7 @@ export interface ServerSettings {
 export const defaultSettings: ServerSettings = {
   host: "127.0.0.1",
   port: 2567,
-  dataDir: path.resolve(__dirname, "..", "data"),
+  dataDir: path.resolve(here, "..", "data"),
   anonKey: "carrom-local-anon-key",
   devSms: false,
   rooms: true,

@@ -1,10 +1,10 @@
 // What every route and room shares: settings, the database, secrets, events and the services.
 import { EventEmitter } from "node:events";
-import type { ServerSettings } from "./config";
-import type { DB } from "./db/database";
-import { verifyJwt, type AccessClaims } from "./auth/jwt";
-import type { SmsSender } from "./auth/sms";
-import { createServices, type Services } from "./services";
+import type { ServerSettings } from "./config.js";
+import type { DB } from "./db/database.js";
+import { verifyJwt, type AccessClaims } from "./auth/jwt.js";
+import type { SmsSender } from "./auth/sms.js";
+import { createServices, type Services } from "./services/index.js";
 
 /**
  * Events raised by the REST side that the rooms may follow:
@@ -25,6 +25,10 @@ export interface AppContext {
   services: Services;
   /** Claims of a valid, unexpired access token whose session and user are still active, or null. */
   verifyAccessToken(token: string): AccessClaims | null;
+  /** Origin put into image addresses: the publicUrl setting, else the given request origin, else the listening address. */
+  origin(requestOrigin?: string): string;
+  /** Set by startServer once the server listens. */
+  listeningPort: number;
 }
 
 export function createContext(settings: ServerSettings, db: DB, jwtSecret: Buffer, adminToken: string, sms: SmsSender): AppContext {
@@ -42,6 +46,13 @@ export function createContext(settings: ServerSettings, db: DB, jwtSecret: Buffe
     sms,
     events,
     services: undefined as unknown as Services,
+    listeningPort: settings.port,
+    origin(requestOrigin?: string): string {
+      if (settings.publicUrl) return settings.publicUrl.replace(/\/+$/, "");
+      if (requestOrigin) return requestOrigin;
+      const host = settings.host === "0.0.0.0" || settings.host === "::" ? "127.0.0.1" : settings.host;
+      return `http://${host.includes(":") ? `[${host}]` : host}:${ctx.listeningPort}`;
+    },
     verifyAccessToken(token: string): AccessClaims | null {
       const claims = verifyJwt(token, jwtSecret);
       if (!claims) return null;

@@ -2,7 +2,7 @@
 import crypto from "node:crypto";
 import fs from "node:fs";
 import path from "node:path";
-import { log } from "../log";
+import { log } from "../log.js";
 
 /** The setting when given, else the content of dataDir/fileName, created with a random value on first use. */
 export function loadOrCreateSecret(dataDir: string, fileName: string, given: string | undefined, what: string): string {

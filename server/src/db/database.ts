@@ -2,9 +2,9 @@
 import fs from "node:fs";
 import path from "node:path";
 import Database from "better-sqlite3";
-import { migrations } from "./migrations";
-import { seed } from "./seed";
-import { log } from "../log";
+import { migrations } from "./migrations.js";
+import { seed } from "./seed.js";
+import { log } from "../log.js";
 
 export type DB = Database.Database;
 

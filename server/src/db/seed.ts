@@ -1,5 +1,5 @@
 // Seed data of a fresh database: the room catalogue, the striker catalogue and the app configuration.
-import type { DB } from "./database";
+import type { DB } from "./database.js";
 
 interface RoomSeed {
   code: string;

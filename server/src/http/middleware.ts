@@ -1,8 +1,8 @@
 // Credential checks: the user's access token and the admin token.
 import crypto from "node:crypto";
 import type { NextFunction, Request, Response } from "express";
-import type { AppContext } from "../context";
-import type { AccessClaims } from "../auth/jwt";
+import type { AppContext } from "../context.js";
+import type { AccessClaims } from "../auth/jwt.js";
 
 declare global {
   // eslint-disable-next-line @typescript-eslint/no-namespace

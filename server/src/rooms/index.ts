@@ -1,6 +1,6 @@
 // Extension point of the room server: define the Colyseus rooms on the shared HTTP server.
 import type { Server } from "@colyseus/core";
-import type { AppContext } from "../context";
+import type { AppContext } from "../context.js";
 
 /**
  * Called once by startServer after the Colyseus Server is attached to the HTTP server and before it

@@ -1,0 +1,124 @@
+// Builds the HTTP server: REST (express), auth service, admin API, and the Colyseus room server on the same port.
+import http from "node:http";
+import type { AddressInfo } from "node:net";
+import express, { type NextFunction, type Request, type Response } from "express";
+import { Server as ColyseusServer } from "@colyseus/core";
+import { WebSocketTransport } from "@colyseus/ws-transport";
+import { defaultSettings, type ServerSettings } from "./config.js";
+import { openDatabase, type DB } from "./db/database.js";
+import { loadOrCreateSecret } from "./auth/secrets.js";
+import { DevSmsSender, NoSmsSender, type SmsSender } from "./auth/sms.js";
+import { createContext, type AppContext } from "./context.js";
+import { HttpError } from "./http/errors.js";
+import { authRouter } from "./routes/auth.js";
+import { apiRouter } from "./routes/api.js";
+import { adminRouter } from "./routes/admin.js";
+import { registerRooms } from "./rooms/index.js";
+import { STAKE_LOCK } from "./services/wallet.js";
+import { log, setQuiet } from "./log.js";
+
+export interface StartOptions extends Partial<ServerSettings> {
+  /** Replaces the SMS sender chosen by devSms. */
+  sms?: SmsSender;
+}
+
+export interface RunningServer {
+  httpServer: http.Server;
+  app: express.Express;
+  db: DB;
+  ctx: AppContext;
+  /** The Colyseus server when rooms are attached. */
+  gameServer?: ColyseusServer;
+  port: number;
+  /** http://host:port of the listening server. */
+  url: string;
+  close(): Promise<void>;
+}
+
+/** Largest JSON body: an 8 MiB image in Base64 plus the rest of the record. */
+const JSON_LIMIT = "12mb";
+/** Largest WebSocket frame the room server accepts (shot replays exceed the 4 KiB default). */
+export const WS_MAX_PAYLOAD = 1024 * 1024;
+
+export function buildApp(ctx: AppContext): express.Express {
+  const app = express();
+  app.disable("x-powered-by");
+  app.set("trust proxy", "loopback");
+  app.use(express.json({ limit: JSON_LIMIT, strict: false }));
+  app.use("/auth/v1", authRouter(ctx));
+  app.use("/admin", adminRouter(ctx));
+  app.use(apiRouter(ctx));
+  app.use((_req: Request, res: Response) => {
+    res.status(404).json({ error: "Not found" });
+  });
+  app.use((err: unknown, req: Request, res: Response, _next: NextFunction) => {
+    if (err instanceof HttpError) {
+      res.status(err.status).json(err.body());
+      return;
+    }
+    const e = err as { type?: string; status?: number; message?: string };
+    const isAuth = req.originalUrl.startsWith("/auth/");
+    const send = (status: number, msg: string) =>
+      res.status(status).json(isAuth ? { code: status, error_code: "bad_json", msg } : { error: msg });
+    if (e?.type === "entity.parse.failed") return send(400, "Malformed JSON body");
+    if (e?.type === "entity.too.large") return send(413, "Request body too large");
+    if (typeof e?.status === "number" && e.status >= 400 && e.status < 500) return send(e.status, e.message ?? "Bad request");
+    log("HTTP", `${req.method} ${req.path} failed: ${(err as Error)?.stack ?? String(err)}`, "error");
+    send(500, "Internal server error");
+  });
+  return app;
+}
+
+export async function startServer(options: StartOptions = {}): Promise<RunningServer> {
+  const { sms: smsOverride, ...overrides } = options;
+  const settings: ServerSettings = { ...defaultSettings, ...overrides };
+  setQuiet(settings.quiet);
+  const db = openDatabase(settings.dataDir);
+  const jwtSecret = Buffer.from(loadOrCreateSecret(settings.dataDir, "jwt_secret", settings.jwtSecret, "the token signing secret"));
+  const adminToken = loadOrCreateSecret(settings.dataDir, "admin_token", settings.adminToken, "the admin token");
+  const sms = smsOverride ?? (settings.devSms ? new DevSmsSender() : new NoSmsSender());
+  const ctx = createContext(settings, db, jwtSecret, adminToken, sms);
+  const released = ctx.services.wallet.releaseAll(STAKE_LOCK);
+  if (released > 0) log("Wallet", `released ${released} stake locks left from a previous run`);
+
+  const app = buildApp(ctx);
+  const httpServer = http.createServer(app);
+  httpServer.keepAliveTimeout = 5000;
+
+  let gameServer: ColyseusServer | undefined;
+  if (settings.rooms) {
+    gameServer = new ColyseusServer({
+      transport: new WebSocketTransport({ server: httpServer, maxPayload: WS_MAX_PAYLOAD }),
+      gracefullyShutdown: false,
+      greet: false,
+    });
+    registerRooms(gameServer, ctx);
+    await gameServer.listen(settings.port, settings.host);
+  } else {
+    await new Promise<void>((resolve, reject) => {
+      httpServer.once("error", reject);
+      httpServer.listen(settings.port, settings.host, () => {
+        httpServer.off("error", reject);
+        resolve();
+      });
+    });
+  }
+  const port = (httpServer.address() as AddressInfo).port;
+  ctx.listeningPort = port;
+  const host = settings.host.includes(":") ? `[${settings.host}]` : settings.host;
+  const url = `http://${host}:${port}`;
+  log("Server", `listening on ${url}${settings.devSms ? " (development SMS)" : ""}${gameServer ? " with rooms" : ""}`);
+
+  let closed: Promise<void> | undefined;
+  const close = () =>
+    (closed ??= (async () => {
+      if (gameServer) await gameServer.gracefullyShutdown(false);
+      await new Promise<void>((resolve) => {
+        if (!httpServer.listening) return resolve();
+        httpServer.close(() => resolve());
+        httpServer.closeAllConnections();
+      });
+      db.close();
+    })());
+  return { httpServer, app, db, ctx, gameServer, port, url, close };
+}

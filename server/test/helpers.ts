@@ -1,0 +1,129 @@
+// Test harness: a server on a free port with a temporary data directory, and small HTTP helpers.
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { startServer, type RunningServer, type StartOptions } from "#src/index.js";
+
+export const ANON_KEY = "test-anon-key";
+export const ADMIN_TOKEN = "test-admin-token";
+
+export interface TestServer {
+  server: RunningServer;
+  url: string;
+  dataDir: string;
+  call(method: string, path: string, opts?: CallOptions): Promise<Reply>;
+  auth(method: string, path: string, body?: unknown, headers?: Record<string, string>): Promise<Reply>;
+  admin(method: string, path: string, body?: unknown): Promise<Reply>;
+  stop(): Promise<void>;
+}
+
+export interface CallOptions {
+  body?: unknown;
+  token?: string;
+  headers?: Record<string, string>;
+  raw?: string;
+}
+
+export interface Reply {
+  status: number;
+  // eslint-disable-next-line @typescript-eslint/no-explicit-any
+  body: any;
+  text: string;
+  headers: Headers;
+}
+
+export async function startTestServer(options: StartOptions = {}): Promise<TestServer> {
+  const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), "carrom-server-test-"));
+  const server = await startServer({
+    host: "127.0.0.1",
+    port: 0,
+    dataDir,
+    anonKey: ANON_KEY,
+    adminToken: ADMIN_TOKEN,
+    devSms: true,
+    quiet: true,
+    rooms: false,
+    ...options,
+  });
+  const url = server.url;
+  const call = async (method: string, p: string, opts: CallOptions = {}): Promise<Reply> => {
+    const headers: Record<string, string> = { ...(opts.headers ?? {}) };
+    let body: string | undefined;
+    if (opts.raw !== undefined) body = opts.raw;
+    else if (opts.body !== undefined) body = JSON.stringify(opts.body);
+    if (body !== undefined && !headers["Content-Type"]) headers["Content-Type"] = "application/json";
+    if (opts.token) headers.Authorization = `Bearer ${opts.token}`;
+    const res = await fetch(url + p, { method, headers, body });
+    const text = await res.text();
+    let json: unknown = undefined;
+    try {
+      json = text ? JSON.parse(text) : undefined;
+    } catch {
+      json = undefined;
+    }
+    return { status: res.status, body: json, text, headers: res.headers };
+  };
+  return {
+    server,
+    url,
+    dataDir,
+    call,
+    auth: (method, p, body, headers = {}) =>
+      call(method, p, { body, headers: { apikey: ANON_KEY, Authorization: `Bearer ${ANON_KEY}`, ...headers } }),
+    admin: (method, p, body) => call(method, p, { body, token: ADMIN_TOKEN }),
+    async stop() {
+      await server.close();
+      fs.rmSync(dataDir, { recursive: true, force: true });
+    },
+  };
+}
+
+let phoneCounter = 0;
+/** A fresh Sri Lankan mobile number in E.164 form. */
+export function newPhone(): string {
+  phoneCounter++;
+  const n = (process.pid % 1000) * 10000 + phoneCounter + Math.floor(Math.random() * 50) * 100000;
+  return "+947" + String(n % 100000000).padStart(8, "0");
+}
+
+export interface TestUser {
+  phone: string;
+  password: string;
+  username: string;
+  userId: string;
+  accessToken: string;
+  refreshToken: string;
+}
+
+let nameCounter = 0;
+export function newUsername(prefix = "p"): string {
+  nameCounter++;
+  return `${prefix}${process.pid % 10000}_${nameCounter}`.slice(0, 16);
+}
+
+/** Signs up a phone, verifies its code and, unless told otherwise, creates the game profile. */
+export async function signUp(t: TestServer, opts: { username?: string; referralCode?: string; profile?: boolean } = {}): Promise<TestUser> {
+  const phone = newPhone();
+  const password = "secret123";
+  const su = await t.auth("POST", "/auth/v1/signup", { phone, password });
+  if (su.status !== 200) throw new Error(`signup failed: ${su.status} ${su.text}`);
+  const code = (await t.call("GET", `/dev/sms?phone=${encodeURIComponent(phone)}`)).body.code;
+  const v = await t.auth("POST", "/auth/v1/verify", { phone, token: code, type: "sms" });
+  if (v.status !== 200) throw new Error(`verify failed: ${v.status} ${v.text}`);
+  const username = opts.username ?? newUsername();
+  if (opts.profile !== false) {
+    const p = await t.call("POST", "/users", { token: v.body.access_token, body: { username, referralCode: opts.referralCode ?? "" } });
+    if (p.status >= 400) throw new Error(`profile failed: ${p.status} ${p.text}`);
+  }
+  return {
+    phone,
+    password,
+    username,
+    userId: v.body.user.id,
+    accessToken: v.body.access_token,
+    refreshToken: v.body.refresh_token,
+  };
+}
+
+/** A tiny valid JPEG (header bytes are all the server checks), as Base64. */
+export const TINY_JPEG_B64 = Buffer.from([0xff, 0xd8, 0xff, 0xe0, 0x00, 0x10, 0x4a, 0x46, 0x49, 0x46, 0x00, 0x01, 0xff, 0xd9]).toString("base64");
