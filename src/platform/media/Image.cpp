@@ -1,0 +1,94 @@
+#include "platform/media/Image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+// stb is compiled here with internal linkage, so no other library's copy can clash with it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wall"
+#pragma GCC diagnostic ignored "-Wextra"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_NO_STDIO
+#define STBI_MAX_DIMENSIONS 32768
+#include <stb_image.h>
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include <stb_image_write.h>
+#define STB_IMAGE_RESIZE_STATIC
+#define STB_IMAGE_RESIZE_IMPLEMENTATION
+#include <stb_image_resize.h>
+#pragma GCC diagnostic pop
+
+#include "platform/core/Log.h"
+
+namespace carrom {
+
+std::optional<Image> Image::Decode(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) return std::nullopt;
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const int len = static_cast<int>(bytes.size());
+    int w = 0, h = 0, comp = 0;
+    if (!stbi_info_from_memory(data, len, &w, &h, &comp)) return std::nullopt;
+    if (w <= 0 || h <= 0 || static_cast<std::int64_t>(w) * h > MaxPixels) {
+        Log::Warning("[Media] image of {}x{} refused: too large", w, h);
+        return std::nullopt;
+    }
+    stbi_uc* decoded = stbi_load_from_memory(data, len, &w, &h, &comp, 4);
+    if (!decoded) return std::nullopt;
+    Image image;
+    image.width = w;
+    image.height = h;
+    image.pixels.assign(decoded, decoded + static_cast<size_t>(w) * h * 4);
+    stbi_image_free(decoded);
+    return image;
+}
+
+std::optional<Image> Image::Decode(std::string_view bytes) {
+    return Decode(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+std::optional<Image> Image::DecodeFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size == 0 || size > MaxFileBytes) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes(size);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
+        return std::nullopt;
+    return Decode(bytes);
+}
+
+Image Image::ScaledToLongestSide(int maxSide) const {
+    const int longest = std::max(width, height);
+    if (empty() || maxSide <= 0 || longest <= maxSide) return *this;
+    const double k = static_cast<double>(maxSide) / longest;
+    Image out;
+    out.width = std::max(1, static_cast<int>(std::lround(width * k)));
+    out.height = std::max(1, static_cast<int>(std::lround(height * k)));
+    out.pixels.resize(static_cast<size_t>(out.width) * out.height * 4);
+    if (!stbir_resize_uint8_srgb(pixels.data(), width, height, 0, out.pixels.data(), out.width, out.height, 0,
+                                 4, 3, 0))
+        return {};
+    return out;
+}
+
+std::string Image::EncodeJpeg(int quality) const {
+    std::string out;
+    if (empty() || pixels.size() != static_cast<size_t>(width) * height * 4) return out;
+    auto append = [](void* ctx, void* data, int size) {
+        static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    };
+    if (!stbi_write_jpg_to_func(append, &out, width, height, 4, pixels.data(), std::clamp(quality, 1, 100)))
+        out.clear();
+    return out;
+}
+
+}  // namespace carrom

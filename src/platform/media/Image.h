@@ -1,0 +1,36 @@
+#pragma once
+// Image: decoded RGBA pixels with decode (PNG, JPEG, ...), scaling and JPEG encoding.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace carrom {
+
+struct Image {
+    int width = 0;                     // pixels
+    int height = 0;                    // pixels
+    std::vector<std::uint8_t> pixels;  // RGBA8, rows top to bottom, no padding
+
+    // Larger images are refused, so that a small compressed file cannot claim gigabytes.
+    static constexpr std::int64_t MaxPixels = 64LL * 1024 * 1024;
+    // Files read by DecodeFile are refused above this size, bytes.
+    static constexpr std::uintmax_t MaxFileBytes = 256ULL * 1024 * 1024;
+
+    bool empty() const { return width <= 0 || height <= 0; }
+
+    // Decodes any format stb reads (PNG, JPEG, BMP, GIF's first frame, ...); none on bad input.
+    static std::optional<Image> Decode(std::span<const std::uint8_t> bytes);
+    static std::optional<Image> Decode(std::string_view bytes);
+    static std::optional<Image> DecodeFile(const std::filesystem::path& path);
+
+    // A copy whose longer side is at most `maxSide` pixels, aspect kept; never enlarges.
+    Image ScaledToLongestSide(int maxSide) const;
+
+    // JPEG bytes (alpha dropped); quality 1-100. Empty on failure.
+    std::string EncodeJpeg(int quality = 90) const;
+};
+
+}  // namespace carrom
