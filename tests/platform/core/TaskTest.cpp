@@ -100,14 +100,16 @@ TEST_F(Tasks, AwaitingAnotherTaskPassesItsValueAndException) {
     };
     int got = 0;
     std::string error;
-    auto outer = [&]() -> Task<> {
+    // A named closure: a coroutine lambda's captures live in the closure, not the frame.
+    auto body = [&]() -> Task<> {
         got = co_await inner();
         try {
             co_await failing();
         } catch (const std::exception& e) {
             error = e.what();
         }
-    }();
+    };
+    auto outer = body();
     Frame();
     EXPECT_EQ(got, 42);
     Frame();
@@ -135,7 +137,8 @@ TEST_F(Tasks, BoundCoroutineStopsWithItsOwner) {
                 ++ticks;
             }
         };
-        h->StartCoroutine([&]() -> Task<> { co_await nested(); }());
+        auto wrapper = [&]() -> Task<> { co_await nested(); };
+        h->StartCoroutine(wrapper());
         Frame();
         EXPECT_EQ(ticks, 1) << c.name;
         c.act(h);
