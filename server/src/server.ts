@@ -48,9 +48,6 @@ export function buildApp(ctx: AppContext): express.Express {
   app.use("/auth/v1", authRouter(ctx));
   app.use("/admin", adminRouter(ctx));
   app.use(apiRouter(ctx));
-  app.use((_req: Request, res: Response) => {
-    res.status(404).json({ error: "Not found" });
-  });
   app.use((err: unknown, req: Request, res: Response, _next: NextFunction) => {
     if (err instanceof HttpError) {
       res.status(err.status).json(err.body());
@@ -71,7 +68,8 @@ export function buildApp(ctx: AppContext): express.Express {
 
 export async function startServer(options: StartOptions = {}): Promise<RunningServer> {
   const { sms: smsOverride, ...overrides } = options;
-  const settings: ServerSettings = { ...defaultSettings, ...overrides };
+  const given = Object.fromEntries(Object.entries(overrides).filter(([, v]) => v !== undefined));
+  const settings: ServerSettings = { ...defaultSettings, ...given };
   setQuiet(settings.quiet);
   const db = openDatabase(settings.dataDir);
   const jwtSecret = Buffer.from(loadOrCreateSecret(settings.dataDir, "jwt_secret", settings.jwtSecret, "the token signing secret"));

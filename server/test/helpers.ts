@@ -127,3 +127,12 @@ export async function signUp(t: TestServer, opts: { username?: string; referralC
 
 /** A tiny valid JPEG (header bytes are all the server checks), as Base64. */
 export const TINY_JPEG_B64 = Buffer.from([0xff, 0xd8, 0xff, 0xe0, 0x00, 0x10, 0x4a, 0x46, 0x49, 0x46, 0x00, 0x01, 0xff, 0xd9]).toString("base64");
+
+/** The code the development SMS sender last texted to a number. */
+export async function smsCode(t: TestServer, phone: string): Promise<string> {
+  const r = await t.call("GET", `/dev/sms?phone=${encodeURIComponent(phone)}`);
+  if (r.status !== 200) throw new Error(`no code for ${phone}: ${r.status}`);
+  return r.body.code;
+}
+
+export const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));

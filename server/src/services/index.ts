@@ -6,6 +6,10 @@ import { AccountService } from "./accounts.js";
 import { FriendService } from "./friends.js";
 import { DeviceSessions } from "./sessions.js";
 import { ImageService } from "./images.js";
+import { RoomCatalogue } from "./catalogue.js";
+import { StrikerService } from "./strikers.js";
+import { CashierService } from "./cashier.js";
+import { ContentService } from "./content.js";
 
 export interface Services {
   auth: AuthService;
@@ -14,16 +18,25 @@ export interface Services {
   friends: FriendService;
   devices: DeviceSessions;
   images: ImageService;
+  rooms: RoomCatalogue;
+  strikers: StrikerService;
+  cashier: CashierService;
+  content: ContentService;
 }
 
 export function createServices(ctx: AppContext): Services {
   const wallet = new WalletService(ctx.db);
+  const accounts = new AccountService(ctx, wallet);
   return {
     auth: new AuthService(ctx),
     wallet,
-    accounts: new AccountService(ctx, wallet),
+    accounts,
     friends: new FriendService(ctx),
     devices: new DeviceSessions(),
     images: new ImageService(ctx),
+    rooms: new RoomCatalogue(ctx.db),
+    strikers: new StrikerService(ctx, accounts, wallet),
+    cashier: new CashierService(ctx, accounts, wallet),
+    content: new ContentService(ctx),
   };
 }
