@@ -112,11 +112,17 @@ export function loadSettingsFromEnv(env: NodeJS.ProcessEnv = process.env): Parti
   if (env.DEV_SMS !== undefined) s.devSms = env.DEV_SMS === "1" || env.DEV_SMS === "true";
   set("publicUrl", str(env, "PUBLIC_URL"));
   set("accessTokenTtlSeconds", num(env, "ACCESS_TOKEN_TTL_SECONDS"));
+  set("refreshTokenTtlSeconds", num(env, "REFRESH_TOKEN_TTL_SECONDS"));
   set("otpTtlSeconds", num(env, "OTP_TTL_SECONDS"));
+  set("otpMaxAttempts", num(env, "OTP_MAX_ATTEMPTS"));
+  set("smsMaxPerWindow", num(env, "SMS_MAX_PER_HOUR"));
+  set("authMaxPerWindow", num(env, "AUTH_MAX_PER_MINUTE"));
+  set("loginMaxFailures", num(env, "LOGIN_MAX_FAILURES"));
   set("smsMinIntervalSeconds", num(env, "SMS_MIN_INTERVAL_SECONDS"));
   set("minBalanceAfterWithdraw", num(env, "MIN_BALANCE_AFTER_WITHDRAW"));
   set("cashPerCoin", num(env, "CASH_PER_COIN"));
   set("startingCoins", num(env, "STARTING_COINS"));
+  set("startingGems", num(env, "STARTING_GEMS"));
   set("referralMatchThreshold", num(env, "REFERRAL_MATCH_THRESHOLD"));
   set("referralReward", num(env, "REFERRAL_REWARD"));
   return s;

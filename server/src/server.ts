@@ -43,7 +43,6 @@ export const WS_MAX_PAYLOAD = 1024 * 1024;
 export function buildApp(ctx: AppContext): express.Express {
   const app = express();
   app.disable("x-powered-by");
-  app.set("trust proxy", "loopback");
   app.use(express.json({ limit: JSON_LIMIT, strict: false }));
   app.use("/auth/v1", authRouter(ctx));
   app.use("/admin", adminRouter(ctx));

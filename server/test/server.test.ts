@@ -43,3 +43,14 @@ test("a Colyseus room server attaches to the same HTTP server", async () => {
     await t.stop();
   }
 });
+
+test("settings come from the environment", async () => {
+  const { loadSettingsFromEnv } = await import("#src/config.js");
+  const s = loadSettingsFromEnv({ HOST: "0.0.0.0", PORT: "3000", DATA_DIR: "rel/dir", JWT_SECRET: "j", ANON_KEY: "k", ADMIN_TOKEN: "a", DEV_SMS: "1", MIN_BALANCE_AFTER_WITHDRAW: "250" });
+  assert.equal(s.host, "0.0.0.0");
+  assert.equal(s.port, 3000);
+  assert.ok(s.dataDir!.endsWith("rel/dir") && s.dataDir!.startsWith("/"));
+  assert.deepEqual([s.jwtSecret, s.anonKey, s.adminToken, s.devSms, s.minBalanceAfterWithdraw], ["j", "k", "a", true, 250]);
+  assert.deepEqual(loadSettingsFromEnv({}), {});
+  assert.throws(() => loadSettingsFromEnv({ PORT: "abc" }));
+});
