@@ -72,7 +72,7 @@ export function apiRouter(ctx: AppContext): express.Router {
   // --- everything below needs the player's access token ---
   r.use(requireUser(ctx));
 
-  // users (Parts 4.1–4.4, 4.7)
+  // users
   r.get("/users/me", route((req, res) => res.json(accounts.profile(me(req), origin(req)))));
 
   r.post(
@@ -130,7 +130,7 @@ export function apiRouter(ctx: AppContext): express.Router {
     }),
   );
 
-  // rooms (Part 4.4)
+  // rooms
   r.get(
     "/rooms",
     route((req, res) => {
@@ -142,17 +142,17 @@ export function apiRouter(ctx: AppContext): express.Router {
     }),
   );
 
-  // withdrawals and bank details (Part 4.5)
+  // withdrawals and bank details
   r.get("/withdrawals", route((req, res) => res.json({ rows: cashier.withdrawalsOf(me(req).id) })));
   r.post("/withdrawals", route((req, res) => res.status(201).json(cashier.requestWithdrawal(me(req).id, body(req).amount))));
   r.get("/bank-details", route((req, res) => res.json(cashier.bankStatus(me(req).id))));
   r.post("/bank-details", route((req, res) => res.status(201).json(cashier.submitBankDetails(me(req).id, body(req)))));
 
-  // invoices (Part 4.6)
+  // invoices
   r.get("/invoices", route((req, res) => res.json({ rows: cashier.invoicesOf(me(req).id, origin(req)) })));
   r.post("/invoices", route((req, res) => res.status(201).json(cashier.uploadInvoice(me(req).id, body(req), origin(req)))));
 
-  // friends (Part 5.1)
+  // friends
   const friendDto = (u: UserRow, o: string) => ({
     id: u.id,
     username: u.username,
@@ -247,7 +247,7 @@ export function apiRouter(ctx: AppContext): express.Router {
     res.json({ ok: true });
   }));
 
-  // strikers (Part 6.1)
+  // strikers
   r.get("/strikers", route((req, res) => res.json({ strikers: strikers.list(me(req).id) })));
 
   r.post(
