@@ -82,6 +82,14 @@ HttpRequest& HttpRequest::Header(std::string name, std::string value) {
     return *this;
 }
 
+HttpDownload HttpDownload::Of(std::string url, std::filesystem::path destination) {
+    HttpDownload d;
+    d.request = HttpRequest::Get(std::move(url));
+    d.request.timeoutSeconds = 0;
+    d.destination = std::move(destination);
+    return d;
+}
+
 std::string HttpResponse::Header(std::string_view name) const {
     for (const auto& [k, v] : headers)
         if (SameName(k, name)) return v;

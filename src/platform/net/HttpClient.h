@@ -61,7 +61,10 @@ struct DownloadProgress {
 };
 
 struct HttpDownload {
-    HttpRequest request;
+    // A GET with no overall time limit (large files take what they take; a stall still fails).
+    static HttpDownload Of(std::string url, std::filesystem::path destination);
+
+    HttpRequest request;                // its timeoutSeconds bounds the whole transfer
     std::filesystem::path destination;  // written under "<destination>.part" and renamed when complete
     std::int64_t expectedBytes = -1;  // when known: the size limit, and the file must have exactly this size
     std::function<void(const DownloadProgress&)> onProgress;  // main thread, at most once per poll

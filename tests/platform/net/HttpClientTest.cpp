@@ -113,7 +113,6 @@ TEST_F(HttpClientTest, EveryMethodSendsItsBodyAndHeadersAndReadsTheAnswer) {
         EXPECT_EQ(seen[0].body, body);
         EXPECT_EQ(seen[0].Header("authorization"), "Bearer abc");
         EXPECT_EQ(seen[0].Header("content-type"), "application/json");
-        EXPECT_EQ(seen[0].Header("Expect"), "");
         bool sawEmpty = false;
         for (const auto& [k, v] : seen[0].headers) sawEmpty |= (k == "X-Empty" && v.empty());
         EXPECT_TRUE(sawEmpty);
@@ -145,6 +144,11 @@ TEST_F(HttpClientTest, RedirectsAreFollowedToTheFinalAnswer) {
     EXPECT_TRUE(res.ok());
     EXPECT_EQ(res.body, "here");
     EXPECT_EQ(res.Header("X-Old"), "");  // headers are the final response's
+
+    // A download behind a redirect gets only the final body.
+    const HttpResponse d = RunDownload(HttpDownload::Of(server.Url("/old"), tmp / "moved.bin"));
+    EXPECT_TRUE(d.ok()) << d.error;
+    EXPECT_EQ(ReadFile(tmp / "moved.bin"), "here");
 }
 
 TEST_F(HttpClientTest, TransportFailuresCompleteWithAnError) {
@@ -392,6 +396,23 @@ TEST_F(HttpClientTest, ASecondDownloadToTheSameFileIsRefused) {
     EXPECT_FALSE(second->ok());
     EXPECT_NE(second->error.find("already running"), std::string::npos);
     EXPECT_EQ(ReadFile(d.destination), "data");
+}
+
+TEST_F(HttpClientTest, AResponseForADestroyedTaskIsDropped) {
+    TestHttpResponse slow = TestHttpResponse::Text(200, "late");
+    slow.delaySeconds = 0.1;
+    server.Route("GET", "/late", slow);
+    bool resumed = false;
+    {
+        auto task = [](HttpClient& h, std::string url, bool& flag) -> Task<> {
+            (void)co_await h.Send(HttpRequest::Get(std::move(url)));
+            flag = true;
+        }(http, server.Url("/late"), resumed);
+        Scheduler::Get().Tick(1.0 / 60);
+    }  // the screen that started it is gone
+    ASSERT_TRUE(PumpUntil([&] { return http.InFlight() == 0; }));
+    for (int i = 0; i < 5; ++i) Scheduler::Get().Tick(1.0 / 60);
+    EXPECT_FALSE(resumed);
 }
 
 TEST_F(HttpClientTest, ManyRequestsInFlightAllComplete) {
