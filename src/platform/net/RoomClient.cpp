@@ -289,6 +289,12 @@ bool RoomBase::Send(std::string_view type, const MsgPackMap& payload) {
     return true;
 }
 
+bool RoomBase::SendRaw(std::string_view type, std::string_view msgpackPayload) {
+    if (!IsConnected()) return false;
+    _socket->Send(RoomFrame::BuildRoomData(type, msgpackPayload));
+    return true;
+}
+
 bool RoomBase::Send(std::string_view type) {
     if (!IsConnected()) return false;
     _socket->Send(RoomFrame::BuildRoomData(type, {}));

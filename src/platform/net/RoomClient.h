@@ -86,6 +86,8 @@ public:
     // False when the room is not connected.
     bool Send(std::string_view type, const MsgPackMap& payload);
     bool Send(std::string_view type);
+    // A payload already encoded as MessagePack (any value, not only a map).
+    bool SendRaw(std::string_view type, std::string_view msgpackPayload);
 
     // Consented leave; `done` receives the close code once the connection has ended.
     void Leave(std::function<void(int code)> done = {});

@@ -3,6 +3,7 @@
 // fields with wire index, name and wire type, and the decoder writes through them.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +35,10 @@ struct WireValue {
 
 class SchemaCollection;
 struct SchemaType;
+template <typename T>
+class SchemaArray;
+template <typename T>
+class SchemaMap;
 
 template <typename R>
 const SchemaType& SchemaOf();  // specialised per record, see CARROM_SCHEMA below
@@ -106,12 +111,17 @@ protected:
 
 namespace detail {
 template <typename T>
+struct IsCollectionType : std::false_type {};
+template <typename T>
+struct IsCollectionType<SchemaArray<T>> : std::true_type {};
+template <typename T>
+struct IsCollectionType<SchemaMap<T>> : std::true_type {};
+
+// Anything that is neither a primitive nor a collection is a record with a CARROM_SCHEMA.
+template <typename T>
 struct IsRecordType {
-    template <typename U>
-    static auto Test(int) -> decltype(SchemaOf<U>(), std::true_type{});
-    template <typename>
-    static std::false_type Test(...);
-    static constexpr bool value = decltype(Test<T>(0))::value;
+    static constexpr bool value = !std::is_arithmetic_v<T> && !std::is_same_v<T, std::string> &&
+                                  !IsCollectionType<T>::value;
 };
 
 template <typename T>
@@ -193,7 +203,18 @@ public:
     template <typename S, typename V>
     class Iter {
     public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::remove_const_t<V>;
+        using difference_type = std::ptrdiff_t;
+        using pointer = V*;
+        using reference = V&;
+        Iter() = default;
         Iter(S* s) : _s(s) {}
+        Iter operator++(int) {
+            Iter old = *this;
+            ++_s;
+            return old;
+        }
         V& operator*() const { return *static_cast<V*>(_s->value.get()); }
         V* operator->() const { return static_cast<V*>(_s->value.get()); }
         Iter& operator++() {
@@ -204,7 +225,7 @@ public:
         bool operator==(const Iter& o) const { return _s == o._s; }
 
     private:
-        S* _s;
+        S* _s = nullptr;
     };
     auto begin() { return Iter<Slot, T>(_slots.data()); }
     auto end() { return Iter<Slot, T>(_slots.data() + _slots.size()); }

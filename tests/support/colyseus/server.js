@@ -10,59 +10,59 @@ const { ServerError } = require("@colyseus/core");
 
 // ---- match-room schemas (field order is the wire index) ----
 const PlayerState = schema({
-  id: t.string(),
-  userId: t.string(),
-  username: t.string(),
-  avatarUrl: t.string(),
-  team: t.number(),
-  score: t.number(),
-  isBot: t.boolean(),
+  id: t.string().default(""),
+  userId: t.string().default(""),
+  username: t.string().default(""),
+  avatarUrl: t.string().default(""),
+  team: t.number().default(0),
+  score: t.number().default(0),
+  isBot: t.boolean().default(false),
   connected: t.boolean().default(true),
   elo: t.number().default(1000),
-  assignedColor: t.string(),
-  colorAssigned: t.boolean(),
-  strikerCode: t.string(),
+  assignedColor: t.string().default(""),
+  colorAssigned: t.boolean().default(false),
+  strikerCode: t.string().default(""),
   level: t.number().default(1),
 }, "PlayerState");
 
 const PieceState = schema({
-  id: t.string(),
-  x: t.number(),
-  y: t.number(),
+  id: t.string().default(""),
+  x: t.number().default(0),
+  y: t.number().default(0),
   color: t.string().default("white"),
-  pocketed: t.boolean(),
+  pocketed: t.boolean().default(false),
 }, "PieceState");
 
 const StrikerState = schema({
-  x: t.number(),
-  y: t.number(),
-  inMotion: t.boolean(),
+  x: t.number().default(0),
+  y: t.number().default(0),
+  inMotion: t.boolean().default(false),
 }, "StrikerState");
 
 const CarromState = schema({
   players: t.map(PlayerState),
   pieces: t.array(PieceState),
   striker: StrikerState,
-  currentTurn: t.string(),
+  currentTurn: t.string().default(""),
   phase: t.string().default("waiting"),
-  matchType: t.string(),
+  matchType: t.string().default(""),
   turnTimeLimit: t.number().default(30),
   turnTimeRemaining: t.number().default(30),
-  winnerId: t.string(),
-  reward: t.number(),
-  colorsAssigned: t.boolean(),
-  openingPlayer: t.string(),
-  queenPocketed: t.boolean(),
-  queenPendingCover: t.boolean(),
-  queenPocketedBy: t.string(),
-  leftBySessionId: t.string(),
+  winnerId: t.string().default(""),
+  reward: t.number().default(0),
+  colorsAssigned: t.boolean().default(false),
+  openingPlayer: t.string().default(""),
+  queenPocketed: t.boolean().default(false),
+  queenPendingCover: t.boolean().default(false),
+  queenPocketedBy: t.string().default(""),
+  leftBySessionId: t.string().default(""),
   gameMode: t.string().default("CLASSIC"),
   targetScore: t.number().default(120),
-  tiebreak: t.boolean(),
-  paused: t.boolean(),
+  tiebreak: t.boolean().default(false),
+  paused: t.boolean().default(false),
 }, "CarromState");
 
-const MatchmakingState = schema({ searching: t.number() }, "MatchmakingState");
+const MatchmakingState = schema({ searching: t.number().default(0) }, "MatchmakingState");
 
 const PresenceEntry = schema({ status: t.string().default("online") }, "PresenceEntry");
 const PresenceRoomState = schema({ users: t.map(PresenceEntry) }, "PresenceRoomState");
@@ -180,7 +180,9 @@ class CarromRoom extends Room {
 function applyCarromMutation(room, client, op) {
   const s = room.state;
   switch (op) {
-    case "fields": s.phase = "playing"; s.currentTurn = client.sessionId; s.turnTimeRemaining = 12.5; s.reward = 0.1; s.tiebreak = true; break;
+    case "fields":
+      s.phase = "playing"; s.currentTurn = client.sessionId; s.turnTimeRemaining = 12.5; s.reward = 0.1; s.tiebreak = true;
+      s.turnTimeLimit = 45; s.winnerId = "someone"; break;
     case "piece": s.pieces[6].x = 0.25; s.pieces[6].y = 1.3369; s.pieces[8].pocketed = true; break;
     case "striker": s.striker.x = -1.5; s.striker.inMotion = true; break;
     case "new_striker": s.striker = new StrikerState({ x: 2, y: -3.05, inMotion: false }); break;

@@ -1,0 +1,4 @@
+# Room client: decoder and MessagePack unit tests, and conformance tests against a real
+# Colyseus server (needs `npm ci` in tests/support/colyseus; fails loudly without it).
+carrom_test(RoomClientTest LABEL platform SOURCES ${CMAKE_CURRENT_LIST_DIR}/RoomClientTest.cpp
+            LIBS carrom_room carrom_match_records)
