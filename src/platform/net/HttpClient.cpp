@@ -118,6 +118,9 @@ struct HttpClient::Transfer {
     std::int64_t received = 0;
     std::int64_t reported = -1;
 
+    void Configure();
+    void ConfigureMethod();
+
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
         if (headerList) curl_slist_free_all(headerList);
@@ -214,25 +217,25 @@ HttpRequestId HttpClient::Send(HttpRequest request, std::function<void(HttpRespo
     return Start(std::move(t));
 }
 
+std::unique_ptr<HttpClient::Transfer> HttpClient::MakeTransfer(HttpDownload d) {
+    auto t = std::make_unique<Transfer>();
+    t->request = std::move(d.request);
+    t->download = true;
+    t->destination = std::move(d.destination);
+    t->expectedBytes = d.expectedBytes;
+    t->onProgress = std::move(d.onProgress);
+    return t;
+}
+
 HttpCall HttpClient::Download(HttpDownload download) {
     auto [future, promise] = MakeFuture<HttpResponse>();
-    auto t = std::make_unique<Transfer>();
-    t->request = std::move(download.request);
-    t->download = true;
-    t->destination = std::move(download.destination);
-    t->expectedBytes = download.expectedBytes;
-    t->onProgress = std::move(download.onProgress);
+    auto t = MakeTransfer(std::move(download));
     t->promise = promise;
     return {Start(std::move(t)), future};
 }
 
 HttpRequestId HttpClient::Download(HttpDownload download, std::function<void(HttpResponse)> done) {
-    auto t = std::make_unique<Transfer>();
-    t->request = std::move(download.request);
-    t->download = true;
-    t->destination = std::move(download.destination);
-    t->expectedBytes = download.expectedBytes;
-    t->onProgress = std::move(download.onProgress);
+    auto t = MakeTransfer(std::move(download));
     t->callback = std::move(done);
     return Start(std::move(t));
 }
@@ -257,39 +260,47 @@ HttpRequestId HttpClient::Start(std::unique_ptr<Transfer> t) {
     t->id = ++_nextId;
     const HttpRequestId id = t->id;
     EnsurePump();
-    const HttpRequest& req = t->request;
-
-    for (const auto& [name, value] : req.headers) {
-        // A line break would smuggle a header or a second request.
-        if (name.empty() || name.find_first_of("\r\n:") != std::string::npos ||
-            value.find_first_of("\r\n") != std::string::npos) {
-            Fail(std::move(t), "invalid header \"" + name + "\"");
-            return id;
-        }
+    if (std::string refusal = Refusal(*t); !refusal.empty()) {
+        Fail(std::move(t), std::move(refusal));
+        return id;
     }
     if (t->download) {
-        if (t->destination.empty()) {
-            Fail(std::move(t), "no destination file");
-            return id;
-        }
-        for (const auto& [otherId, other] : _active) {
-            if (other->download && other->destination == t->destination) {
-                Fail(std::move(t), "a download to " + t->destination.string() + " is already running");
-                return id;
-            }
-        }
         std::error_code ec;
         if (t->destination.has_parent_path())
             std::filesystem::create_directories(t->destination.parent_path(), ec);
         t->partPath = t->destination.string() + ".part";
     }
+    t->Configure();
+    if (curl_multi_add_handle(Multi(_multi), t->easy) != CURLM_OK) {
+        Fail(std::move(t), "cannot start the request");
+        return id;
+    }
+    _active.emplace(id, std::move(t));
+    return id;
+}
 
-    CURL* e = curl_easy_init();
-    t->easy = e;
-    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+std::string HttpClient::Refusal(const Transfer& t) const {
+    for (const auto& [name, value] : t.request.headers) {
+        // A line break would smuggle a header or a second request.
+        if (name.empty() || name.find_first_of("\r\n:") != std::string::npos ||
+            value.find_first_of("\r\n") != std::string::npos)
+            return "invalid header \"" + name + "\"";
+    }
+    if (!t.download) return {};
+    if (t.destination.empty()) return "no destination file";
+    for (const auto& [otherId, other] : _active)
+        if (other->download && other->destination == t.destination)
+            return "a download to " + t.destination.string() + " is already running";
+    return {};
+}
+
+void HttpClient::Transfer::Configure() {
+    CURL* e = easy = curl_easy_init();
+    const HttpRequest& req = request;
+    curl_easy_setopt(e, CURLOPT_PRIVATE, this);
     curl_easy_setopt(e, CURLOPT_URL, req.url.c_str());
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->curlError);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, curlError);
     // Server-provided addresses must not reach local files or other protocols.
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -300,45 +311,41 @@ HttpRequestId HttpClient::Start(std::unique_ptr<Transfer> t) {
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(e, CURLOPT_USERAGENT, "carrom/0.1");
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
-    const std::int64_t limit = t->download ? std::max(t->FileLimit(), req.maxBodyBytes) : req.maxBodyBytes;
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
+    const std::int64_t limit = download ? std::max(FileLimit(), req.maxBodyBytes) : req.maxBodyBytes;
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
 
     const long timeoutMs = req.timeoutSeconds > 0 ? static_cast<long>(req.timeoutSeconds * 1000) : 0L;
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
                      timeoutMs > 0 ? std::min(timeoutMs, ConnectTimeoutMs) : ConnectTimeoutMs);
-    if (t->download) {
+    if (download) {
         curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, StallSeconds);
     }
+    ConfigureMethod();
+}
 
-    const bool sendsBody = req.method == HttpMethod::Post || req.method == HttpMethod::Put ||
-                           req.method == HttpMethod::Patch ||
-                           (req.method == HttpMethod::Delete && !req.body.empty());
+void HttpClient::Transfer::ConfigureMethod() {
+    const HttpMethod m = request.method;
+    const bool sendsBody = m == HttpMethod::Post || m == HttpMethod::Put || m == HttpMethod::Patch ||
+                           (m == HttpMethod::Delete && !request.body.empty());
     if (sendsBody) {
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, req.body.data());
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     }
-    if (req.method != HttpMethod::Get && req.method != HttpMethod::Post)
-        curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, HttpMethodName(req.method));
+    if (m != HttpMethod::Get && m != HttpMethod::Post)
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, HttpMethodName(m));
 
-    for (const auto& [name, value] : req.headers) {
+    for (const auto& [name, value] : request.headers) {
         // "Name;" is curl's way to send a header with an empty value.
         const std::string line = value.empty() ? name + ";" : name + ": " + value;
-        t->headerList = curl_slist_append(t->headerList, line.c_str());
+        headerList = curl_slist_append(headerList, line.c_str());
     }
-    t->headerList = curl_slist_append(t->headerList, "Expect:");  // no 1 s wait before large bodies
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
-
-    if (curl_multi_add_handle(Multi(_multi), e) != CURLM_OK) {
-        Fail(std::move(t), "cannot start the request");
-        return id;
-    }
-    _active.emplace(id, std::move(t));
-    return id;
+    headerList = curl_slist_append(headerList, "Expect:");  // no 1 s wait before large bodies
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
 }
 
 void HttpClient::Fail(std::unique_ptr<Transfer> t, std::string error) {

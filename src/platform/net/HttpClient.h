@@ -118,7 +118,10 @@ public:
 
 private:
     struct Transfer;
+    static std::unique_ptr<Transfer> MakeTransfer(HttpDownload d);
     HttpRequestId Start(std::unique_ptr<Transfer> t);
+    // Why a request cannot start, or empty.
+    std::string Refusal(const Transfer& t) const;
     void Fail(std::unique_ptr<Transfer> t, std::string error);
     void Finish(Transfer& t, int curlCode);
     void ReportProgress(Transfer& t);
