@@ -1,6 +1,8 @@
 #include "platform/net/HttpClient.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -413,6 +415,59 @@ TEST_F(HttpClientTest, AResponseForADestroyedTaskIsDropped) {
     ASSERT_TRUE(PumpUntil([&] { return http.InFlight() == 0; }));
     for (int i = 0; i < 5; ++i) Scheduler::Get().Tick(1.0 / 60);
     EXPECT_FALSE(resumed);
+}
+
+// An HTTPS server on 127.0.0.1 with a self-signed certificate (openssl s_server).
+class SelfSignedTlsServer {
+public:
+    explicit SelfSignedTlsServer(const std::filesystem::path& dir) {
+        const std::string key = (dir / "key.pem").string(), cert = (dir / "cert.pem").string();
+        const std::string make =
+            "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " + key +
+            " -out " + cert + " >/dev/null 2>&1";
+        if (std::system(make.c_str()) != 0) return;
+        {
+            TestHttpServer probe;  // borrow a free port
+            port = probe.port();
+        }
+        int out[2];
+        if (pipe(out) != 0) return;
+        _pid = fork();
+        if (_pid == 0) {
+            dup2(out[1], 1);
+            close(out[0]);
+            const std::string accept = "127.0.0.1:" + std::to_string(port);
+            execlp("openssl", "openssl", "s_server", "-accept", accept.c_str(), "-cert", cert.c_str(), "-key",
+                   key.c_str(), "-www", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        std::string seen;
+        char buf[256];
+        ssize_t n;
+        while (seen.find("ACCEPT") == std::string::npos && (n = read(out[0], buf, sizeof buf)) > 0)
+            seen.append(buf, static_cast<size_t>(n));
+        _out = out[0];
+        ready = seen.find("ACCEPT") != std::string::npos;
+    }
+    ~SelfSignedTlsServer() {
+        if (_pid > 0) kill(_pid, SIGTERM), waitpid(_pid, nullptr, 0);
+        if (_out >= 0) close(_out);
+    }
+    bool ready = false;
+    int port = 0;
+
+private:
+    pid_t _pid = -1;
+    int _out = -1;
+};
+
+TEST_F(HttpClientTest, AnUntrustedCertificateIsRefused) {
+    SelfSignedTlsServer tls(tmp);
+    ASSERT_TRUE(tls.ready) << "could not start openssl s_server";
+    const HttpResponse res = Run(HttpRequest::Get("https://127.0.0.1:" + std::to_string(tls.port) + "/"));
+    EXPECT_FALSE(res.completed);
+    EXPECT_NE(res.error.find("certificate"), std::string::npos) << res.error;
 }
 
 TEST_F(HttpClientTest, ManyRequestsInFlightAllComplete) {
