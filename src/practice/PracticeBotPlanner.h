@@ -24,7 +24,7 @@ struct PieceSnapshot {
 struct BotQueenContext {
     bool queenPocketed = false;  // off the board for good (covered)
     bool queenPendingCover = false;
-    std::string queenPocketedBy;  // holder's colour
+    std::string queenPocketedBy{};  // holder's colour
 };
 
 struct PlannedShot {

@@ -12,11 +12,11 @@ namespace carrom {
 struct ShotContext {
     std::vector<PocketEvent> events;  // this shot's pocketed pieces, in pocket order
     bool strikerFoul = false;         // the striker went into a pocket during this shot
-    std::string shooterColor;         // "white" or "black"
+    std::string shooterColor{};       // "white" or "black"
     bool queenPendingCover = false;   // pocketed earlier, still waiting for cover
-    std::string queenPocketedBy;      // holder of the pending or covered queen, "" for nobody
+    std::string queenPocketedBy{};    // holder of the pending or covered queen, "" for nobody
     bool queenAlreadyCovered = false;
-    std::string shooterSid;  // compared with queenPocketedBy, copied to winnerSid (the colour in practice)
+    std::string shooterSid{};  // compared with queenPocketedBy, copied to winnerSid (the colour in practice)
     int totalWhite = 0, totalBlack = 0;
     int alreadyPocketedWhite = 0, alreadyPocketedBlack = 0;  // before this shot
 };
@@ -25,13 +25,13 @@ struct ShotDecision {
     bool turnEnds = true;
     bool queenCoveredNow = false;
     bool queenReturnsToCenter = false;
-    bool queenPendingAfter = false;    // starts as the context's queenPendingCover
-    std::string queenPocketedByAfter;  // starts as the context's queenPocketedBy
+    bool queenPendingAfter = false;      // starts as the context's queenPendingCover
+    std::string queenPocketedByAfter{};  // starts as the context's queenPocketedBy
     bool foul = false;
     bool returnOwnCoin = false;  // one of the shooter's pocketed coins goes back on the board
-    std::optional<std::string> winnerSid;
+    std::optional<std::string> winnerSid{};
     bool playerLoses = false;
-    std::string reason;
+    std::string reason{};
 
     bool operator==(const ShotDecision&) const = default;
 };

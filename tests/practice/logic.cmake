@@ -1,0 +1,4 @@
+carrom_test(PracticeRulesTest LABEL practice SOURCES PracticeCarromRulesTest.cpp LIBS carrom_practice_logic)
+carrom_test(PracticeBotPlannerTest LABEL practice SOURCES PracticeBotPlannerTest.cpp LIBS carrom_practice_logic)
+carrom_test(PracticeBotSettingsTest LABEL practice
+  SOURCES PracticeBotSettingsTest.cpp BoardVocabularyTest.cpp LIBS carrom_practice_logic)
