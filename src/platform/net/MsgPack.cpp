@@ -1,6 +1,7 @@
 #include "platform/net/MsgPack.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include <msgpack.hpp>
@@ -86,18 +87,26 @@ MsgPackMap& MsgPackMap::Set(std::string key, std::vector<MsgPackMap> v) {
 
 struct MsgPackWriter {
     using Packer = msgpack::packer<msgpack::sbuffer>;
-    static void Write(Packer& pk, const MsgPackMap& m) {
+    // Always float32 on the wire (the packer would turn integral floats into integers).
+    static void Float(msgpack::sbuffer& buf, float f) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        char b[5] = {static_cast<char>(0xca), static_cast<char>(bits >> 24), static_cast<char>(bits >> 16),
+                     static_cast<char>(bits >> 8), static_cast<char>(bits)};
+        buf.write(b, sizeof b);
+    }
+    static void Write(msgpack::sbuffer& buf, Packer& pk, const MsgPackMap& m) {
         pk.pack_map(static_cast<std::uint32_t>(m._entries.size()));
         for (const auto& e : m._entries) {
             pk.pack(e.key);
             switch (e.kind) {
-                case MsgPackMap::Kind::Float: pk.pack_float(e.f); break;
+                case MsgPackMap::Kind::Float: Float(buf, e.f); break;
                 case MsgPackMap::Kind::Int: pk.pack_int32(e.i); break;
                 case MsgPackMap::Kind::Bool: e.b ? pk.pack_true() : pk.pack_false(); break;
                 case MsgPackMap::Kind::String: pk.pack(e.s); break;
                 case MsgPackMap::Kind::FloatList:
                     pk.pack_array(static_cast<std::uint32_t>(e.floats.size()));
-                    for (float f : e.floats) pk.pack_float(f);
+                    for (float f : e.floats) Float(buf, f);
                     break;
                 case MsgPackMap::Kind::IntList:
                     pk.pack_array(static_cast<std::uint32_t>(e.ints.size()));
@@ -113,7 +122,7 @@ struct MsgPackWriter {
                     break;
                 case MsgPackMap::Kind::MapList:
                     pk.pack_array(static_cast<std::uint32_t>(e.maps.size()));
-                    for (const auto& sub : e.maps) Write(pk, sub);
+                    for (const auto& sub : e.maps) Write(buf, pk, sub);
                     break;
             }
         }
@@ -123,7 +132,7 @@ struct MsgPackWriter {
 std::string MsgPackMap::Encode() const {
     msgpack::sbuffer buf;
     msgpack::packer<msgpack::sbuffer> pk(&buf);
-    MsgPackWriter::Write(pk, *this);
+    MsgPackWriter::Write(buf, pk, *this);
     return std::string(buf.data(), buf.size());
 }
 
@@ -290,7 +299,7 @@ nlohmann::ordered_json MsgPackValue::ToJson() const {
 }
 
 namespace {
-void PackJson(msgpack::packer<msgpack::sbuffer>& pk, const nlohmann::json& j, int depth) {
+void PackJson(msgpack::sbuffer& buf, msgpack::packer<msgpack::sbuffer>& pk, const nlohmann::json& j, int depth) {
     if (depth > 32) {
         pk.pack_nil();
         return;
@@ -300,17 +309,17 @@ void PackJson(msgpack::packer<msgpack::sbuffer>& pk, const nlohmann::json& j, in
         case nlohmann::json::value_t::boolean: j.get<bool>() ? pk.pack_true() : pk.pack_false(); break;
         case nlohmann::json::value_t::number_integer: pk.pack_int64(j.get<std::int64_t>()); break;
         case nlohmann::json::value_t::number_unsigned: pk.pack_uint64(j.get<std::uint64_t>()); break;
-        case nlohmann::json::value_t::number_float: pk.pack_float(static_cast<float>(j.get<double>())); break;
+        case nlohmann::json::value_t::number_float: MsgPackWriter::Float(buf, static_cast<float>(j.get<double>())); break;
         case nlohmann::json::value_t::string: pk.pack(j.get_ref<const std::string&>()); break;
         case nlohmann::json::value_t::array:
             pk.pack_array(static_cast<std::uint32_t>(j.size()));
-            for (const auto& e : j) PackJson(pk, e, depth + 1);
+            for (const auto& e : j) PackJson(buf, pk, e, depth + 1);
             break;
         case nlohmann::json::value_t::object:
             pk.pack_map(static_cast<std::uint32_t>(j.size()));
             for (auto it = j.begin(); it != j.end(); ++it) {
                 pk.pack(it.key());
-                PackJson(pk, it.value(), depth + 1);
+                PackJson(buf, pk, it.value(), depth + 1);
             }
             break;
         default: pk.pack_nil(); break;
@@ -321,7 +330,7 @@ void PackJson(msgpack::packer<msgpack::sbuffer>& pk, const nlohmann::json& j, in
 std::string JsonToMsgPack(const nlohmann::json& j) {
     msgpack::sbuffer buf;
     msgpack::packer<msgpack::sbuffer> pk(&buf);
-    PackJson(pk, j, 0);
+    PackJson(buf, pk, j, 0);
     return std::string(buf.data(), buf.size());
 }
 

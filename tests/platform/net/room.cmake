@@ -2,3 +2,6 @@
 # Colyseus server (needs `npm ci` in tests/support/colyseus; fails loudly without it).
 carrom_test(RoomClientTest LABEL platform SOURCES ${CMAKE_CURRENT_LIST_DIR}/RoomClientTest.cpp
             LIBS carrom_room carrom_match_records)
+carrom_test(RoomSchemaDecoderTest LABEL platform SOURCES ${CMAKE_CURRENT_LIST_DIR}/RoomSchemaDecoderTest.cpp
+            LIBS carrom_room carrom_match_records)
+carrom_test(RoomMsgPackTest LABEL platform SOURCES ${CMAKE_CURRENT_LIST_DIR}/RoomMsgPackTest.cpp LIBS carrom_room)

@@ -1,0 +1,164 @@
+// MessagePack payloads: the exact bytes we send, and lenient, bounded reading.
+#include <gtest/gtest.h>
+
+#include "platform/net/MsgPack.h"
+#include "platform/net/RoomClient.h"
+
+namespace carrom {
+namespace {
+
+std::string Hex(const std::string& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out.push_back(digits[c >> 4]);
+        out.push_back(digits[c & 15]);
+    }
+    return out;
+}
+
+std::string Unhex(std::string_view hex) {
+    std::string out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    return out;
+}
+
+TEST(RoomMsgPack, OutgoingValuesUseTheirWireWidths) {
+    struct Case {
+        const char* what;
+        MsgPackMap map;
+        const char* hex;
+    };
+    const Case cases[] = {
+        {"float is always 32-bit", MsgPackMap().Set("x", 1.5f), "81a178ca3fc00000"},
+        {"small int is a fixint", MsgPackMap().Set("n", 5), "81a16e05"},
+        {"negative int", MsgPackMap().Set("n", -70000), "81a16ed2fffeee90"},
+        {"booleans", MsgPackMap().Set("a", true).Set("b", false), "82a161c3a162c2"},
+        {"string", MsgPackMap().Set("id", "gg"), "81a26964a26767"},
+        {"lists", MsgPackMap().Set("i", std::vector<std::int32_t>{1, 2}).Set("s", std::vector<std::string>{"a"}),
+         "82a1699201 02a1739 1a161"},
+        {"list of maps", MsgPackMap().Set("p", std::vector<MsgPackMap>{MsgPackMap().Set("id", "q")}),
+         "81a1709181a26964a171"},
+        {"a key set twice keeps its first place", MsgPackMap().Set("a", 1).Set("b", 2).Set("a", 3),
+         "82a16103a16202"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string expected;
+        for (const char* p = c.hex; *p; ++p)
+            if (*p != ' ') expected.push_back(*p);
+        EXPECT_EQ(Hex(c.map.Encode()), expected);
+    }
+}
+
+TEST(RoomMsgPack, FieldsReadByNameWithZeroForMissingOrMistyped) {
+    // {"f": float64 2.5, "i": uint16 300, "neg": -3, "s": "txt", "b": true, "big": uint64 max, "wrong": "x"}
+    auto v = MsgPackValue::Parse(Unhex("87a166cb4004000000000000a169cd012ca36e6567fda173a3747874a162c3a3626967"
+                                       "cfffffffffffffffffa577726f6e67a178"));
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->Float("f"), 2.5f);
+    EXPECT_EQ(v->Int("i"), 300);
+    EXPECT_EQ(v->Float("i"), 300.0f);
+    EXPECT_EQ(v->Int("neg"), -3);
+    EXPECT_EQ(v->String("s"), "txt");
+    EXPECT_TRUE(v->Bool("b"));
+    EXPECT_EQ(v->Int("big"), INT32_MAX);  // clamped, not wrapped
+    EXPECT_EQ(v->Int("wrong"), 0);
+    EXPECT_EQ(v->Float("missing"), 0.0f);
+    EXPECT_FALSE(v->Bool("i"));
+    EXPECT_EQ(v->String("i"), "");
+    EXPECT_TRUE(v->FloatList("missing").empty());
+    EXPECT_TRUE(v->MapList("s").empty());
+
+    MsgPackValue absent;
+    EXPECT_TRUE(absent.IsNil());
+    EXPECT_EQ(absent.Int("coins"), 0);
+    EXPECT_EQ(absent.AsString(), "");
+}
+
+TEST(RoomMsgPack, RoundTripOfNestedLists) {
+    MsgPackMap m;
+    m.Set("piecePositions", std::vector<MsgPackMap>{MsgPackMap().Set("id", "piece_1").Set("x", 0.5f).Set("pocketed", true)})
+        .Set("t", std::vector<float>{0, 0.02f})
+        .Set("flags", std::vector<bool>{true, false});
+    auto v = MsgPackValue::Parse(m.Encode());
+    ASSERT_TRUE(v);
+    auto list = v->MapList("piecePositions");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].String("id"), "piece_1");
+    EXPECT_EQ(list[0].Float("x"), 0.5f);
+    EXPECT_TRUE(list[0].Bool("pocketed"));
+    EXPECT_EQ(v->FloatList("t"), (std::vector<float>{0, 0.02f}));
+    EXPECT_EQ(v->ToJson().dump(), R"({"piecePositions":[{"id":"piece_1","x":0.5,"pocketed":true}],"t":[0.0,0.019999999552965164],"flags":[true,false]})");
+}
+
+TEST(RoomMsgPack, MalformedOrOversizedPayloadsAreRejected) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    std::string deep(40, '\x91');
+    deep.push_back('\x01');
+    const Case cases[] = {
+        {"empty", ""},
+        {"cut short", Unhex("82a178")},
+        {"trailing bytes", Unhex("c0c0")},
+        {"array claiming four billion items", Unhex("ddffffffff")},
+        {"map claiming four billion entries", Unhex("dfffffffff")},
+        {"string longer than the data", Unhex("dbffffff00")},
+        {"nesting past the limit", deep},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_FALSE(MsgPackValue::Parse(c.bytes, &error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(RoomFrames, MessageFramesBothWays) {
+    EXPECT_EQ(Hex(RoomFrame::BuildRoomData("strike", MsgPackMap().Set("x", 1).Encode())), "0da6737472696b6581a17801");
+    EXPECT_EQ(Hex(RoomFrame::BuildRoomData("quit_match", {})), "0daa717569745f6d61746368");
+
+    struct Case {
+        const char* what;
+        std::string frame;
+        bool ok;
+        const char* type;
+        size_t payload;
+    };
+    const Case cases[] = {
+        {"string type with payload", Unhex("0da3666f6f81a17801"), true, "foo", 4},
+        {"numeric type", Unhex("0d07c0"), true, "7", 1},
+        {"type without payload", Unhex("0da3666f6f"), true, "foo", 0},
+        {"type cut short", Unhex("0da5666f"), false, "", 0},
+        {"no type", Unhex("0d"), false, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string type;
+        std::string_view payload;
+        EXPECT_EQ(RoomFrame::ParseRoomData(c.frame, type, payload), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(type, c.type);
+            EXPECT_EQ(payload.size(), c.payload);
+        }
+    }
+
+    RoomFrame::JoinRoomInfo join;
+    ASSERT_TRUE(RoomFrame::ParseJoinRoom(Unhex("0a03746f6b06736368656d610280010107aabbccddeeff00"), join));
+    EXPECT_EQ(join.reconnectionToken, "tok");
+    EXPECT_EQ(join.serializer, "schema");
+    EXPECT_EQ(Hex(join.reflection), "8001");
+    EXPECT_FALSE(RoomFrame::ParseJoinRoom(Unhex("0a05746f"), join));
+    EXPECT_FALSE(RoomFrame::ParseJoinRoom(Unhex("0a03746f6b06736368656d617f80"), join));
+
+    int code = 0;
+    std::string message;
+    ASSERT_TRUE(RoomFrame::ParseError(Unhex("0bcd0b02a9736f6d655f776f7264"), code, message));
+    EXPECT_EQ(code, 523);
+    EXPECT_EQ(message, "some_word");
+}
+
+}  // namespace
+}  // namespace carrom
