@@ -1,0 +1,316 @@
+// AuthManager: phone numbers, sign-up with an SMS code, password sign-in, finishing an
+// interrupted registration, and the password reset.
+#include <cctype>
+
+#include "account/AccountText.h"
+#include "account/AuthManager.h"
+#include "platform/core/Log.h"
+#include "platform/net/Url.h"
+#include "platform/storage/Settings.h"
+
+namespace carrom {
+
+using account_text::ContainsIgnoringCase;
+
+namespace {
+
+constexpr size_t MinPasswordLength = 6;  // 16-bit text units
+
+constexpr std::string_view InvalidNumberMessage = "Enter a valid mobile number (e.g. 077 123 4567)";
+constexpr std::string_view NoVerificationMessage = "No verification in progress — please start again";
+constexpr std::string_view CouldNotRegisterMessage = "Could not register username";
+
+std::string NormalizeReferral(std::string_view code) {
+    std::string out = account_text::Trim(code);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::optional<std::string> AuthManager::NormalizePhone(std::optional<std::string_view> raw) {
+    if (!raw) return std::nullopt;
+    std::string text = account_text::Trim(*raw);
+    while (true) {
+        if (text.empty()) return std::nullopt;
+        std::string kept;
+        for (char c : text) {
+            if (IsDigit(c) || (c == '+' && kept.empty())) kept += c;
+        }
+        if (kept.empty()) return std::nullopt;
+        if (kept.front() == '+') {
+            std::string digits = kept.substr(1);
+            if (digits.size() >= 8 && digits.size() <= 15) return "+" + digits;
+            return std::nullopt;
+        }
+        if (kept.rfind("00", 0) == 0) {
+            text = "+" + kept.substr(2);  // international prefix written as 00
+            continue;
+        }
+        std::string digits = kept.front() == '0' ? kept.substr(1) : kept;
+        if (digits.size() == 9 && digits.front() == '7') return "+" + std::string(DefaultCountryCode) + digits;
+        if (digits.size() == 11 && digits.rfind(DefaultCountryCode, 0) == 0) return "+" + digits;
+        return std::nullopt;
+    }
+}
+
+std::string AuthManager::FormatPhoneForDisplay(std::string_view e164) {
+    if (e164.size() == 12 && e164.rfind("+94", 0) == 0) {
+        std::string_view d = e164.substr(3);
+        return "0" + std::string(d.substr(0, 2)) + " " + std::string(d.substr(2, 3)) + " " +
+               std::string(d.substr(5, 4));
+    }
+    return std::string(e164);
+}
+
+Task<PhoneCheckResult> AuthManager::IsPhoneRegistered(std::string e164) {
+    HttpResponse r = co_await CallGameServer(HttpMethod::Get, "/users/phone-registered?phone=" + Url::EncodeQueryValue(e164),
+                                             "", std::nullopt, profileTimeoutSeconds);
+    if (!r.ok()) co_return PhoneCheckResult{false, std::string(ServerUnreachableMessage)};
+    if (account_text::Trim(r.body).empty()) co_return PhoneCheckResult{false, std::nullopt};
+    auto answer = FromJson<PhoneRegisteredResponse>(r.body);
+    if (!answer) co_return PhoneCheckResult{false, std::string(UnreadableAnswerMessage)};
+    co_return PhoneCheckResult{answer->registered, std::nullopt};
+}
+
+Task<OpResult> AuthManager::IsUsernameAvailable(std::string username) {
+    HttpResponse r = co_await CallGameServer(HttpMethod::Get, "/users/available?username=" + Url::EncodeQueryValue(username),
+                                             "", std::nullopt, 0);
+    if (!r.ok()) co_return OpResult::Fail("Could not reach server");
+    auto answer = FromJson<AvailabilityResponse>(r.body);
+    if (!answer) co_return OpResult::Fail(std::string(UnreadableAnswerMessage));
+    if (answer->available) co_return OpResult::Ok();
+    co_return OpResult::Fail(answer->error.empty() ? "Username taken" : answer->error);
+}
+
+Task<OpResult> AuthManager::SignUpWithPhone(std::string phone, std::string password, std::string username,
+                                            std::optional<std::string> referralCode) {
+    auto alive = AliveToken();
+    auto e164 = NormalizePhone(phone);
+    if (!e164) co_return OpResult::Fail(std::string(InvalidNumberMessage));
+    if (account_text::Utf16Length(password) < MinPasswordLength)
+        co_return OpResult::Fail("Password must be at least 6 characters");
+
+    PhoneCheckResult check = co_await IsPhoneRegistered(*e164);
+    if (!*alive) co_return OpResult::Fail({});
+    if (check.error) co_return OpResult::Fail(*check.error);
+    if (check.registered)
+        co_return OpResult::Fail("That mobile number is already registered. Try signing in instead.");
+
+    OpResult available = co_await IsUsernameAvailable(username);
+    if (!*alive) co_return OpResult::Fail({});
+    if (!available.ok) co_return available;
+
+    SupabaseResult r =
+        co_await PostToSupabase(SupabaseEndpoint("/auth/v1/signup"), ToJson(PhoneAuthPayload{*e164, password}));
+    if (!*alive) co_return OpResult::Fail({});
+    if (!r.ok) {
+        std::string message = ParseError(r.body);
+        if (ContainsIgnoringCase(message, "already"))
+            co_return OpResult::Fail("That mobile number is already registered. Try signing in.");
+        co_return OpResult::Fail(std::move(message));
+    }
+    _pendingPhone = *e164;
+    _pendingUsername = username;
+    _pendingReferralCode = NormalizeReferral(referralCode.value_or(""));
+    // Kept so that a registration cut short can be finished after a restart.
+    Settings::SetString(PendingUsernameKey, _pendingUsername);
+    Settings::SetString(PendingReferralKey, _pendingReferralCode);
+    Settings::Save();
+    co_return OpResult::Ok();
+}
+
+Task<OpResult> AuthManager::VerifySmsCode(std::optional<std::string> code) {
+    auto alive = AliveToken();
+    std::string trimmed = account_text::Trim(code.value_or(""));
+    if (trimmed.empty()) co_return OpResult::Fail("Enter the code from the SMS");
+    SupabaseResult r = co_await PostToSupabase(SupabaseEndpoint("/auth/v1/verify"),
+                                               ToJson(VerifyOtpPayload{_pendingPhone, trimmed, "sms"}));
+    if (!*alive) co_return OpResult::Fail({});
+    if (!r.ok) {
+        std::string message = ParseError(r.body);
+        if (!message.empty() && (ContainsIgnoringCase(message, "expired") || ContainsIgnoringCase(message, "invalid")))
+            co_return OpResult::Fail("That code is incorrect or has expired. Request a new one.");
+        co_return OpResult::Fail(std::move(message));
+    }
+    auto session = FromJson<AuthResponse>(r.body);
+    if (!session) co_return OpResult::Fail(std::string(UnreadableAnswerMessage));
+    if (session->access_token.empty()) co_return OpResult::Fail("Verification failed — please try again");
+    StoreSession(*session);
+    co_return OpResult::Ok();
+}
+
+void AuthManager::ClearPendingRegistration() {
+    _pendingPhone.clear();
+    _pendingUsername.clear();
+    _pendingReferralCode.clear();
+    _interruptedUsername.clear();
+    Settings::DeleteKey(PendingUsernameKey);
+    Settings::DeleteKey(PendingReferralKey);
+    Settings::Save();
+}
+
+Task<OpResult> AuthManager::VerifyPhoneOtp(std::optional<std::string> code) {
+    auto alive = AliveToken();
+    if (_pendingPhone.empty()) co_return OpResult::Fail(std::string(NoVerificationMessage));
+    OpResult verified = co_await VerifySmsCode(std::move(code));
+    if (!*alive || !verified.ok) co_return verified;
+
+    OpResult created = co_await CreateUserProfile(_pendingUsername, _accessToken);
+    if (!*alive) co_return OpResult::Fail({});
+    if (!created.ok) {
+        // The player is verified; the next sign-in leads to finishing the registration.
+        _interruptedUsername = _pendingUsername;
+        co_return OpResult::Fail(created.message.empty() ? std::string(CouldNotRegisterMessage) : created.message);
+    }
+    ClearPendingRegistration();
+    co_await LoadPlayerData();
+    if (!*alive) co_return OpResult::Ok();
+    PrefetchRooms();
+    co_return OpResult::Ok();
+}
+
+Task<OpResult> AuthManager::CreateUserProfile(std::string username, std::optional<std::string> token) {
+    auto alive = AliveToken();
+    std::string bearer;
+    if (token) {
+        bearer = std::move(*token);
+    } else {
+        bearer = co_await GetToken();
+        if (!*alive) co_return OpResult::Fail({});
+    }
+    if (bearer.empty()) co_return OpResult::Fail(std::string(NotAuthenticatedMessage));
+
+    const std::string body = ToJson(UsernamePayload{username, NormalizeReferral(_pendingReferralCode)});
+    constexpr int Attempts = 4;
+    double delaySeconds = 1;
+    std::string lastError;
+    for (int attempt = 1; attempt <= Attempts; ++attempt) {
+        HttpResponse r = co_await CallGameServer(HttpMethod::Post, "/users", bearer, body, profileTimeoutSeconds);
+        if (!*alive) co_return OpResult::Fail({});
+        if (r.ok()) co_return OpResult::Ok();
+        lastError = ParseError(r.body);
+        // The server refused (taken, invalid, already exists): trying again cannot help.
+        if (r.completed && r.status >= 400 && r.status <= 499)
+            co_return OpResult::Fail(lastError.empty() ? std::string(CouldNotRegisterMessage) : lastError);
+        if (attempt < Attempts) {
+            Log::Warning("[Auth] CreateUserProfile attempt {} failed: {}; trying again in {} s", attempt,
+                         r.completed ? std::to_string(r.status) : r.error, delaySeconds);
+            co_await WaitForSeconds(delaySeconds);
+            if (!*alive) co_return OpResult::Fail({});
+            delaySeconds *= 2;
+        }
+    }
+    co_return OpResult::Fail(lastError.empty() ? std::string(ServerUnreachableMessage) : lastError);
+}
+
+Task<OpResult> AuthManager::ResendPhoneOtp() {
+    auto alive = AliveToken();
+    if (_pendingPhone.empty()) co_return OpResult::Fail(std::string(NoVerificationMessage));
+    SupabaseResult r =
+        co_await PostToSupabase(SupabaseEndpoint("/auth/v1/resend"), ToJson(ResendOtpPayload{_pendingPhone, "sms"}));
+    if (!*alive) co_return OpResult::Fail({});
+    if (r.ok) co_return OpResult::Ok();
+    std::string message = ParseError(r.body);
+    if (ContainsIgnoringCase(message, "rate"))
+        co_return OpResult::Fail("Please wait a moment before requesting another code.");
+    co_return OpResult::Fail(std::move(message));
+}
+
+Task<OpResult> AuthManager::SignInWithPhone(std::string phone, std::string password) {
+    auto alive = AliveToken();
+    auto e164 = NormalizePhone(phone);
+    if (!e164) co_return OpResult::Fail(std::string(InvalidNumberMessage));
+    if (password.empty()) co_return OpResult::Fail("Enter your password");
+
+    SupabaseResult r = co_await PostToSupabase(SupabaseEndpoint("/auth/v1/token?grant_type=password"),
+                                               ToJson(PhoneAuthPayload{*e164, password}));
+    if (!*alive) co_return OpResult::Fail({});
+    if (!r.ok) co_return OpResult::Fail(ParseError(r.body));
+    auto session = FromJson<AuthResponse>(r.body);
+    if (!session) co_return OpResult::Fail(std::string(UnreadableAnswerMessage));
+    if (session->access_token.empty()) co_return OpResult::Fail("No token returned");
+    StoreSession(*session);
+
+    auto profile = co_await LoadPlayerData();
+    if (!*alive) co_return OpResult::Fail({});
+    if (profile) {
+        PrefetchRooms();
+        co_return OpResult::Ok();
+    }
+    if (_lastProfileLoadWasServerError) {
+        ClearSession();
+        co_return OpResult::Fail(std::string(ServerUnreachableMessage));
+    }
+    // Verified but without a game profile: the login screen offers to finish the registration.
+    _interruptedUsername = Settings::GetString(PendingUsernameKey);
+    _pendingReferralCode = Settings::GetString(PendingReferralKey);
+    co_return OpResult::Fail(std::string(NeedsProfileMarker));
+}
+
+Task<OpResult> AuthManager::CompleteInterruptedRegistration(std::string username) {
+    auto alive = AliveToken();
+    OpResult available = co_await IsUsernameAvailable(username);
+    if (!*alive) co_return OpResult::Fail({});
+    if (!available.ok) co_return available;
+    OpResult created = co_await CreateUserProfile(username, std::nullopt);
+    if (!*alive) co_return OpResult::Fail({});
+    if (!created.ok) co_return created;
+    _interruptedUsername.clear();
+    Settings::DeleteKey(PendingUsernameKey);
+    Settings::Save();
+    co_await LoadPlayerData();
+    if (!*alive) co_return OpResult::Ok();
+    PrefetchRooms();
+    co_return OpResult::Ok();
+}
+
+Task<OpResult> AuthManager::RequestPhonePasswordReset(std::string phone) {
+    auto alive = AliveToken();
+    auto e164 = NormalizePhone(phone);
+    if (!e164) co_return OpResult::Fail(std::string(InvalidNumberMessage));
+    // create_user false: a reset never makes an account for an unknown number.
+    const std::string body = DumpJson(nlohmann::json{{"phone", *e164}, {"create_user", false}});
+    SupabaseResult r = co_await PostToSupabase(SupabaseEndpoint("/auth/v1/otp"), body);
+    if (!*alive) co_return OpResult::Fail({});
+    if (r.ok) {
+        _pendingPhone = *e164;
+        co_return OpResult::Ok();
+    }
+    std::string message = ParseError(r.body);
+    if (ContainsIgnoringCase(message, "rate"))
+        co_return OpResult::Fail("Too many requests — please wait a minute and try again.");
+    co_return OpResult::Fail(std::move(message));
+}
+
+Task<OpResult> AuthManager::VerifyPhoneResetOtp(std::optional<std::string> code) {
+    auto alive = AliveToken();
+    if (_pendingPhone.empty()) co_return OpResult::Fail("No reset in progress — please start again");
+    OpResult verified = co_await VerifySmsCode(std::move(code));
+    if (!*alive || !verified.ok) co_return verified;
+    _pendingPhone.clear();
+    co_return OpResult::Ok();
+}
+
+Task<OpResult> AuthManager::ChangePasswordNoReauth(std::string newPassword) {
+    auto alive = AliveToken();
+    if (account_text::Utf16Length(newPassword) < MinPasswordLength)
+        co_return OpResult::Fail("New password must be at least 6 characters");
+    std::string token = co_await GetToken();
+    if (!*alive) co_return OpResult::Fail({});
+    if (token.empty()) co_return OpResult::Fail(std::string(NotAuthenticatedMessage));
+
+    HttpRequest request = HttpRequest::Json(HttpMethod::Put, SupabaseEndpoint("/auth/v1/user"),
+                                            ToJson(ChangePasswordPayload{newPassword, ""}));
+    request.Header("apikey", supabaseAnonKey).Header("Authorization", "Bearer " + token);
+    request.timeoutSeconds = 0;
+    HttpResponse r = co_await HttpClient::Shared().Send(std::move(request));
+    if (r.ok()) co_return OpResult::Ok();
+    Log::Warning("[Auth] ChangePasswordNoReauth failed: {}", r.status);
+    std::string message = ParseError(r.body);
+    co_return OpResult::Fail(message.empty() ? "Couldn't set new password" : std::move(message));
+}
+
+}  // namespace carrom
