@@ -261,7 +261,6 @@ private:
 
     std::string _endpoint;  // without a trailing slash
     std::string _httpBase;
-    PumpId _pump = 0;
 };
 
 }  // namespace carrom

@@ -10,3 +10,7 @@ add_library(carrom_room STATIC
 target_include_directories(carrom_room PUBLIC ${CARROM_SOURCE_ROOT}/src)
 target_link_libraries(carrom_room PUBLIC carrom_core nlohmann_json::nlohmann_json msgpackc-cxx
                       PRIVATE Boost::boost OpenSSL::SSL OpenSSL::Crypto Threads::Threads)
+if(CARROM_BUILD_FUZZ)
+  # Coverage for the fuzz targets reaches into the decoders themselves.
+  target_compile_options(carrom_room PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
+endif()

@@ -1,0 +1,37 @@
+// Incoming MessagePack payloads read into every message record.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "match/MatchMessages.h"
+#include "platform/net/MsgPack.h"
+
+using namespace carrom;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    auto value = MsgPackValue::Parse(bytes);
+    if (!value) return 0;
+    const MsgPackValue& p = *value;
+    (void)p.ToJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    (void)StrikeVisualMsg::FromPayload(p);
+    (void)OpponentShotReplayMsg::FromPayload(p);
+    (void)SimResultMsg::FromPayload(p);
+    (void)OpponentPosMsg::FromPayload(p);
+    (void)OpponentAimMsg::FromPayload(p);
+    (void)InvalidStrikeReason(p);
+    (void)ChatMessageMsg::FromPayload(p);
+    (void)WalletMsg::FromPayload(p);
+    (void)FoulMsg::FromPayload(p);
+    (void)TurnTimeoutMsg::FromPayload(p);
+    (void)OpponentDisconnectedMsg::FromPayload(p).CountdownSeconds();
+    (void)MatchAbortedMsg::FromPayload(p);
+    (void)RematchOfferedMsg::FromPayload(p);
+    (void)RematchWaitingMsg::FromPayload(p);
+    (void)RematchGoMsg::FromPayload(p);
+    (void)RematchInfoMsg::FromPayload(p, "declined");
+    (void)MatchFoundMsg::FromPayload(p);
+    (void)SearchErrorMsg::FromPayload(p);
+    for (const auto& item : p.MapList("piecePositions")) (void)item.Float("x");
+    return 0;
+}
