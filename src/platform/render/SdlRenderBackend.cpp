@@ -1,0 +1,253 @@
+#include "platform/render/SdlRenderBackend.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/app/Application.h"
+#include "platform/core/Log.h"
+#include "platform/render/Screen.h"
+
+namespace carrom {
+namespace {
+static_assert(sizeof(Vertex) == sizeof(SDL_Vertex), "Vertex must match SDL_Vertex");
+static_assert(offsetof(Vertex, color) == offsetof(SDL_Vertex, color));
+static_assert(offsetof(Vertex, u) == offsetof(SDL_Vertex, tex_coord));
+
+std::uint64_t NextBackendId() {
+    static std::atomic<std::uint64_t> next{0};
+    return ++next;
+}
+
+InputEvent Plain(InputEventType type) {
+    InputEvent e;
+    e.type = type;
+    return e;
+}
+
+KeyCode MapKey(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: return KeyCode::Escape;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return KeyCode::Enter;
+        case SDLK_BACKSPACE: return KeyCode::Backspace;
+        case SDLK_TAB: return KeyCode::Tab;
+        case SDLK_LEFT: return KeyCode::Left;
+        case SDLK_RIGHT: return KeyCode::Right;
+        case SDLK_DELETE: return KeyCode::Delete;
+        default: return KeyCode::None;
+    }
+}
+}  // namespace
+
+SdlRenderBackend::SdlRenderBackend() : _id(NextBackendId()) {}
+
+SdlRenderBackend::~SdlRenderBackend() { Shutdown(); }
+
+bool SdlRenderBackend::Init(const RenderConfig& config) {
+    if (config.headless) {
+        // No display needed; the software renderer's pixels match a real window's.
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    }
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log::Error("[Render] SDL video failed to start: {}", SDL_GetError());
+        return false;
+    }
+    _videoStarted = true;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | (config.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+                               config.height, flags);
+    if (!_window) {
+        Log::Error("[Render] cannot open a window: {}", SDL_GetError());
+        Shutdown();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(_window, 240, 320);
+    _renderer = SDL_CreateRenderer(_window, -1, config.headless ? SDL_RENDERER_SOFTWARE : 0);
+    if (!_renderer && !config.headless) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!_renderer) {
+        Log::Error("[Render] cannot create a renderer: {}", SDL_GetError());
+        Shutdown();
+        return false;
+    }
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    _alive = std::make_shared<bool>(true);
+    RefreshOutputSize();
+    Log::Info("[Render] {} window {}x{} ({} renderer)", config.headless ? "offscreen" : "desktop", _width, _height,
+              driverName());
+    return true;
+}
+
+void SdlRenderBackend::Shutdown() {
+    if (_alive) *_alive = false;
+    _alive.reset();
+    if (_renderer) SDL_DestroyRenderer(_renderer);
+    _renderer = nullptr;
+    if (_window) SDL_DestroyWindow(_window);
+    _window = nullptr;
+    if (_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    _videoStarted = false;
+}
+
+const char* SdlRenderBackend::driverName() const {
+    SDL_RendererInfo info{};
+    if (_renderer && SDL_GetRendererInfo(_renderer, &info) == 0) return info.name;
+    return "none";
+}
+
+void SdlRenderBackend::RefreshOutputSize() {
+    if (!_renderer || SDL_GetRendererOutputSize(_renderer, &_width, &_height) != 0)
+        SDL_GetWindowSize(_window, &_width, &_height);
+    Screen::Set(_width, _height);
+}
+
+void SdlRenderBackend::PollEvents(Application& app) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        InputEvent in;
+        switch (e.type) {
+            case SDL_QUIT: app.PushEvent(Plain(InputEventType::Quit)); break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button != SDL_BUTTON_LEFT) break;
+                in.type = e.type == SDL_MOUSEBUTTONDOWN ? InputEventType::PointerDown : InputEventType::PointerUp;
+                in.x = static_cast<float>(e.button.x);
+                in.y = static_cast<float>(e.button.y);
+                app.PushEvent(std::move(in));
+                break;
+            case SDL_MOUSEMOTION:
+                in.type = InputEventType::PointerMove;
+                in.x = static_cast<float>(e.motion.x);
+                in.y = static_cast<float>(e.motion.y);
+                app.PushEvent(std::move(in));
+                break;
+            case SDL_TEXTINPUT:
+                in.type = InputEventType::Text;
+                in.text = e.text.text;
+                app.PushEvent(std::move(in));
+                break;
+            case SDL_KEYDOWN:
+                if ((e.key.keysym.mod & KMOD_CTRL) && e.key.keysym.sym == SDLK_v && SDL_HasClipboardText()) {
+                    // Paste arrives as typed text, so fields apply their own rules to it.
+                    char* clip = SDL_GetClipboardText();
+                    in.type = InputEventType::Text;
+                    in.text = clip ? clip : "";
+                    SDL_free(clip);
+                    app.PushEvent(std::move(in));
+                    break;
+                }
+                in.key = MapKey(e.key.keysym.sym);
+                if (in.key == KeyCode::None) break;
+                in.type = InputEventType::Key;
+                app.PushEvent(std::move(in));
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    RefreshOutputSize();
+                    app.SetWindowSize(_width, _height);
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    app.PushEvent(Plain(InputEventType::FocusGained));
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    app.PushEvent(Plain(InputEventType::FocusLost));
+                }
+                break;
+            default: break;
+        }
+    }
+}
+
+void SdlRenderBackend::BeginFrame(Color32 clear) {
+    if (!_renderer) return;
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_SetRenderDrawColor(_renderer, clear.r, clear.g, clear.b, 255);
+    SDL_RenderClear(_renderer);
+}
+
+SDL_Texture* SdlRenderBackend::Upload(const Texture& texture) {
+    if (!_renderer || texture.width() <= 0 || texture.height() <= 0) return nullptr;
+    Texture::Native& n = texture.native();
+    if (n.owner == _id && n.handle && n.version == texture.version()) return static_cast<SDL_Texture*>(n.handle.get());
+    if (n.owner != _id || !n.handle || n.width != texture.width() || n.height != texture.height()) {
+        SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                           texture.width(), texture.height());
+        if (!t) {
+            Log::Error("[Render] texture \"{}\" ({}x{}) failed: {}", texture.name(), texture.width(), texture.height(),
+                       SDL_GetError());
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, texture.linearFilter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        std::weak_ptr<bool> alive = _alive;
+        n.handle = std::shared_ptr<void>(t, [alive](void* p) {
+            if (auto a = alive.lock(); a && *a) SDL_DestroyTexture(static_cast<SDL_Texture*>(p));
+        });
+        n.owner = _id;
+        n.width = texture.width();
+        n.height = texture.height();
+    }
+    auto* t = static_cast<SDL_Texture*>(n.handle.get());
+    SDL_UpdateTexture(t, nullptr, texture.pixels().data(), texture.width() * 4);
+    n.version = texture.version();
+    return t;
+}
+
+void SdlRenderBackend::DrawTexture(const Texture& texture, const TextureDraw& d) {
+    SDL_Texture* t = Upload(texture);
+    if (!t || d.tint.a == 0) return;
+    SDL_SetTextureColorMod(t, d.tint.r, d.tint.g, d.tint.b);
+    SDL_SetTextureAlphaMod(t, d.tint.a);
+    SDL_Rect src{static_cast<int>(std::lround(d.source.x)), static_cast<int>(std::lround(d.source.y)),
+                 static_cast<int>(std::lround(d.source.width)), static_cast<int>(std::lround(d.source.height))};
+    SDL_FRect dst{d.destination.x, d.destination.y, d.destination.width, d.destination.height};
+    SDL_FPoint center{d.center.x, d.center.y};
+    int flip = (d.flipX ? SDL_FLIP_HORIZONTAL : 0) | (d.flipY ? SDL_FLIP_VERTICAL : 0);
+    SDL_RenderCopyExF(_renderer, t, &src, &dst, d.angle, &center, static_cast<SDL_RendererFlip>(flip));
+}
+
+void SdlRenderBackend::DrawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount,
+                                    const int* indices, int indexCount) {
+    if (!_renderer || vertexCount <= 0) return;
+    SDL_Texture* t = texture ? Upload(*texture) : nullptr;
+    if (texture && !t) return;
+    if (t) {
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t, 255);
+    }
+    SDL_RenderGeometry(_renderer, t, reinterpret_cast<const SDL_Vertex*>(vertices), vertexCount, indices,
+                       indexCount);
+}
+
+void SdlRenderBackend::SetClip(const Rect* clip) {
+    if (!_renderer) return;
+    if (!clip) {
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        return;
+    }
+    int x0 = static_cast<int>(std::floor(clip->x)), y0 = static_cast<int>(std::floor(clip->y));
+    int x1 = static_cast<int>(std::ceil(clip->xMax())), y1 = static_cast<int>(std::ceil(clip->yMax()));
+    // An empty SDL clip rect means "no clipping", so an empty area becomes one off-screen pixel.
+    SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    if (r.w == 0 || r.h == 0) r = {-10, -10, 1, 1};
+    SDL_RenderSetClipRect(_renderer, &r);
+}
+
+bool SdlRenderBackend::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {
+    if (!_renderer) return false;
+    width = _width;
+    height = _height;
+    rgba.resize(static_cast<size_t>(width) * height * 4);
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    return SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) == 0;
+}
+
+void SdlRenderBackend::Present() {
+    if (_renderer) SDL_RenderPresent(_renderer);
+}
+
+}  // namespace carrom

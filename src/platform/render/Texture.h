@@ -1,0 +1,54 @@
+#pragma once
+// Texture: an RGBA8 image kept on the CPU (rows top first, straight alpha). Backends
+// upload it on first draw and again whenever its version changes, so textures can be
+// made before any window exists and in the null backend.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/Color.h"
+
+namespace carrom {
+
+class Texture {
+public:
+    // Copies `rgba` (width * height * 4 bytes).
+    static std::shared_ptr<Texture> FromPixels(int width, int height, const std::uint8_t* rgba,
+                                               std::string name = {});
+    static std::shared_ptr<Texture> FromPixels(int width, int height, std::vector<std::uint8_t> rgba,
+                                               std::string name = {});
+    // A single colour, for placeholders and tests.
+    static std::shared_ptr<Texture> Solid(int width, int height, Color32 color, std::string name = {});
+
+    int width() const { return _width; }
+    int height() const { return _height; }
+    const std::string& name() const { return _name; }
+    const std::vector<std::uint8_t>& pixels() const { return _pixels; }
+    Color32 GetPixel(int x, int y) const;
+    // Replaces the image; the backend uploads the new pixels before the next draw.
+    void SetPixels(int width, int height, std::vector<std::uint8_t> rgba);
+    std::uint64_t version() const { return _version; }
+
+    bool linearFilter = true;  // smooth when scaled; false for pixel-exact drawing
+
+    // The backend's uploaded copy. `handle` frees itself; `owner` names the backend
+    // instance that made it, so a new backend uploads its own.
+    struct Native {
+        std::shared_ptr<void> handle;
+        std::uint64_t owner = 0;
+        std::uint64_t version = 0;
+        int width = 0, height = 0;
+    };
+    Native& native() const { return _native; }
+
+private:
+    Texture() = default;
+    int _width = 0, _height = 0;
+    std::string _name;
+    std::vector<std::uint8_t> _pixels;
+    std::uint64_t _version = 1;
+    mutable Native _native;
+};
+
+}  // namespace carrom

@@ -1,0 +1,118 @@
+#include "platform/ui/Image.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace carrom {
+namespace {
+constexpr float kOriginAngles[4] = {270, 0, 90, 180};
+
+// Part of `r` kept by a horizontal or vertical fill.
+Rect LinearFill(const Rect& r, FillMethod m, int origin, float amount) {
+    Rect o = r;
+    if (m == FillMethod::Horizontal) {
+        o.width = r.width * amount;
+        if (origin == 1) o.x = r.xMax() - o.width;
+    } else {
+        o.height = r.height * amount;
+        if (origin != 1) o.y = r.yMax() - o.height;  // from the bottom
+    }
+    return o;
+}
+}  // namespace
+
+Rect Image::SpriteRect(const Rect& r) const {
+    if (!preserveAspect || !sprite || r.height <= 0) return r;
+    float a = sprite->aspect(), ra = r.width / r.height;
+    if (ra > a) {
+        float w = r.height * a;
+        return {r.x + (r.width - w) * 0.5f, r.y, w, r.height};
+    }
+    float h = r.width / a;
+    return {r.x, r.y + (r.height - h) * 0.5f, r.width, h};
+}
+
+void Image::DrawUI(UIDrawContext& ctx) {
+    if (type == ImageType::Filled && fillAmount <= 0) return;
+    ctx.painter.SetRotation(ctx.frame.pivot, ctx.frame.angle);
+    if (sprite && sprite->texture()) DrawSprite(ctx);
+    else DrawShape(ctx);
+    ctx.painter.ClearRotation();
+}
+
+void Image::DrawShape(UIDrawContext& ctx) {
+    Painter& p = ctx.painter;
+    const UIFrame& f = ctx.frame;
+    float s = f.scale.y;
+    Rect r = f.rect;
+    float radius = cornerRadius * s;
+    float amount = std::clamp(fillAmount, 0.0f, 1.0f);
+    bool radial = type == ImageType::Filled && fillMethod == FillMethod::Radial360;
+    if (type == ImageType::Filled && !radial) r = LinearFill(r, fillMethod, fillOrigin, amount);
+
+    if (shadowColor.a > 0) {
+        Rect sh{r.x + shadowOffset.x * f.scale.x, r.y - shadowOffset.y * s, r.width, r.height};
+        p.Shadow(sh, radius, shadowBlur * s, DrawColor(shadowColor, ctx.alpha * color.a));
+    }
+    if (radial) {
+        float start = kOriginAngles[std::clamp(fillOrigin, 0, 3)];
+        p.FillPie(r, start, amount * 360.0f * (fillClockwise ? -1 : 1), DrawColor(color, ctx.alpha));
+        return;
+    }
+    if (bevelDepth > 0) {
+        Rect bv{r.x, r.y + bevelDepth * s, r.width, r.height};
+        p.FillRoundedRect(bv, radius, DrawColor(bevelColor, ctx.alpha * color.a));
+    }
+    Color32 top = DrawColor(color, ctx.alpha);
+    p.FillRoundedRect(r, radius, top, gradient ? DrawColor(gradientColor, ctx.alpha) : top);
+    if (gloss > 0) {
+        Rect g{r.x + 3 * s, r.y + 3 * s, r.width - 6 * s, r.height * 0.46f};
+        Color shine{1, 1, 1, 0.35f * gloss};
+        p.FillRoundedRect(g, std::max(0.0f, radius - 3 * s), DrawColor(shine, ctx.alpha),
+                          DrawColor(shine.WithAlpha(0.04f * gloss), ctx.alpha));
+    }
+    if (outlineWidth > 0) p.StrokeRoundedRect(r, radius, outlineWidth * s, DrawColor(outlineColor, ctx.alpha));
+}
+
+void Image::DrawSprite(UIDrawContext& ctx) {
+    const UIFrame& f = ctx.frame;
+    const Texture& tex = *sprite->texture();
+    Rect r = SpriteRect(f.rect);
+    Rect src = sprite->rect();
+    Color32 tint = DrawColor(color, ctx.alpha);
+    if (tint.a == 0) return;
+    float amount = std::clamp(fillAmount, 0.0f, 1.0f);
+    if (type == ImageType::Filled && fillMethod == FillMethod::Radial360 && amount < 1) {
+        Rect uv{src.x / tex.width(), src.y / tex.height(), src.width / tex.width(), src.height / tex.height()};
+        float start = kOriginAngles[std::clamp(fillOrigin, 0, 3)];
+        ctx.painter.FillRadialTextured(tex, uv, r, start, amount * 360.0f * (fillClockwise ? -1 : 1), tint);
+        return;
+    }
+    if (type == ImageType::Sliced) {
+        ctx.painter.DrawSliced(tex, src, sprite->border(), f.scale.y, r, tint);
+        return;
+    }
+    if (type == ImageType::Filled && fillMethod != FillMethod::Radial360) {
+        Rect kept = LinearFill(r, fillMethod, fillOrigin, amount);
+        // The same fraction of the texture region.
+        Rect s2 = src;
+        if (fillMethod == FillMethod::Horizontal) {
+            s2.width = src.width * amount;
+            if (fillOrigin == 1) s2.x = src.xMax() - s2.width;
+        } else {
+            s2.height = src.height * amount;
+            if (fillOrigin != 1) s2.y = src.yMax() - s2.height;
+        }
+        r = kept;
+        src = s2;
+    }
+    TextureDraw d;
+    d.source = src;
+    d.destination = r;
+    d.center = {f.pivot.x - r.x, f.pivot.y - r.y};
+    d.angle = -f.angle;
+    d.tint = tint;
+    ctx.painter.DrawTexture(tex, d);
+}
+
+}  // namespace carrom

@@ -1,0 +1,7 @@
+add_library(carrom_ui STATIC
+  RectTransform.cpp Canvas.cpp CanvasGroup.cpp Graphic.cpp Image.cpp Text.cpp Font.cpp
+  Selectable.cpp Button.cpp Toggle.cpp Slider.cpp Dropdown.cpp InputField.cpp ScrollRect.cpp
+  LayoutGroup.cpp VerticalLayoutGroup.cpp HorizontalLayoutGroup.cpp GridLayoutGroup.cpp
+  EventSystem.cpp BackKey.cpp)
+target_include_directories(carrom_ui PUBLIC ${CARROM_SOURCE_ROOT}/src)
+target_link_libraries(carrom_ui PUBLIC carrom_render carrom_core carrom_app PRIVATE SDL2::SDL2 SDL2_ttf::SDL2_ttf)
