@@ -167,7 +167,7 @@ void Collider2D::SyncFromTransform() {
         _layer = layer;
         Refilter();
     }
-    Transform& own = transform();
+    Transform& own = gameObject()->transform();
     std::uint64_t version = own.version();
     if (version == _seenVersion) return;
     _seenVersion = version;

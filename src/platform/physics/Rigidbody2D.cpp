@@ -229,7 +229,7 @@ float Rigidbody2D::rotation() const {
 // A transform write since our last one is a teleport. Only the parts that changed are
 // taken, so writing the position alone leaves the body's exact angle alone.
 void Rigidbody2D::SyncFromTransform() {
-    Transform& t = transform();
+    Transform& t = gameObject()->transform();
     std::uint64_t version = t.version();
     if (version == _syncedVersion) return;
     _syncedVersion = version;
@@ -269,16 +269,23 @@ void Rigidbody2D::WriteToTransform() {
     if (p == _bodyPosition && angle == _bodyAngle) return;  // asleep or held still
     _bodyPosition = p;
     _bodyAngle = angle;
-    Transform& t = transform();
-    t.SetPosition({p.x, p.y, t.position().z});
-    t.SetEulerZ(angle * kRad2Deg);
-    _writtenPosition = t.position().xy();
-    _writtenEulerZ = t.eulerZ();
+    Transform& t = gameObject()->transform();
+    if (!gameObject()->parent()) {  // the common case, without world-to-local conversions
+        t.SetLocalPosition({p.x, p.y, t.localPosition().z});
+        t.SetLocalEulerZ(angle * kRad2Deg);
+        _writtenPosition = p;
+        _writtenEulerZ = t.localEulerZ();
+    } else {
+        t.SetPosition({p.x, p.y, t.position().z});
+        t.SetEulerZ(angle * kRad2Deg);
+        _writtenPosition = t.position().xy();
+        _writtenEulerZ = t.eulerZ();
+    }
     MarkTransformSeen();
 }
 
 void Rigidbody2D::MarkTransformSeen() {
-    _syncedVersion = transform().version();
+    _syncedVersion = gameObject()->transform().version();
     for (Collider2D* c : _colliders) c->MarkTransformSeen();
 }
 
