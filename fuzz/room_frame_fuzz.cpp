@@ -7,7 +7,7 @@
 
 #include "match/CarromState.h"
 #include "match/MatchMessages.h"
-#include "platform/net/RoomClient.h"
+#include "platform/net/RoomFrame.h"
 #include "platform/net/SchemaReflection.h"
 
 using namespace carrom;

@@ -14,6 +14,7 @@
 #include "platform/core/Event.h"
 #include "platform/core/Task.h"
 #include "platform/net/MsgPack.h"
+#include "platform/net/RoomFrame.h"
 #include "platform/net/SchemaDecoder.h"
 #include "platform/net/SchemaTypes.h"
 #include "platform/net/WebSocket.h"
@@ -32,30 +33,6 @@ inline constexpr int FailedToReconnect = 4003;
 inline constexpr int MayReconnect = 4010;
 }  // namespace RoomCloseCode
 
-// Frame codes of the room WebSocket.
-namespace RoomFrame {
-inline constexpr std::uint8_t JoinRoom = 0x0a;
-inline constexpr std::uint8_t Error = 0x0b;
-inline constexpr std::uint8_t LeaveRoom = 0x0c;
-inline constexpr std::uint8_t RoomData = 0x0d;
-inline constexpr std::uint8_t RoomState = 0x0e;
-inline constexpr std::uint8_t RoomStatePatch = 0x0f;
-inline constexpr std::uint8_t RoomDataBytes = 0x11;
-inline constexpr std::uint8_t Ping = 0x12;
-
-// A client message frame: type, then the MessagePack payload when there is one.
-std::string BuildRoomData(std::string_view type, std::string_view msgpackPayload);
-
-struct JoinRoomInfo {
-    std::string reconnectionToken;
-    std::string serializer;
-    std::string reflection;
-};
-bool ParseJoinRoom(std::string_view frame, JoinRoomInfo& out);
-bool ParseError(std::string_view frame, int& code, std::string& message);
-// ROOM_DATA / ROOM_DATA_BYTES: a numeric type comes back as its decimal text.
-bool ParseRoomData(std::string_view frame, std::string& type, std::string_view& payload);
-}  // namespace RoomFrame
 
 // The untyped part of a joined room.
 class RoomBase : public std::enable_shared_from_this<RoomBase> {

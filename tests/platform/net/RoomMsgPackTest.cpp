@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/net/MsgPack.h"
-#include "platform/net/RoomClient.h"
+#include "platform/net/RoomFrame.h"
 
 namespace carrom {
 namespace {
