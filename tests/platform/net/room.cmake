@@ -11,3 +11,5 @@ if(TARGET roomprobe)
   add_dependencies(RoomProbeTest roomprobe)
   target_compile_definitions(RoomProbeTest PRIVATE ROOMPROBE_PATH="$<TARGET_FILE:roomprobe>")
 endif()
+carrom_test(RoomTlsTest LABEL platform SOURCES ${CMAKE_CURRENT_LIST_DIR}/RoomTlsTest.cpp
+            LIBS carrom_room carrom_match_records)

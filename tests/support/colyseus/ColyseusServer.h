@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -24,8 +25,8 @@ public:
     ColyseusServer& operator=(const ColyseusServer&) = delete;
     ~ColyseusServer() { Stop(); }
 
-    // Empty on success, else why the server could not start.
-    std::string Start() {
+    // Empty on success, else why the server could not start. `env`: extra NAME=VALUE entries.
+    std::string Start(const std::vector<std::string>& env = {}) {
         const char* root = std::getenv("CARROM_SOURCE_ROOT");
         if (!root || !*root) return "CARROM_SOURCE_ROOT is not set";
         std::filesystem::path dir = std::filesystem::path(root) / "tests/support/colyseus";
@@ -43,7 +44,11 @@ public:
         std::string cwd = dir.string();
         posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
         const char* argv[] = {"node", "--experimental-websocket", "--no-warnings", script.c_str(), "0", nullptr};
-        int rc = posix_spawnp(&_pid, "node", &actions, nullptr, const_cast<char**>(argv), environ);
+        std::vector<char*> envp;
+        for (char** e = environ; *e; ++e) envp.push_back(*e);
+        for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        int rc = posix_spawnp(&_pid, "node", &actions, nullptr, const_cast<char**>(argv), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         close(in[0]);
         close(out[1]);
@@ -95,7 +100,9 @@ public:
     }
 
     int Port() const { return _port; }
-    std::string WsUrl() const { return "ws://127.0.0.1:" + std::to_string(_port); }
+    std::string WsUrl(const char* scheme = "ws", const char* host = "127.0.0.1") const {
+        return std::string(scheme) + "://" + host + ":" + std::to_string(_port);
+    }
 
 private:
     pid_t _pid = 0;

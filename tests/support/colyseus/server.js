@@ -307,7 +307,16 @@ let listeningPort = 0;
 
 async function main() {
   const port = Number(process.argv[2] || 0);
-  const transport = new WebSocketTransport({ maxPayload: 4 * 1024 * 1024 });
+  const options = { maxPayload: 4 * 1024 * 1024 };
+  // TLS for the wss tests: key and certificate files named by the environment.
+  if (process.env.CONFORMANCE_TLS_KEY && process.env.CONFORMANCE_TLS_CERT) {
+    const fs = require("fs");
+    options.server = require("https").createServer({
+      key: fs.readFileSync(process.env.CONFORMANCE_TLS_KEY),
+      cert: fs.readFileSync(process.env.CONFORMANCE_TLS_CERT),
+    });
+  }
+  const transport = new WebSocketTransport(options);
   const gameServer = new Server({ transport, greet: false });
   gameServer.define("carrom_room", CarromRoom);
   gameServer.define("bot_room", CarromRoom);
