@@ -7,7 +7,9 @@
 
 #include "match/CarromState.h"
 #include "match/MatchMessages.h"
+#include "platform/net/MsgPack.h"
 #include "platform/net/RoomFrame.h"
+#include "platform/net/SchemaDecoder.h"
 #include "platform/net/SchemaReflection.h"
 
 using namespace carrom;
