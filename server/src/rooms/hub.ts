@@ -1,0 +1,209 @@
+// What the rooms of one server share: settings, who sits in which match, the presence room, match
+// creation and the maintenance switch.
+import { randomUUID } from "node:crypto";
+import { matchMaker, type Client, type Room } from "@colyseus/core";
+import type { AppContext } from "../context.js";
+import type { UserRow } from "../services/accounts.js";
+import type { RoomDto } from "../services/catalogue.js";
+import { MatchService } from "../services/matches.js";
+import type { Currency } from "../services/wallet.js";
+import type { GameMode } from "../rules/board.js";
+import { log } from "../log.js";
+import type { RoomSettings } from "./settings.js";
+
+export const MATCH_ROOM = "carrom_match";
+
+/** A room class as the room factories hand it to gameServer.define (its static onAuth is found at run time). */
+// eslint-disable-next-line @typescript-eslint/no-explicit-any
+export type RoomClass = new () => Room<any>;
+
+/** Everything a match room needs to know before anyone joins; built by the server, never by a client. */
+export interface MatchConfig {
+  roomCode: string;
+  roomName: string;
+  gameMode: GameMode;
+  targetScore: number;
+  entryFee: number;
+  currency: Currency;
+  /** Paid to the winner; 0 when nothing is staked. */
+  reward: number;
+  /** Entry fees are held and settled. */
+  staked: boolean;
+  minElo: number;
+  matchType: string;
+  /** Accounts that may take the human seats; filled by the first join in a bot room. */
+  userIds: string[];
+  withBot: boolean;
+}
+
+/** A join refusal; its message carries the reason word the client looks for. */
+export class JoinRefused extends Error {
+  constructor(public reason: string, detail = "") {
+    super(detail ? `${reason}: ${detail}` : reason);
+  }
+}
+
+export interface SeatUser {
+  userId: string;
+  username: string;
+  avatarUrl: string;
+  elo: number;
+  level: number;
+  strikerCode: string;
+}
+
+/** A room that must react to the maintenance switch. */
+export interface MaintenanceAware {
+  onMaintenance(): void;
+}
+
+/** The presence room as the other rooms see it. */
+export interface PresenceDirectory {
+  isOnline(userId: string): boolean;
+  refreshStatus(userId: string): void;
+}
+
+export class RoomHub {
+  readonly matches: MatchService;
+  private tickets = new Map<string, MatchConfig>();
+  /** userId → ids of the unfinished match rooms the user is seated in. */
+  private seated = new Map<string, Set<string>>();
+  private aware = new Set<MaintenanceAware>();
+  presence: PresenceDirectory | null = null;
+
+  constructor(readonly ctx: AppContext, readonly settings: RoomSettings) {
+    this.matches = new MatchService(ctx);
+    ctx.events.on("maintenance", (on: boolean) => {
+      if (!on) return;
+      log("Rooms", `maintenance switched on: notifying ${this.aware.size} rooms`);
+      for (const r of [...this.aware]) {
+        try {
+          r.onMaintenance();
+        } catch (e) {
+          log("Rooms", `maintenance notice failed: ${(e as Error).message}`, "error");
+        }
+      }
+    });
+  }
+
+  watch(room: MaintenanceAware): void {
+    this.aware.add(room);
+  }
+
+  unwatch(room: MaintenanceAware): void {
+    this.aware.delete(room);
+  }
+
+  isMaintenance(): boolean {
+    return this.ctx.services.content.isMaintenance();
+  }
+
+  /** Checks the join's "token" option; returns the account, or refuses the join. */
+  authenticate(options: unknown): UserRow {
+    const token = typeof (options as { token?: unknown })?.token === "string" ? (options as { token: string }).token : "";
+    const found = token ? this.ctx.services.accounts.authenticate(token) : null;
+    if (!found) throw new JoinRefused("unauthorized", "a valid access token is required");
+    return found.user;
+  }
+
+  seatUser(u: UserRow): SeatUser {
+    return {
+      userId: u.id,
+      username: u.username,
+      avatarUrl: this.ctx.services.accounts.avatarUrl(u, this.ctx.origin()),
+      elo: u.elo,
+      level: u.level,
+      strikerCode: u.equipped_striker ?? "",
+    };
+  }
+
+  /** The catalogue room for a code; an empty code means the default room (the first free one). */
+  resolveRoom(code: unknown): RoomDto | undefined {
+    const c = typeof code === "string" ? code.trim() : "";
+    const catalogue = this.ctx.services.rooms;
+    if (c) return catalogue.get(c);
+    if (this.settings.defaultRoomCode) return catalogue.get(this.settings.defaultRoomCode);
+    return catalogue.list().find((r) => !r.paid);
+  }
+
+  configFor(room: RoomDto, userIds: string[], withBot: boolean, matchType: string): MatchConfig {
+    const staked = room.paid && room.entryFee > 0 && (!withBot || room.botPaid);
+    const gameMode: GameMode = room.gameMode === "POINTS" ? "POINTS" : "CLASSIC";
+    return {
+      roomCode: room.code,
+      roomName: room.name,
+      gameMode,
+      targetScore: room.targetScore > 0 ? room.targetScore : 120,
+      entryFee: staked ? room.entryFee : 0,
+      currency: room.currency === "GEMS" ? "GEMS" : "COINS",
+      reward: staked ? room.reward : 0,
+      staked,
+      minElo: room.minElo,
+      matchType,
+      userIds,
+      withBot,
+    };
+  }
+
+  /** Whether a user can cover a match's stake. */
+  canAfford(userId: string, c: Pick<MatchConfig, "staked" | "entryFee" | "currency">): boolean {
+    return !c.staked || this.matches.balance(userId, c.currency) >= c.entryFee;
+  }
+
+  /** Opens a match room with its seats reserved for the configured accounts; returns its id. */
+  async createMatch(config: MatchConfig): Promise<string> {
+    const ticket = randomUUID();
+    this.tickets.set(ticket, config);
+    try {
+      const room = await matchMaker.createRoom(MATCH_ROOM, { ticket });
+      return room.roomId;
+    } finally {
+      this.tickets.delete(ticket);
+    }
+  }
+
+  /** The configuration behind a creation ticket (once). */
+  takeConfig(ticket: unknown): MatchConfig | undefined {
+    if (typeof ticket !== "string") return undefined;
+    const c = this.tickets.get(ticket);
+    this.tickets.delete(ticket);
+    return c;
+  }
+
+  setSeated(userId: string, roomId: string, on: boolean): void {
+    if (!userId) return;
+    const rooms = this.seated.get(userId) ?? new Set<string>();
+    if (on) rooms.add(roomId);
+    else rooms.delete(roomId);
+    if (rooms.size) this.seated.set(userId, rooms);
+    else this.seated.delete(userId);
+    this.presence?.refreshStatus(userId);
+  }
+
+  /** True while the user sits in an unfinished match (other than `exceptRoomId`). */
+  isSeated(userId: string, exceptRoomId = ""): boolean {
+    const rooms = this.seated.get(userId);
+    if (!rooms) return false;
+    for (const r of rooms) if (r !== exceptRoomId) return true;
+    return false;
+  }
+
+  isOnline(userId: string): boolean {
+    return this.presence?.isOnline(userId) ?? false;
+  }
+}
+
+/** Room message handlers: a bad payload or a bug in one handler is logged, never fatal to the room. */
+export function guarded<A extends unknown[]>(tag: string, fn: (client: Client, ...args: A) => void) {
+  return (client: Client, ...args: A) => {
+    try {
+      fn(client, ...args);
+    } catch (e) {
+      log(tag, `message from ${client.sessionId} failed: ${(e as Error)?.stack ?? e}`, "error");
+    }
+  };
+}
+
+export const num = (v: unknown): number | undefined => (typeof v === "number" && Number.isFinite(v) ? v : undefined);
+export const str = (v: unknown, max = 200): string | undefined => (typeof v === "string" && v.length <= max ? v : undefined);
+export const rec = (v: unknown): Record<string, unknown> => (v && typeof v === "object" && !Array.isArray(v) ? (v as Record<string, unknown>) : {});
