@@ -22,7 +22,8 @@ seed room_msgpack_fuzz shot '\x83\xa8pieceIds\x91\xa7piece_3\xa6trackT\x92\xca\x
 
 for t in "${targets[@]}"; do
   echo "== $t (${seconds}s)"
+  mkdir -p "$build/room-artifacts"
   "$build/fuzz/$t" -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 "$build/room-corpus/$t"
+    -artifact_prefix="$build/room-artifacts/" -print_final_stats=1 "$build/room-corpus/$t"
 done
 echo "room fuzz targets: ${#targets[@]} ran ${seconds}s each with no crash"

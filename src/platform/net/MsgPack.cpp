@@ -228,7 +228,9 @@ nlohmann::ordered_json Json(const msgpack::object& o) {
             auto obj = nlohmann::ordered_json::object();
             for (std::uint32_t i = 0; i < o.via.map.size; ++i) {
                 const auto& k = o.via.map.ptr[i].key;
-                std::string key = k.type == msgpack::type::STR ? ToText(k) : Json(k).dump();
+                std::string key = k.type == msgpack::type::STR
+                                      ? ToText(k)
+                                      : Json(k).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
                 obj[key] = Json(o.via.map.ptr[i].val);
             }
             return obj;

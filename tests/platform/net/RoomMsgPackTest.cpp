@@ -92,6 +92,16 @@ TEST(RoomMsgPack, RoundTripOfNestedLists) {
     EXPECT_EQ(v->ToJson().dump(), R"({"piecePositions":[{"id":"piece_1","x":0.5,"pocketed":true}],"t":[0.0,0.019999999552965164],"flags":[true,false]})");
 }
 
+TEST(RoomMsgPack, JsonViewSurvivesKeysThatAreNotText) {
+    // {["\xff"]: 1, 2: "\xfe"}: a non-string key holding invalid UTF-8 once made the JSON view throw.
+    auto v = MsgPackValue::Parse(Unhex("8291a1ff0102a1fe"));
+    ASSERT_TRUE(v);
+    nlohmann::ordered_json j;
+    ASSERT_NO_THROW(j = v->ToJson());
+    EXPECT_EQ(j.size(), 2u);
+    EXPECT_EQ(j["2"], "\xfe");
+}
+
 TEST(RoomMsgPack, MalformedOrOversizedPayloadsAreRejected) {
     struct Case {
         const char* what;
