@@ -16,6 +16,9 @@ namespace carrom {
 using account_text::ContainsIgnoringCase;
 using account_text::ForLog;
 
+// Calls are started in a statement of their own and awaited in the next: g++ 12 destroys
+// some temporaries of a co_await expression twice (a record built in the call's arguments).
+
 namespace {
 
 // Tokens within this many seconds of expiry are refreshed before use.
@@ -137,8 +140,9 @@ Task<> AuthManager::RefreshToken() {
     if (_refreshToken.empty()) co_return;
     auto alive = AliveToken();
     const std::uint64_t generation = _sessionGeneration;
-    SupabaseResult r = co_await PostToSupabase(SupabaseEndpoint("/auth/v1/token?grant_type=refresh_token"),
-                                               ToJson(RefreshPayload{_refreshToken}));
+    std::string payload = ToJson(RefreshPayload{_refreshToken});
+    auto call = PostToSupabase(SupabaseEndpoint("/auth/v1/token?grant_type=refresh_token"), std::move(payload));
+    SupabaseResult r = co_await call;
     if (!*alive) co_return;
     if (!r.ok) {
         Log::Warning("[Auth] Refresh failed: {}", ForLog(r.body));
@@ -177,7 +181,8 @@ Task<std::optional<PlayerProfile>> AuthManager::LoadPlayerData() {
         _lastProfileLoadWasServerError = true;
         co_return std::nullopt;
     }
-    HttpResponse r = co_await CallGameServer(HttpMethod::Get, "/users/me", token, std::nullopt, profileTimeoutSeconds);
+    auto call = CallGameServer(HttpMethod::Get, "/users/me", token, std::nullopt, profileTimeoutSeconds);
+    HttpResponse r = co_await call;
     if (!*alive) co_return std::nullopt;
     if (!r.ok()) {
         Log::Warning("[Auth] LoadPlayerData failed: {} {}", r.status, ForLog(r.body));
@@ -194,7 +199,8 @@ Task<std::optional<PlayerProfile>> AuthManager::LoadPlayerData() {
     }
     _profile = std::move(*profile);
     if (!_profile->avatarUrl.empty()) {
-        auto sprite = co_await DownloadSprite(_profile->avatarUrl);
+        auto download = DownloadSprite(_profile->avatarUrl);
+        auto sprite = co_await download;
         if (!*alive) co_return std::nullopt;
         _avatarSprite = std::move(sprite);
     }
@@ -208,7 +214,8 @@ Task<std::optional<PlayerProfile>> AuthManager::LoadPlayerData() {
 Task<std::shared_ptr<Sprite>> AuthManager::DownloadSprite(std::string imageUrl) {
     HttpRequest request = HttpRequest::Get(std::move(imageUrl));
     request.timeoutSeconds = 0;
-    ImageResponse r = co_await HttpClient::Shared().FetchImage(std::move(request));
+    auto fetch = HttpClient::Shared().FetchImage(std::move(request));
+    ImageResponse r = co_await fetch;
     if (!r.ok()) {
         Log::Warning("[Auth] Avatar download failed: {}", r.response.status);
         co_return nullptr;
@@ -237,7 +244,8 @@ Task<std::shared_ptr<Sprite>> AuthManager::GetAvatar(std::string imageUrl) {
     std::string key = CacheKeyFor(imageUrl);
     if (auto it = _avatarCache.find(key); it != _avatarCache.end()) co_return it->second;
     auto alive = AliveToken();
-    auto sprite = co_await DownloadSprite(std::move(imageUrl));
+    auto download = DownloadSprite(std::move(imageUrl));
+    auto sprite = co_await download;
     // Failures are not cached, so the next call tries again.
     if (*alive && sprite) _avatarCache[key] = sprite;
     co_return sprite;

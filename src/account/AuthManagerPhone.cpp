@@ -66,8 +66,9 @@ std::string AuthManager::FormatPhoneForDisplay(std::string_view e164) {
 }
 
 Task<PhoneCheckResult> AuthManager::IsPhoneRegistered(std::string e164) {
-    HttpResponse r = co_await CallGameServer(HttpMethod::Get, "/users/phone-registered?phone=" + Url::EncodeQueryValue(e164),
-                                             "", std::nullopt, profileTimeoutSeconds);
+    auto call = CallGameServer(HttpMethod::Get, "/users/phone-registered?phone=" + Url::EncodeQueryValue(e164), "",
+                               std::nullopt, profileTimeoutSeconds);
+    HttpResponse r = co_await call;
     if (!r.ok()) co_return PhoneCheckResult{false, std::string(ServerUnreachableMessage)};
     if (account_text::Trim(r.body).empty()) co_return PhoneCheckResult{false, std::nullopt};
     auto answer = FromJson<PhoneRegisteredResponse>(r.body);
@@ -76,8 +77,9 @@ Task<PhoneCheckResult> AuthManager::IsPhoneRegistered(std::string e164) {
 }
 
 Task<OpResult> AuthManager::IsUsernameAvailable(std::string username) {
-    HttpResponse r = co_await CallGameServer(HttpMethod::Get, "/users/available?username=" + Url::EncodeQueryValue(username),
-                                             "", std::nullopt, 0);
+    auto call = CallGameServer(HttpMethod::Get, "/users/available?username=" + Url::EncodeQueryValue(username), "",
+                               std::nullopt, 0);
+    HttpResponse r = co_await call;
     if (!r.ok()) co_return OpResult::Fail("Could not reach server");
     auto answer = FromJson<AvailabilityResponse>(r.body);
     if (!answer) co_return OpResult::Fail(std::string(UnreadableAnswerMessage));
@@ -93,18 +95,21 @@ Task<OpResult> AuthManager::SignUpWithPhone(std::string phone, std::string passw
     if (account_text::Utf16Length(password) < MinPasswordLength)
         co_return OpResult::Fail("Password must be at least 6 characters");
 
-    PhoneCheckResult check = co_await IsPhoneRegistered(*e164);
+    auto numberCheck = IsPhoneRegistered(*e164);
+    PhoneCheckResult check = co_await numberCheck;
     if (!*alive) co_return OpResult::Fail({});
     if (check.error) co_return OpResult::Fail(*check.error);
     if (check.registered)
         co_return OpResult::Fail("That mobile number is already registered. Try signing in instead.");
 
-    OpResult available = co_await IsUsernameAvailable(username);
+    auto nameCheck = IsUsernameAvailable(username);
+    OpResult available = co_await nameCheck;
     if (!*alive) co_return OpResult::Fail({});
     if (!available.ok) co_return available;
 
-    SupabaseResult r =
-        co_await PostToSupabase(SupabaseEndpoint("/auth/v1/signup"), ToJson(PhoneAuthPayload{*e164, password}));
+    std::string payload = ToJson(PhoneAuthPayload{*e164, password});
+    auto call = PostToSupabase(SupabaseEndpoint("/auth/v1/signup"), std::move(payload));
+    SupabaseResult r = co_await call;
     if (!*alive) co_return OpResult::Fail({});
     if (!r.ok) {
         std::string message = ParseError(r.body);
@@ -126,8 +131,9 @@ Task<OpResult> AuthManager::VerifySmsCode(std::optional<std::string> code) {
     auto alive = AliveToken();
     std::string trimmed = account_text::Trim(code.value_or(""));
     if (trimmed.empty()) co_return OpResult::Fail("Enter the code from the SMS");
-    SupabaseResult r = co_await PostToSupabase(SupabaseEndpoint("/auth/v1/verify"),
-                                               ToJson(VerifyOtpPayload{_pendingPhone, trimmed, "sms"}));
+    std::string payload = ToJson(VerifyOtpPayload{_pendingPhone, trimmed, "sms"});
+    auto call = PostToSupabase(SupabaseEndpoint("/auth/v1/verify"), std::move(payload));
+    SupabaseResult r = co_await call;
     if (!*alive) co_return OpResult::Fail({});
     if (!r.ok) {
         std::string message = ParseError(r.body);
@@ -155,10 +161,12 @@ void AuthManager::ClearPendingRegistration() {
 Task<OpResult> AuthManager::VerifyPhoneOtp(std::optional<std::string> code) {
     auto alive = AliveToken();
     if (_pendingPhone.empty()) co_return OpResult::Fail(std::string(NoVerificationMessage));
-    OpResult verified = co_await VerifySmsCode(std::move(code));
+    auto verify = VerifySmsCode(std::move(code));
+    OpResult verified = co_await verify;
     if (!*alive || !verified.ok) co_return verified;
 
-    OpResult created = co_await CreateUserProfile(_pendingUsername, _accessToken);
+    auto create = CreateUserProfile(_pendingUsername, _accessToken);
+    OpResult created = co_await create;
     if (!*alive) co_return OpResult::Fail({});
     if (!created.ok) {
         // The player is verified; the next sign-in leads to finishing the registration.
@@ -188,7 +196,8 @@ Task<OpResult> AuthManager::CreateUserProfile(std::string username, std::optiona
     double delaySeconds = 1;
     std::string lastError;
     for (int attempt = 1; attempt <= Attempts; ++attempt) {
-        HttpResponse r = co_await CallGameServer(HttpMethod::Post, "/users", bearer, body, profileTimeoutSeconds);
+        auto call = CallGameServer(HttpMethod::Post, "/users", bearer, body, profileTimeoutSeconds);
+        HttpResponse r = co_await call;
         if (!*alive) co_return OpResult::Fail({});
         if (r.ok()) co_return OpResult::Ok();
         lastError = ParseError(r.body);
@@ -209,8 +218,9 @@ Task<OpResult> AuthManager::CreateUserProfile(std::string username, std::optiona
 Task<OpResult> AuthManager::ResendPhoneOtp() {
     auto alive = AliveToken();
     if (_pendingPhone.empty()) co_return OpResult::Fail(std::string(NoVerificationMessage));
-    SupabaseResult r =
-        co_await PostToSupabase(SupabaseEndpoint("/auth/v1/resend"), ToJson(ResendOtpPayload{_pendingPhone, "sms"}));
+    std::string payload = ToJson(ResendOtpPayload{_pendingPhone, "sms"});
+    auto call = PostToSupabase(SupabaseEndpoint("/auth/v1/resend"), std::move(payload));
+    SupabaseResult r = co_await call;
     if (!*alive) co_return OpResult::Fail({});
     if (r.ok) co_return OpResult::Ok();
     std::string message = ParseError(r.body);
@@ -225,8 +235,9 @@ Task<OpResult> AuthManager::SignInWithPhone(std::string phone, std::string passw
     if (!e164) co_return OpResult::Fail(std::string(InvalidNumberMessage));
     if (password.empty()) co_return OpResult::Fail("Enter your password");
 
-    SupabaseResult r = co_await PostToSupabase(SupabaseEndpoint("/auth/v1/token?grant_type=password"),
-                                               ToJson(PhoneAuthPayload{*e164, password}));
+    std::string payload = ToJson(PhoneAuthPayload{*e164, password});
+    auto call = PostToSupabase(SupabaseEndpoint("/auth/v1/token?grant_type=password"), std::move(payload));
+    SupabaseResult r = co_await call;
     if (!*alive) co_return OpResult::Fail({});
     if (!r.ok) co_return OpResult::Fail(ParseError(r.body));
     auto session = FromJson<AuthResponse>(r.body);
@@ -252,10 +263,12 @@ Task<OpResult> AuthManager::SignInWithPhone(std::string phone, std::string passw
 
 Task<OpResult> AuthManager::CompleteInterruptedRegistration(std::string username) {
     auto alive = AliveToken();
-    OpResult available = co_await IsUsernameAvailable(username);
+    auto nameCheck = IsUsernameAvailable(username);
+    OpResult available = co_await nameCheck;
     if (!*alive) co_return OpResult::Fail({});
     if (!available.ok) co_return available;
-    OpResult created = co_await CreateUserProfile(username, std::nullopt);
+    auto create = CreateUserProfile(username, std::nullopt);
+    OpResult created = co_await create;
     if (!*alive) co_return OpResult::Fail({});
     if (!created.ok) co_return created;
     _interruptedUsername.clear();
@@ -273,7 +286,8 @@ Task<OpResult> AuthManager::RequestPhonePasswordReset(std::string phone) {
     if (!e164) co_return OpResult::Fail(std::string(InvalidNumberMessage));
     // create_user false: a reset never makes an account for an unknown number.
     const std::string body = DumpJson(nlohmann::json{{"phone", *e164}, {"create_user", false}});
-    SupabaseResult r = co_await PostToSupabase(SupabaseEndpoint("/auth/v1/otp"), body);
+    auto call = PostToSupabase(SupabaseEndpoint("/auth/v1/otp"), body);
+    SupabaseResult r = co_await call;
     if (!*alive) co_return OpResult::Fail({});
     if (r.ok) {
         _pendingPhone = *e164;
@@ -288,7 +302,8 @@ Task<OpResult> AuthManager::RequestPhonePasswordReset(std::string phone) {
 Task<OpResult> AuthManager::VerifyPhoneResetOtp(std::optional<std::string> code) {
     auto alive = AliveToken();
     if (_pendingPhone.empty()) co_return OpResult::Fail("No reset in progress — please start again");
-    OpResult verified = co_await VerifySmsCode(std::move(code));
+    auto verify = VerifySmsCode(std::move(code));
+    OpResult verified = co_await verify;
     if (!*alive || !verified.ok) co_return verified;
     _pendingPhone.clear();
     co_return OpResult::Ok();
@@ -306,7 +321,8 @@ Task<OpResult> AuthManager::ChangePasswordNoReauth(std::string newPassword) {
                                             ToJson(ChangePasswordPayload{newPassword, ""}));
     request.Header("apikey", supabaseAnonKey).Header("Authorization", "Bearer " + token);
     request.timeoutSeconds = 0;
-    HttpResponse r = co_await HttpClient::Shared().Send(std::move(request));
+    auto call = HttpClient::Shared().Send(std::move(request));
+    HttpResponse r = co_await call;
     if (r.ok()) co_return OpResult::Ok();
     Log::Warning("[Auth] ChangePasswordNoReauth failed: {}", r.status);
     std::string message = ParseError(r.body);

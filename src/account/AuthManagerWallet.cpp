@@ -51,7 +51,8 @@ Task<std::optional<RoomCatalogue>> AuthManager::FetchRooms() {
     auto alive = AliveToken();
     std::string token = co_await GetToken();
     if (!*alive || token.empty()) co_return std::nullopt;
-    HttpResponse r = co_await CallGameServer(HttpMethod::Get, "/rooms", token, std::nullopt, 0);
+    auto call = CallGameServer(HttpMethod::Get, "/rooms", token, std::nullopt, 0);
+    HttpResponse r = co_await call;
     if (!*alive) co_return std::nullopt;
     if (!r.ok()) {
         Log::Warning("[Auth] FetchRooms failed: {} {}", r.status, ForLog(r.body));
@@ -72,7 +73,8 @@ Task<> AuthManager::RunFetchRooms() { co_await FetchRooms(); }
 void AuthManager::PrefetchRooms() { Spawn(RunFetchRooms()); }
 
 Task<std::optional<AppConfigDto>> AuthManager::FetchAppConfig() {
-    HttpResponse r = co_await CallGameServer(HttpMethod::Get, "/app-config", "", std::nullopt, 0);
+    auto call = CallGameServer(HttpMethod::Get, "/app-config", "", std::nullopt, 0);
+    HttpResponse r = co_await call;
     if (!r.ok()) {
         Log::Warning("[Auth] FetchAppConfig failed: {} {}", r.status, ForLog(r.body));
         co_return std::nullopt;
@@ -88,7 +90,8 @@ Task<bool> AuthManager::IsSessionBlockedElsewhere() {
     std::string token = co_await GetToken();
     if (!*alive || token.empty()) co_return false;
     const std::string path = "/users/me/session-status?deviceId=" + Url::EncodeQueryValue(DeviceId::Get());
-    HttpResponse r = co_await CallGameServer(HttpMethod::Get, path, token, std::nullopt, sessionStatusTimeoutSeconds);
+    auto call = CallGameServer(HttpMethod::Get, path, token, std::nullopt, sessionStatusTimeoutSeconds);
+    HttpResponse r = co_await call;
     if (!r.ok()) {
         Log::Warning("[Auth] IsSessionBlockedElsewhere failed: {} {}", r.status, ForLog(r.body));
         co_return false;
