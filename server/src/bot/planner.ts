@@ -84,9 +84,9 @@ function strength(g: BotGeometry, travel: number, roll: number, cut: number): nu
 
 /**
  * Plans one strike for the bot on `team`'s baseline (team 0 at y = −baseline, team 1 at +baseline).
- * `jitter` in [0, 1) scatters the aim a little so the bot is not perfectly exact.
+ * `aimError` (radians) turns the aim of a pot a little, so that the bot is not perfectly exact.
  */
-export function planStrike(pieces: readonly BoardPiece[], team: number, value: PieceValue, g: BotGeometry = DEFAULT_GEOMETRY, jitter = 0): PlannedStrike {
+export function planStrike(pieces: readonly BoardPiece[], team: number, value: PieceValue, g: BotGeometry = DEFAULT_GEOMETRY, aimError = 0): PlannedStrike {
   const by = team === 1 ? g.baseline : -g.baseline;
   const reach = Math.max(0.5, g.sliderMax);
   const contact = g.coinRadius + g.strikerRadius;
@@ -117,7 +117,7 @@ export function planStrike(pieces: readonly BoardPiece[], team: number, value: P
       const score = worth * cut * cut * (1 / (1 + 0.12 * (travel + roll)));
       if (best && best.score >= score) continue;
       const f = strength(g, travel, roll, cut);
-      const a = Math.atan2(dir.y, dir.x) + (jitter - 0.5) * 0.02;
+      const a = Math.atan2(dir.y, dir.x) + aimError;
       best = {
         score,
         strike: { posX: launch.x, posY: launch.y, forceX: Math.cos(a) * f, forceY: Math.sin(a) * f, targetId: coin.id, pocket: pi },

@@ -36,6 +36,8 @@ const MAX_REPORT_ENTRIES = 64;
 const TICK_MS = 100;
 /** Unreported bot strikes in a row after which the bot's turn is given up. */
 const MAX_BOT_RETRIES = 2;
+/** Spread of the bot's aim, radians. */
+const BOT_AIM_SCATTER = 0.02;
 
 export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
   const settings = hub.settings;
@@ -482,7 +484,7 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
       const seat = this.board.seats.find((s) => s.sid === bot.sid)!;
       const team = this.state.players.get(bot.sid)!.team;
       const queenFree = !this.board.queen.covered && !this.board.queen.pendingCover;
-      const plan = planStrike(this.board.pieces, team, botValue(this.board.mode, seat.color, queenFree), this.geometry, Math.random());
+      const plan = planStrike(this.board.pieces, team, botValue(this.board.mode, seat.color, queenFree), this.geometry, (Math.random() - 0.5) * BOT_AIM_SCATTER);
       this.shot = "bot";
       this.shotDeadline = Date.now() + settings.shotTimeoutMs;
       this.state.striker.x = plan.posX;

@@ -1,0 +1,142 @@
+// The timed side of a match: the turn clock, dropped connections and their window, rematch negotiation.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import type { TestServer } from "./helpers.js";
+import { byTurn, dropConnection, joinMatch, matchUp, newPlayer, piece, profile, shoot, startRoomServer, until, Inbox, type Seated } from "./roomsHarness.js";
+
+let t: TestServer;
+before(async () => {
+  t = await startRoomServer({ TURN_SECONDS: "2", RECONNECT_SECONDS: "2", REMATCH_TIMEOUT_MS: "800", MATCH_JOIN_WAIT_MS: "700" });
+});
+after(async () => {
+  await t.stop();
+});
+
+async function match(roomCode = "BRONZE"): Promise<[Seated, Seated]> {
+  const [a, b] = await Promise.all([newPlayer(t), newPlayer(t)]);
+  const [x, y] = await matchUp(a, b, roomCode);
+  return byTurn(x, y);
+}
+
+/** A finished, settled match between two people who are both still in the room. */
+async function finishedMatch(): Promise<[Seated, Seated]> {
+  const [a, b] = await match();
+  await shoot(a, []);
+  b.room.send("quit_match");
+  await until(() => a.room.state.phase === "finished" && b.room.state.phase === "finished", "finished");
+  return [a, b];
+}
+
+describe("turn clock", () => {
+  test("a turn that runs out is announced, passes, and takes back an uncovered queen", async () => {
+    const [a, b] = await match("FREE");
+    await shoot(a, ["piece_0"]);
+    assert.equal(a.room.state.queenPendingCover, true);
+    assert.ok(a.room.state.turnTimeRemaining <= 2);
+    const timeout = await b.inbox.next("turn_timeout", () => true, 4000);
+    assert.equal(timeout.sessionId, a.sid);
+    await until(() => a.room.state.currentTurn === b.sid, "turn passed");
+    assert.equal(piece(a, "piece_0").pocketed, false);
+    assert.equal(a.room.state.queenPendingCover, false);
+    assert.equal(a.room.state.turnTimeRemaining, 2, "the clock restarts for the next turn");
+  });
+});
+
+describe("dropped connections", () => {
+  test("a drop pauses the match for the window, and the return resumes it", async () => {
+    const [a, b] = await match();
+    const disconnected = b.inbox.next("opponent_disconnected");
+    dropConnection(a.room);
+    assert.deepEqual(await disconnected, { seconds: 2 });
+    await until(() => b.room.state.paused && !b.room.state.players.get(a.sid).connected, "paused");
+    const reconnected = b.inbox.next("opponent_reconnected");
+    const back = await a.player.sdk.reconnect(a.room.reconnectionToken);
+    await reconnected;
+    assert.equal(back.sessionId, a.sid);
+    await until(() => !b.room.state.paused && b.room.state.players.get(a.sid).connected, "resumed");
+    assert.equal(back.state.currentTurn, a.sid, "the turn survives the pause");
+    // The returned seat plays on.
+    const seat = { ...a, room: back, inbox: new Inbox(back) };
+    await shoot(seat, []);
+    assert.equal(b.room.state.currentTurn, b.sid);
+  });
+
+  test("a window that expires forfeits the match to the one who stayed", async () => {
+    const [a, b] = await match();
+    await shoot(a, []);
+    dropConnection(a.room);
+    await until(() => b.room.state.phase === "finished", "finished", 6000);
+    assert.equal(b.room.state.winnerId, b.sid);
+    assert.equal(b.room.state.leftBySessionId, a.sid);
+    assert.equal((await profile(t, a.player)).coins, 400);
+    assert.equal((await profile(t, b.player)).coins, 580);
+  });
+
+  test("a paired player who never joins aborts the match for the one waiting", async () => {
+    const [a, b] = await Promise.all([newPlayer(t), newPlayer(t)]);
+    const rooms = await Promise.all(
+      [a, b].map(async (p) => {
+        const mm = await p.sdk.joinOrCreate("matchmaking_room", { matchType: "REAL_1V1", roomCode: "BRONZE", token: p.accessToken });
+        const found = await new Inbox(mm).first("matchFound");
+        await mm.leave();
+        return found.roomId as string;
+      }),
+    );
+    const seat = await joinMatch(a, rooms[0]);
+    assert.equal((await seat.inbox.next("match_aborted", () => true, 3000)).reason, "opponent_unavailable");
+    assert.equal((await profile(t, a)).lockedCoins, 0);
+  });
+});
+
+describe("rematch", () => {
+  test("accepted: both are sent to one new room with their seats reserved", async () => {
+    const [a, b] = await finishedMatch();
+    const offered = b.inbox.next("rematch_offered");
+    const waiting = a.inbox.next("rematch_waiting");
+    a.room.send("rematch_request");
+    assert.deepEqual(await offered, { fromSessionId: a.sid, entryFee: 100, currency: "COINS", timeoutMs: 800 });
+    assert.equal((await waiting).timeoutMs, 800);
+    const go = [a.inbox.next("rematch_go"), b.inbox.next("rematch_go")];
+    b.room.send("rematch_accept");
+    const [ga, gb] = await Promise.all(go);
+    assert.equal(ga.roomId, gb.roomId);
+    await Promise.all([a.room.leave(), b.room.leave()]);
+    const seats = [await joinMatch(a.player, ga.roomId), await joinMatch(b.player, ga.roomId)];
+    await until(() => seats[0].room.state.phase === "playing", "rematch playing");
+    const ids: string[] = [];
+    seats[0].room.state.players.forEach((p: any) => ids.push(p.userId));
+    assert.deepEqual(ids.sort(), [a.player.userId, b.player.userId].sort());
+    // Nobody else may take a seat in it.
+    const stranger = await newPlayer(t);
+    await assert.rejects(joinMatch(stranger, ga.roomId));
+  });
+
+  const endings: [string, (a: Seated, b: Seated) => void, "a" | "both", string, Record<string, string> | null][] = [
+    ["declined", (_a, b) => b.room.send("rematch_decline"), "a", "rematch_declined", { reason: "declined" }],
+    ["left unanswered", () => {}, "both", "rematch_expired", null],
+    ["abandoned by the opponent", (_a, b) => void b.room.leave(), "a", "rematch_unavailable", { reason: "opponent_gone" }],
+  ];
+  for (const [name, act, who, type, fields] of endings) {
+    test(`${name}: answered with "${type}"`, async () => {
+      const [a, b] = await finishedMatch();
+      const offered = b.inbox.next("rematch_offered");
+      a.room.send("rematch_request");
+      await offered;
+      const waits = [a, ...(who === "both" ? [b] : [])].map((s) => s.inbox.next(type, () => true, 3000));
+      act(a, b);
+      for (const got of await Promise.all(waits)) {
+        if (fields) for (const [k, v] of Object.entries(fields)) assert.equal(got[k], v);
+      }
+      if (type !== "rematch_expired") assert.equal(a.inbox.all("rematch_go").length, 0);
+    });
+  }
+
+  test("a rematch nobody can pay for is unavailable", async () => {
+    const [a, b] = await finishedMatch();
+    // The loser has 400 left; spend it down below the fee.
+    t.server.db.prepare("UPDATE users SET coins = 50 WHERE id = ?").run(b.player.userId);
+    const unavailable = b.inbox.next("rematch_unavailable");
+    b.room.send("rematch_request");
+    assert.deepEqual(await unavailable, { reason: "insufficient_funds", bySessionId: b.sid });
+  });
+});
