@@ -68,7 +68,7 @@ bool SdlRenderBackend::Init(const RenderConfig& config) {
         Shutdown();
         return false;
     }
-    SDL_SetWindowMinimumSize(_window, 240, 320);
+    if (!config.headless) SDL_SetWindowMinimumSize(_window, 240, 320);
     _renderer = SDL_CreateRenderer(_window, -1, config.headless ? SDL_RENDERER_SOFTWARE : 0);
     if (!_renderer && !config.headless) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
     if (!_renderer) {

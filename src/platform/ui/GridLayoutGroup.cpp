@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/core/GameObject.h"
 #include "platform/ui/RectTransform.h"
 
 namespace carrom {

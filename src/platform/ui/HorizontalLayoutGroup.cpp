@@ -1,5 +1,6 @@
 #include "platform/ui/HorizontalLayoutGroup.h"
 
+#include "platform/core/GameObject.h"
 #include "platform/ui/RectTransform.h"
 
 namespace carrom {

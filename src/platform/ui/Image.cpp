@@ -64,7 +64,8 @@ void Image::DrawShape(UIDrawContext& ctx) {
         p.FillRoundedRect(bv, radius, DrawColor(bevelColor, ctx.alpha * color.a));
     }
     Color32 top = DrawColor(color, ctx.alpha);
-    p.FillRoundedRect(r, radius, top, gradient ? DrawColor(gradientColor, ctx.alpha) : top);
+    // The gradient's end fades with the image's own alpha.
+    p.FillRoundedRect(r, radius, top, gradient ? DrawColor(gradientColor, ctx.alpha * color.a) : top);
     if (gloss > 0) {
         Rect g{r.x + 3 * s, r.y + 3 * s, r.width - 6 * s, r.height * 0.46f};
         Color shine{1, 1, 1, 0.35f * gloss};

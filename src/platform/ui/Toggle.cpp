@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
+#include "platform/ui/CanvasGroup.h"
 
 namespace carrom {
 
@@ -33,7 +35,11 @@ void Toggle::Update() {
 
 void Toggle::ApplyVisual(float t) {
     float eased = t * t * (3 - 2 * t);
-    if (auto* g = graphic.get()) g->color.a = eased;
+    if (auto* g = graphic.get()) {
+        // A group on the graphic fades its children too (a tick inside a box).
+        if (auto* group = g->GetComponent<CanvasGroup>()) group->alpha = eased;
+        else g->color.a = eased;
+    }
     if (auto* k = knob.get()) {
         k->anchorMin.x = k->anchorMax.x = k->pivot.x = eased;
         k->anchoredPosition.x = 0;

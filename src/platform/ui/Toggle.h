@@ -1,7 +1,8 @@
 #pragma once
 // Toggle: an on/off switch flipped by a click. `graphic` (the checkmark or the "on"
-// fill) fades in while on; `knob`, when set, slides from the left end (off) to the right
-// end (on) of its parent. SetIsOnWithoutNotify changes the state without raising
+// fill) fades in while on (a CanvasGroup on its object fades its children too); `knob`,
+// when set, slides from the left end (off) to the right end (on) of its parent.
+// SetIsOnWithoutNotify changes the state without raising
 // onValueChanged (for code that mirrors a setting into the switch).
 #include "platform/core/Event.h"
 #include "platform/ui/RectTransform.h"

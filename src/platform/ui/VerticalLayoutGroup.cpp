@@ -1,5 +1,6 @@
 #include "platform/ui/VerticalLayoutGroup.h"
 
+#include "platform/core/GameObject.h"
 #include "platform/ui/RectTransform.h"
 
 namespace carrom {

@@ -1,0 +1,179 @@
+// Draws through the SDL backend with the software renderer off screen and reads the
+// pixels back: what the player would see, without a display.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/core/GameObject.h"
+#include "platform/render/Camera.h"
+#include "platform/render/NullRenderBackend.h"
+#include "platform/render/Painter.h"
+#include "platform/render/PngFile.h"
+#include "platform/render/RenderModule.h"
+#include "platform/render/SdlRenderBackend.h"
+#include "platform/render/SpriteRenderer.h"
+#include "support/HeadlessApp.h"
+
+using namespace carrom;
+
+namespace {
+
+constexpr Color32 kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};
+
+class SoftwareDraw : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AppOptions options;
+        options.windowWidth = 200;
+        options.windowHeight = 200;
+        app = std::make_unique<test::HeadlessApp>(
+            [this](Application& a) {
+                auto m = std::make_unique<RenderModule>(std::make_unique<SdlRenderBackend>());
+                render = m.get();
+                a.AddModule(std::move(m));
+            },
+            options);
+        GameObject* cam = GameObject::Create("cam");
+        camera = cam->AddComponent<Camera>();
+        camera->orthographicSize = 10;  // 10 px per unit on a 200 px window
+        camera->backgroundColor = Color::Black();
+    }
+    void TearDown() override { app.reset(); }
+
+    Color32 PixelAt(int x, int y) {
+        render->DrawFrame();
+        int w = 0, h = 0;
+        EXPECT_TRUE(render->backend().ReadPixels(pixels, w, h));
+        const std::uint8_t* p = &pixels[(static_cast<size_t>(y) * w + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+    SpriteRenderer* Square(Color32 color, Vector2 at, int order, float units = 4) {
+        GameObject* g = GameObject::Create("sq");
+        g->transform().SetPosition({at.x, at.y, 0});
+        auto* r = g->AddComponent<SpriteRenderer>();
+        r->sprite = Sprite::Create(Texture::Solid(8, 8, color), 8 / units);
+        r->sortingOrder = order;
+        return r;
+    }
+
+    std::unique_ptr<test::HeadlessApp> app;
+    RenderModule* render = nullptr;
+    Camera* camera = nullptr;
+    std::vector<std::uint8_t> pixels;
+};
+
+TEST_F(SoftwareDraw, HigherSortingOrderDrawsOnTopWhateverTheEnableOrder) {
+    ASSERT_TRUE(render->backend().DrawsPixels());
+    Square(kRed, {0, 0}, 5);
+    Square(kBlue, {0, 0}, 1);
+    EXPECT_EQ(PixelAt(100, 100), kRed);
+    Square(kGreen, {0, 0}, 5);  // same order: the later one is on top
+    EXPECT_EQ(PixelAt(100, 100), kGreen);
+    EXPECT_EQ(PixelAt(10, 10), (Color32{0, 0, 0, 255}));
+}
+
+TEST_F(SoftwareDraw, TintAlphaAndFlipReachThePixels) {
+    // Left half red, right half green.
+    std::vector<std::uint8_t> px(8 * 8 * 4);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            Color32 c = x < 4 ? kRed : kGreen;
+            std::uint8_t* p = &px[(y * 8 + x) * 4];
+            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
+        }
+    auto tex = Texture::FromPixels(8, 8, px.data());
+    tex->linearFilter = false;
+    GameObject* g = GameObject::Create("s");
+    auto* r = g->AddComponent<SpriteRenderer>();
+    r->sprite = Sprite::Create(tex, 1.0f);  // 8 x 8 units: 80 px
+    EXPECT_EQ(PixelAt(80, 100), kRed);
+    EXPECT_EQ(PixelAt(120, 100), kGreen);
+    r->flipX = true;
+    EXPECT_EQ(PixelAt(80, 100), kGreen);
+    r->flipX = false;
+    r->color = Color{1, 1, 1, 0.5f};
+    Color32 half = PixelAt(80, 100);
+    EXPECT_NEAR(half.r, 128, 2);
+    EXPECT_EQ(half.g, 0);
+    // A quarter turn counter-clockwise puts the red half at the bottom.
+    r->color = Color::White();
+    g->transform().SetEulerZ(90);
+    EXPECT_EQ(PixelAt(100, 120), kRed);
+    EXPECT_EQ(PixelAt(100, 80), kGreen);
+}
+
+TEST_F(SoftwareDraw, CameraPositionAndTurnMoveTheWorld) {
+    Square(kRed, {5, 0}, 0, 2);  // 20 px square at x = 50 px right of the centre
+    EXPECT_EQ(PixelAt(150, 100), kRed);
+    camera->transform().SetPosition({5, 0, 0});
+    EXPECT_EQ(PixelAt(100, 100), kRed);
+    camera->transform().SetPosition({0, 0, 0});
+    camera->transform().SetEulerZ(90);  // the view turns, so the world turns the other way
+    EXPECT_EQ(PixelAt(100, 150), kRed);
+}
+
+TEST_F(SoftwareDraw, RoundedShapesAreFilledInsideAndClearAtTheCorners) {
+    struct Probe {
+        int x, y;
+        bool filled;
+    } probes[] = {{100, 100, true}, {51, 51, false}, {100, 52, true}, {52, 100, true}, {148, 148, false}};
+    render->overlays.push_back([](Painter& p) { p.FillRoundedRect({50, 50, 100, 100}, 30, kBlue); });
+    for (auto& pr : probes) {
+        SCOPED_TRACE(testing::Message() << pr.x << "," << pr.y);
+        Color32 c = PixelAt(pr.x, pr.y);
+        if (pr.filled) EXPECT_GT(c.b, 240);
+        else EXPECT_LT(c.b, 10);
+    }
+}
+
+TEST_F(SoftwareDraw, RadialFillCoversOnlyTheSweptPart) {
+    auto tex = Texture::Solid(4, 4, kGreen);
+    render->overlays.push_back([tex](Painter& p) {
+        // A quarter from the top, clockwise: the top-right quadrant.
+        p.FillRadialTextured(*tex, {0, 0, 1, 1}, {0, 0, 200, 200}, 90, -90, {255, 255, 255, 255});
+    });
+    EXPECT_EQ(PixelAt(150, 50), kGreen);
+    EXPECT_NE(PixelAt(50, 50), kGreen);
+    EXPECT_NE(PixelAt(150, 150), kGreen);
+    EXPECT_NE(PixelAt(50, 150), kGreen);
+}
+
+TEST_F(SoftwareDraw, ScreenshotWritesTheDrawnFrameAsPng) {
+    Square(kRed, {0, 0}, 0);
+    std::string path = testing::TempDir() + "/carrom_shot.png";
+    std::remove(path.c_str());
+    OpResult result;
+    bool done = false;
+    render->RequestScreenshot(path, [&](const OpResult& r) {
+        result = r;
+        done = true;
+    });
+    app->Step();
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(result.ok) << result.message;
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> png;
+    ASSERT_TRUE(PngFile::Read(path, w, h, png));
+    EXPECT_EQ(w, 200);
+    EXPECT_EQ(h, 200);
+    const std::uint8_t* centre = &png[(100 * 200 + 100) * 4];
+    EXPECT_EQ((Color32{centre[0], centre[1], centre[2], centre[3]}), kRed);
+    std::remove(path.c_str());
+}
+
+TEST(NullRender, KeepsTexturesButRefusesScreenshots) {
+    test::HeadlessApp app([](Application& a) {
+        a.AddModule(std::make_unique<RenderModule>(std::make_unique<NullRenderBackend>()));
+    });
+    auto tex = Texture::Solid(3, 2, kBlue, "blue");
+    EXPECT_EQ(tex->GetPixel(2, 1), kBlue);
+    auto* render = app.app().GetModule<RenderModule>();
+    OpResult result{true, ""};
+    render->RequestScreenshot("/nonexistent/x.png", [&](const OpResult& r) { result = r; });
+    app.Step();
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.message.find("null"), std::string::npos);
+}
+
+}  // namespace
