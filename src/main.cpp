@@ -7,6 +7,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
+#include "platform/ui/Presentation.h"
+#include "platform/ui/WidgetGalleryScene.h"
 
 using namespace carrom;
 
@@ -15,6 +17,7 @@ namespace {
 void RegisterScreens() {
     // An empty first screen until the boot screen exists.
     SceneManager::Register("Blank", [] { GameObject::Create("Root"); });
+    RegisterWidgetGallery();
 }
 
 }  // namespace
@@ -28,6 +31,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     Application app(options);
+    // Window, drawing, UI input and, with --automation, the automation driver.
+    InstallPresentation(app);
     RegisterScreens();
     if (!app.Init()) return 1;
 
