@@ -8,7 +8,9 @@
 
 namespace carrom::account_text {
 
-inline bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+inline bool IsSpace(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
 
 inline std::string Trim(std::string_view s) {
     size_t b = 0, e = s.size();
@@ -17,7 +19,9 @@ inline std::string Trim(std::string_view s) {
     return std::string(s.substr(b, e - b));
 }
 
-inline char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+inline char Lower(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
 
 // Whether `text` contains `word`, ignoring ASCII case.
 inline bool ContainsIgnoringCase(std::string_view text, std::string_view word) {

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "account/AccountText.h"
+#include "account/GameServerCall.h"
 #include "platform/core/Log.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
@@ -44,9 +45,13 @@ void AuthManager::Awake() {
     ClaimInstance();
 }
 
-void AuthManager::OnDestroy() { ReleaseInstance(); }
+void AuthManager::OnDestroy() {
+    ReleaseInstance();
+}
 
-std::string AuthManager::gameServerHttpUrl() { return ServerConfig::HttpUrl(); }
+std::string AuthManager::gameServerHttpUrl() {
+    return ServerConfig::HttpUrl();
+}
 
 std::string AuthManager::SupabaseEndpoint(std::string_view path) const {
     return WithoutTrailingSlashes(supabaseUrl) + std::string(path);
@@ -62,21 +67,6 @@ Task<AuthManager::SupabaseResult> AuthManager::PostToSupabase(std::string url, s
     SupabaseResult out{response.ok(), std::move(response.body)};
     if (!out.ok) Log::Warning("[Auth] {} → {}: {}", url, response.status, ForLog(out.body));
     co_return out;
-}
-
-Task<HttpResponse> AuthManager::CallGameServer(HttpMethod method, std::string path, std::string token,
-                                               std::optional<std::string> jsonBody, double timeoutSeconds) {
-    std::string url = gameServerHttpUrl() + path;
-    HttpRequest request;
-    if (jsonBody) {
-        request = HttpRequest::Json(method, std::move(url), std::move(*jsonBody));
-    } else {
-        request.method = method;
-        request.url = std::move(url);
-    }
-    if (!token.empty()) request.Header("Authorization", "Bearer " + token);
-    request.timeoutSeconds = timeoutSeconds;
-    co_return co_await HttpClient::Shared().Send(std::move(request));
 }
 
 std::string AuthManager::ParseError(std::string_view body) {
@@ -105,7 +95,8 @@ void AuthManager::StoreSession(const AuthResponse& r) {
     }
     if (!r.refresh_token.empty()) {
         if (!SecureStore::Set(RefreshTokenKey, r.refresh_token))
-            Log::Warning("[Auth] The session could not be kept on this device; it lasts until the app closes");
+            Log::Warning(
+                "[Auth] The session could not be kept on this device; it lasts until the app closes");
         Settings::Save();
     }
 }
@@ -125,7 +116,9 @@ void AuthManager::ClearSession() {
     Settings::Save();
 }
 
-void AuthManager::SignOut() { ClearSession(); }
+void AuthManager::SignOut() {
+    ClearSession();
+}
 
 Task<std::string> AuthManager::GetToken() {
     auto alive = AliveToken();
@@ -141,7 +134,8 @@ Task<> AuthManager::RefreshToken() {
     auto alive = AliveToken();
     const std::uint64_t generation = _sessionGeneration;
     std::string payload = ToJson(RefreshPayload{_refreshToken});
-    auto call = PostToSupabase(SupabaseEndpoint("/auth/v1/token?grant_type=refresh_token"), std::move(payload));
+    auto call =
+        PostToSupabase(SupabaseEndpoint("/auth/v1/token?grant_type=refresh_token"), std::move(payload));
     SupabaseResult r = co_await call;
     if (!*alive) co_return;
     if (!r.ok) {
@@ -151,8 +145,10 @@ Task<> AuthManager::RefreshToken() {
     // A sign-out while the refresh was under way wins: the answer must not bring the session back.
     if (generation != _sessionGeneration) co_return;
     auto session = FromJson<AuthResponse>(r.body);
-    if (session && !session->access_token.empty()) StoreSession(*session);
-    else Log::Warning("[Auth] Refresh failed: the answer carries no session");
+    if (session && !session->access_token.empty())
+        StoreSession(*session);
+    else
+        Log::Warning("[Auth] Refresh failed: the answer carries no session");
 }
 
 Task<bool> AuthManager::TryAutoSignIn() {

@@ -18,7 +18,6 @@
 #include "platform/core/OpResult.h"
 #include "platform/core/SingleInstance.h"
 #include "platform/core/Task.h"
-#include "platform/net/HttpClient.h"
 
 namespace carrom {
 
@@ -33,8 +32,8 @@ struct PhoneCheckResult {
 class AuthManager : public SingleInstance<AuthManager> {
 public:
     // Per-deployment settings; the defaults come from the server settings asset.
-    std::string supabaseUrl;      // auth service base address; a trailing "/" is trimmed
-    std::string supabaseAnonKey;  // public key: "apikey" on every auth call; never logged
+    std::string supabaseUrl;                  // auth service base address; a trailing "/" is trimmed
+    std::string supabaseAnonKey;              // public key: "apikey" on every auth call; never logged
     double profileTimeoutSeconds = 15;        // GET /users/me, POST /users, GET /users/phone-registered
     double sessionStatusTimeoutSeconds = 10;  // GET /users/me/session-status
 
@@ -121,7 +120,8 @@ public:
 
     // User-facing texts.
     static constexpr std::string_view NotAuthenticatedMessage = "Not authenticated";
-    static constexpr std::string_view ServerUnreachableMessage = "Couldn't reach the game server. Please try again.";
+    static constexpr std::string_view ServerUnreachableMessage =
+        "Couldn't reach the game server. Please try again.";
     // A success answer whose body cannot be read.
     static constexpr std::string_view UnreadableAnswerMessage = "Something went wrong. Please try again.";
 
@@ -132,9 +132,6 @@ private:
     };
 
     Task<SupabaseResult> PostToSupabase(std::string url, std::string json);
-    // One game-server call; `token` empty sends no credentials, `timeoutSeconds` 0 none.
-    static Task<HttpResponse> CallGameServer(HttpMethod method, std::string path, std::string token,
-                                             std::optional<std::string> jsonBody, double timeoutSeconds);
     std::string SupabaseEndpoint(std::string_view path) const;
     Task<> RefreshToken();
     void StoreSession(const AuthResponse& r);
@@ -147,7 +144,7 @@ private:
 
     std::string _accessToken;
     std::string _refreshToken;
-    std::int64_t _expiresAt = 0;  // Unix seconds, UTC
+    std::int64_t _expiresAt = 0;           // Unix seconds, UTC
     std::uint64_t _sessionGeneration = 0;  // bumped when the session is cleared
     std::string _email;
     std::string _phone;

@@ -4,6 +4,7 @@
 
 #include "account/AccountText.h"
 #include "account/AuthManager.h"
+#include "account/GameServerCall.h"
 #include "platform/core/Log.h"
 #include "platform/net/Url.h"
 #include "platform/storage/Settings.h"
@@ -26,7 +27,9 @@ std::string NormalizeReferral(std::string_view code) {
     return out;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -50,7 +53,8 @@ std::optional<std::string> AuthManager::NormalizePhone(std::optional<std::string
             continue;
         }
         std::string digits = kept.front() == '0' ? kept.substr(1) : kept;
-        if (digits.size() == 9 && digits.front() == '7') return "+" + std::string(DefaultCountryCode) + digits;
+        if (digits.size() == 9 && digits.front() == '7')
+            return "+" + std::string(DefaultCountryCode) + digits;
         if (digits.size() == 11 && digits.rfind(DefaultCountryCode, 0) == 0) return "+" + digits;
         return std::nullopt;
     }
@@ -66,8 +70,9 @@ std::string AuthManager::FormatPhoneForDisplay(std::string_view e164) {
 }
 
 Task<PhoneCheckResult> AuthManager::IsPhoneRegistered(std::string e164) {
-    auto call = CallGameServer(HttpMethod::Get, "/users/phone-registered?phone=" + Url::EncodeQueryValue(e164), "",
-                               std::nullopt, profileTimeoutSeconds);
+    auto call =
+        CallGameServer(HttpMethod::Get, "/users/phone-registered?phone=" + Url::EncodeQueryValue(e164), "",
+                       std::nullopt, profileTimeoutSeconds);
     HttpResponse r = co_await call;
     if (!r.ok()) co_return PhoneCheckResult{false, std::string(ServerUnreachableMessage)};
     if (account_text::Trim(r.body).empty()) co_return PhoneCheckResult{false, std::nullopt};
@@ -77,8 +82,8 @@ Task<PhoneCheckResult> AuthManager::IsPhoneRegistered(std::string e164) {
 }
 
 Task<OpResult> AuthManager::IsUsernameAvailable(std::string username) {
-    auto call = CallGameServer(HttpMethod::Get, "/users/available?username=" + Url::EncodeQueryValue(username), "",
-                               std::nullopt, 0);
+    auto call = CallGameServer(
+        HttpMethod::Get, "/users/available?username=" + Url::EncodeQueryValue(username), "", std::nullopt, 0);
     HttpResponse r = co_await call;
     if (!r.ok()) co_return OpResult::Fail("Could not reach server");
     auto answer = FromJson<AvailabilityResponse>(r.body);
@@ -137,7 +142,8 @@ Task<OpResult> AuthManager::VerifySmsCode(std::optional<std::string> code) {
     if (!*alive) co_return OpResult::Fail({});
     if (!r.ok) {
         std::string message = ParseError(r.body);
-        if (!message.empty() && (ContainsIgnoringCase(message, "expired") || ContainsIgnoringCase(message, "invalid")))
+        if (!message.empty() &&
+            (ContainsIgnoringCase(message, "expired") || ContainsIgnoringCase(message, "invalid")))
             co_return OpResult::Fail("That code is incorrect or has expired. Request a new one.");
         co_return OpResult::Fail(std::move(message));
     }
@@ -171,7 +177,8 @@ Task<OpResult> AuthManager::VerifyPhoneOtp(std::optional<std::string> code) {
     if (!created.ok) {
         // The player is verified; the next sign-in leads to finishing the registration.
         _interruptedUsername = _pendingUsername;
-        co_return OpResult::Fail(created.message.empty() ? std::string(CouldNotRegisterMessage) : created.message);
+        co_return OpResult::Fail(created.message.empty() ? std::string(CouldNotRegisterMessage)
+                                                         : created.message);
     }
     ClearPendingRegistration();
     co_await LoadPlayerData();

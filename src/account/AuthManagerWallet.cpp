@@ -4,6 +4,7 @@
 
 #include "account/AccountText.h"
 #include "account/AuthManager.h"
+#include "account/GameServerCall.h"
 #include "platform/core/Log.h"
 #include "platform/device/DeviceId.h"
 #include "platform/net/Url.h"
@@ -38,7 +39,9 @@ std::int32_t AuthManager::Coins() const {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(spendable, 0, INT32_MAX));
 }
 
-void AuthManager::RaiseWalletChanged() { OnWalletChanged.Raise(Coins(), Gems()); }
+void AuthManager::RaiseWalletChanged() {
+    OnWalletChanged.Raise(Coins(), Gems());
+}
 
 void AuthManager::SetWallet(std::int32_t coins, std::int32_t gems) {
     if (!_profile) _profile.emplace();
@@ -68,9 +71,13 @@ Task<std::optional<RoomCatalogue>> AuthManager::FetchRooms() {
     co_return catalogue;
 }
 
-Task<> AuthManager::RunFetchRooms() { co_await FetchRooms(); }
+Task<> AuthManager::RunFetchRooms() {
+    co_await FetchRooms();
+}
 
-void AuthManager::PrefetchRooms() { Spawn(RunFetchRooms()); }
+void AuthManager::PrefetchRooms() {
+    Spawn(RunFetchRooms());
+}
 
 Task<std::optional<AppConfigDto>> AuthManager::FetchAppConfig() {
     auto call = CallGameServer(HttpMethod::Get, "/app-config", "", std::nullopt, 0);

@@ -16,12 +16,12 @@ struct PlayerProfile {
     std::int32_t level = 0;
     std::int32_t wins = 0;
     std::int32_t losses = 0;
-    std::int32_t coins = 0;        // all coins, locked ones included
+    std::int32_t coins = 0;  // all coins, locked ones included
     std::int32_t gems = 0;
     std::int32_t lockedCoins = 0;  // held back by the server; not spendable
 };
 
-CARROM_JSON_RECORD(PlayerProfile, username, firstName, lastName, avatarUrl, elo, level, wins, losses, coins, gems,
-                   lockedCoins)
+CARROM_JSON_RECORD(PlayerProfile, username, firstName, lastName, avatarUrl, elo, level, wins, losses, coins,
+                   gems, lockedCoins)
 
 }  // namespace carrom

@@ -46,8 +46,8 @@ struct RoomCatalogue {
 };
 
 CARROM_JSON_RECORD(WalletDto, coins, gems)
-CARROM_JSON_RECORD(RoomDto, code, name, entryFee, houseCutPercent, pot, houseCut, reward, currency, minElo, paid,
-                   botEnabled, botPaid, sortOrder, gameMode, targetScore)
+CARROM_JSON_RECORD(RoomDto, code, name, entryFee, houseCutPercent, pot, houseCut, reward, currency, minElo,
+                   paid, botEnabled, botPaid, sortOrder, gameMode, targetScore)
 CARROM_JSON_RECORD(RoomCatalogue, wallet, rooms)
 
 }  // namespace carrom

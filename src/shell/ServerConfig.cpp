@@ -8,9 +8,10 @@
 
 namespace carrom {
 
-CARROM_JSON_RECORD(ServerConfig, useLocalServerInEditor, devMode, devProductName, devPackageSuffix, liveProductName,
-                   livePackageId, localHttpUrl, localWsUrl, liveHttpUrl, liveWsUrl, devHttpUrl, devWsUrl, localAuthUrl,
-                   localAuthAnonKey, liveAuthUrl, liveAuthAnonKey, devAuthUrl, devAuthAnonKey)
+CARROM_JSON_RECORD(ServerConfig, useLocalServerInEditor, devMode, devProductName, devPackageSuffix,
+                   liveProductName, livePackageId, localHttpUrl, localWsUrl, liveHttpUrl, liveWsUrl,
+                   devHttpUrl, devWsUrl, localAuthUrl, localAuthAnonKey, liveAuthUrl, liveAuthAnonKey,
+                   devAuthUrl, devAuthAnonKey)
 
 namespace detail {
 extern const char* const ServerConfigAssetText;  // compiled in from assets/ServerConfig.json
@@ -40,7 +41,9 @@ std::string WithoutTrailingSlashes(std::string url) {
     return url;
 }
 
-bool IsDevelopmentRun() { return Application::Instance && Application::Instance->options().dev; }
+bool IsDevelopmentRun() {
+    return Application::Instance && Application::Instance->options().dev;
+}
 
 // A development run may point the local origins elsewhere (a server on another port) with
 // "--local-server http://host:port"; other builds ignore the option.
@@ -65,7 +68,9 @@ Pair Selected() {
 
 }  // namespace
 
-std::optional<ServerConfig> ServerConfig::Parse(std::string_view text) { return FromJson<ServerConfig>(text); }
+std::optional<ServerConfig> ServerConfig::Parse(std::string_view text) {
+    return FromJson<ServerConfig>(text);
+}
 
 const ServerConfig* ServerConfig::Instance() {
     auto& s = State();
@@ -112,9 +117,12 @@ std::string ServerConfig::HttpUrl() {
     const ServerConfig* c = Instance();
     if (!c) return {};
     switch (Selected()) {
-        case Pair::Local: return LocalServerOverride().value_or(WithoutTrailingSlashes(c->localHttpUrl));
-        case Pair::Dev: return WithoutTrailingSlashes(c->devHttpUrl);
-        case Pair::Live: break;
+        case Pair::Local:
+            return LocalServerOverride().value_or(WithoutTrailingSlashes(c->localHttpUrl));
+        case Pair::Dev:
+            return WithoutTrailingSlashes(c->devHttpUrl);
+        case Pair::Live:
+            break;
     }
     return WithoutTrailingSlashes(c->liveHttpUrl);
 }
@@ -126,8 +134,10 @@ std::string ServerConfig::WsUrl() {
         case Pair::Local:
             if (auto http = LocalServerOverride()) return "ws" + http->substr(4);  // http→ws, https→wss
             return WithoutTrailingSlashes(c->localWsUrl);
-        case Pair::Dev: return WithoutTrailingSlashes(c->devWsUrl);
-        case Pair::Live: break;
+        case Pair::Dev:
+            return WithoutTrailingSlashes(c->devWsUrl);
+        case Pair::Live:
+            break;
     }
     return WithoutTrailingSlashes(c->liveWsUrl);
 }
@@ -136,9 +146,12 @@ std::string ServerConfig::AuthUrl() {
     const ServerConfig* c = Instance();
     if (!c) return {};
     switch (Selected()) {
-        case Pair::Local: return LocalServerOverride().value_or(WithoutTrailingSlashes(c->localAuthUrl));
-        case Pair::Dev: return WithoutTrailingSlashes(c->devAuthUrl);
-        case Pair::Live: break;
+        case Pair::Local:
+            return LocalServerOverride().value_or(WithoutTrailingSlashes(c->localAuthUrl));
+        case Pair::Dev:
+            return WithoutTrailingSlashes(c->devAuthUrl);
+        case Pair::Live:
+            break;
     }
     return WithoutTrailingSlashes(c->liveAuthUrl);
 }
@@ -147,14 +160,19 @@ std::string ServerConfig::AuthAnonKey() {
     const ServerConfig* c = Instance();
     if (!c) return {};
     switch (Selected()) {
-        case Pair::Local: return c->localAuthAnonKey;
-        case Pair::Dev: return c->devAuthAnonKey;
-        case Pair::Live: break;
+        case Pair::Local:
+            return c->localAuthAnonKey;
+        case Pair::Dev:
+            return c->devAuthAnonKey;
+        case Pair::Live:
+            break;
     }
     return c->liveAuthAnonKey;
 }
 
-bool ServerConfig::DevMode() { return UseDevServer(); }
+bool ServerConfig::DevMode() {
+    return UseDevServer();
+}
 std::string ServerConfig::DevProductName() {
     const ServerConfig* c = Instance();
     return c ? c->devProductName : std::string();

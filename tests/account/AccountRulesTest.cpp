@@ -23,17 +23,17 @@ TEST(AuthManagerPhone, NormalizesLocalAndInternationalForms) {
         {"0094771234567", "+94771234567"},
         {"+94 77 123 4567", "+94771234567"},
         {"  (077) 123-4567  ", "+94771234567"},
-        {"+94+771234567", "+94771234567"},     // a later "+" is dropped
-        {"+447911123456", "+447911123456"},    // another country, given with "+"
+        {"+94+771234567", "+94771234567"},   // a later "+" is dropped
+        {"+447911123456", "+447911123456"},  // another country, given with "+"
         {"00447911123456", "+447911123456"},
-        {"+1234567", std::nullopt},            // 7 digits
-        {"+12345678", "+12345678"},            // 8 digits
+        {"+1234567", std::nullopt},                // 7 digits
+        {"+12345678", "+12345678"},                // 8 digits
         {"+123456789012345", "+123456789012345"},  // 15 digits
-        {"+1234567890123456", std::nullopt},   // 16 digits
-        {"0612345678", std::nullopt},          // local, but not a mobile (7) after the trunk 0
-        {"77123456", std::nullopt},            // 8 local digits
-        {"9477123456", std::nullopt},          // 94 but 10 digits
-        {"447911123456", std::nullopt},        // foreign without "+" or 00
+        {"+1234567890123456", std::nullopt},       // 16 digits
+        {"0612345678", std::nullopt},              // local, but not a mobile (7) after the trunk 0
+        {"77123456", std::nullopt},                // 8 local digits
+        {"9477123456", std::nullopt},              // 94 but 10 digits
+        {"447911123456", std::nullopt},            // foreign without "+" or 00
         {"", std::nullopt},
         {"   ", std::nullopt},
         {"abc", std::nullopt},
@@ -54,7 +54,8 @@ TEST(AuthManagerPhone, DisplaysSriLankanMobilesLocallyAndOthersUnchanged) {
         {"+9477123456", "+9477123456"},  // not 12 characters
         {"", ""},
     };
-    for (const auto& [e164, shown] : cases) EXPECT_EQ(AuthManager::FormatPhoneForDisplay(e164), shown) << e164;
+    for (const auto& [e164, shown] : cases)
+        EXPECT_EQ(AuthManager::FormatPhoneForDisplay(e164), shown) << e164;
 }
 
 TEST(AuthManagerErrors, ParseErrorPrefersErrorThenMsgThenMessageElseTheBody) {
@@ -64,7 +65,7 @@ TEST(AuthManagerErrors, ParseErrorPrefersErrorThenMsgThenMessageElseTheBody) {
          "Token has expired or is invalid"},
         {R"({"message":"Invalid API key"})", "Invalid API key"},
         {R"({"error":"","msg":"","message":"third"})", "third"},
-        {R"({"status":"down"})", R"({"status":"down"})"},  // none of the three
+        {R"({"status":"down"})", R"({"status":"down"})"},                  // none of the three
         {R"({"error":{"nested":true}})", R"({"error":{"nested":true}})"},  // not a text
         {"<html>Bad Gateway</html>", "<html>Bad Gateway</html>"},
         {"[1,2]", "[1,2]"},

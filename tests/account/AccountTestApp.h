@@ -19,7 +19,6 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/device/DeviceId.h"
-#include "platform/net/HttpClient.h"
 #include "platform/storage/SecureStore.h"
 #include "platform/storage/Settings.h"
 #include "platform/storage/StoragePaths.h"
@@ -27,6 +26,13 @@
 #include "support/HeadlessApp.h"
 
 namespace carrom::test {
+
+// The shared HTTP client, reached from a source file of its own: its header brings the media
+// layer's Image, whose name the UI's Image also uses.
+size_t HttpRequestsInFlight();
+void PollHttp();
+// A JPEG picture of the given size, for avatar downloads.
+std::string TestPicture(int width, int height);
 
 class AccountTestApp : public ::testing::Test {
 protected:
@@ -52,11 +58,12 @@ protected:
 
     // The settings asset sends the live game server and auth service to `origin`.
     static void UseServer(const std::string& origin, const std::string& anonKey) {
-        ServerConfig::OverrideAsset(nlohmann::json{{"liveHttpUrl", origin},
-                                                   {"liveWsUrl", "ws" + origin.substr(4)},
-                                                   {"liveAuthUrl", origin},
-                                                   {"liveAuthAnonKey", anonKey}}
-                                        .dump());
+        ServerConfig::OverrideAsset(nlohmann::json{
+            {"liveHttpUrl", origin},
+            {"liveWsUrl", "ws" + origin.substr(4)},
+            {"liveAuthUrl", origin},
+            {"liveAuthAnonKey",
+             anonKey}}.dump());
     }
 
     AuthManager* CreateAuthManager() {
@@ -80,11 +87,11 @@ protected:
         size_t inFlight = 0;  // a request already started by the caller counts as starting now
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
-            const size_t now = HttpClient::Shared().InFlight();
+            const size_t now = HttpRequestsInFlight();
             if (now > inFlight && onRequestStart) onRequestStart();
             inFlight = now;
             if (now > 0) {
-                HttpClient::Shared().Poll();
+                PollHttp();
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             } else {
                 app->Step();

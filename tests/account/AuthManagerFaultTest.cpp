@@ -6,7 +6,6 @@
 #include "account/ScriptedServer.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scheduler.h"
-#include "platform/media/Image.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
 
@@ -17,17 +16,19 @@ constexpr const char* AnonKey = "fault-test-anon-key";
 
 std::string Session(const std::string& access, const std::string& refresh, int expiresIn = 3600,
                     const std::string& phone = "94771234567", const std::string& username = "") {
-    return nlohmann::json{{"access_token", access},
-                          {"token_type", "bearer"},
-                          {"refresh_token", refresh},
-                          {"expires_in", expiresIn},
-                          {"user", {{"email", ""}, {"phone", phone}, {"user_metadata", {{"username", username}}}}}}
+    return nlohmann::json{
+        {"access_token", access},
+        {"token_type", "bearer"},
+        {"refresh_token", refresh},
+        {"expires_in", expiresIn},
+        {"user", {{"email", ""}, {"phone", phone}, {"user_metadata", {{"username", username}}}}}}
         .dump();
 }
 
 std::string ProfileJson(int coins, int lockedCoins = 0, int gems = 0, const std::string& avatarUrl = "") {
-    return nlohmann::json{{"username", "neo"}, {"elo", 1000},          {"level", 3},        {"coins", coins},
-                          {"gems", gems},      {"lockedCoins", lockedCoins}, {"avatarUrl", avatarUrl}, {"id", "u1"}}
+    return nlohmann::json{{"username", "neo"},      {"elo", 1000},  {"level", 3},
+                          {"coins", coins},         {"gems", gems}, {"lockedCoins", lockedCoins},
+                          {"avatarUrl", avatarUrl}, {"id", "u1"}}
         .dump();
 }
 
@@ -51,7 +52,7 @@ protected:
 
     // Lets background work (the room prefetch) finish.
     void Settle() {
-        Pump([] { return Scheduler::Get().FreeTasks() == 0 && HttpClient::Shared().InFlight() == 0; });
+        Pump([] { return Scheduler::Get().FreeTasks() == 0 && HttpRequestsInFlight() == 0; });
     }
 
     // A pending sign-up, so that the code operations have a number to work on.
@@ -86,7 +87,8 @@ TEST_F(AuthFaultTest, PasswordSignInSendsTheServiceHeadersStoresTheSessionAndLoa
     EXPECT_EQ(signIn[0].Header("apikey"), AnonKey);
     EXPECT_EQ(signIn[0].Header("Authorization"), std::string("Bearer ") + AnonKey);
     EXPECT_EQ(signIn[0].Header("Content-Type"), "application/json");
-    EXPECT_EQ(nlohmann::json::parse(signIn[0].body), (nlohmann::json{{"phone", "+94771234567"}, {"password", "secret1"}}));
+    EXPECT_EQ(nlohmann::json::parse(signIn[0].body),
+              (nlohmann::json{{"phone", "+94771234567"}, {"password", "secret1"}}));
     auto me = server.RequestsTo("GET", "/users/me");
     ASSERT_EQ(me.size(), 1u);
     EXPECT_EQ(me[0].Header("Authorization"), "Bearer acc-1");
@@ -108,7 +110,8 @@ TEST_F(AuthFaultTest, PasswordSignInSendsTheServiceHeadersStoresTheSessionAndLoa
     ASSERT_TRUE(Pump([&] { return auth->CachedRooms().has_value(); }));
     EXPECT_EQ(server.RequestsTo("GET", "/rooms").at(0).Header("Authorization"), "Bearer acc-1");
     const std::string settingsFile = ReadFile(StoragePaths::SettingsFile());
-    for (const char* secret : {"acc-1", "ref-1", "secret1"}) EXPECT_EQ(settingsFile.find(secret), std::string::npos);
+    for (const char* secret : {"acc-1", "ref-1", "secret1"})
+        EXPECT_EQ(settingsFile.find(secret), std::string::npos);
 }
 
 TEST_F(AuthFaultTest, ProfileLoadTellsAMissingProfileFromAServerFault) {
@@ -125,7 +128,8 @@ TEST_F(AuthFaultTest, ProfileLoadTellsAMissingProfileFromAServerFault) {
     dropped.dropConnection = true;
     const Case cases[] = {
         {"404", TestHttpResponse::Json(404, R"({"error":"Not found"})"), false},
-        {"Not registered in the body", TestHttpResponse::Json(403, R"({"error":"User not registered"})"), false},
+        {"Not registered in the body", TestHttpResponse::Json(403, R"({"error":"User not registered"})"),
+         false},
         {"500", TestHttpResponse::Json(500, R"({"error":"Internal server error"})"), true},
         {"503 without a body", TestHttpResponse::Text(503, ""), true},
         {"a success that is not JSON", TestHttpResponse::Text(200, "<html>ok</html>", "text/html"), true},
@@ -161,7 +165,8 @@ TEST_F(AuthFaultTest, SignInOutcomesFollowTheSessionAndTheProfile) {
     };
     const auto json = [](int s, std::string b) { return TestHttpResponse::Json(s, std::move(b)); };
     const Case cases[] = {
-        {"refused", json(400, R"({"code":400,"error_code":"invalid_credentials","msg":"Invalid login credentials"})"),
+        {"refused",
+         json(400, R"({"code":400,"error_code":"invalid_credentials","msg":"Invalid login credentials"})"),
          json(200, ProfileJson(1)), "Invalid login credentials", false},
         {"no token", json(200, R"({"access_token":"","refresh_token":""})"), json(200, ProfileJson(1)),
          "No token returned", false},
@@ -169,8 +174,8 @@ TEST_F(AuthFaultTest, SignInOutcomesFollowTheSessionAndTheProfile) {
          std::string(AuthManager::UnreadableAnswerMessage), false},
         {"profile server fault", json(200, Session("acc-1", "ref-1")), json(500, R"({"error":"boom"})"),
          std::string(AuthManager::ServerUnreachableMessage), false},
-        {"no game profile yet", json(200, Session("acc-1", "ref-1")), json(404, R"({"error":"Not registered"})"),
-         std::string(AuthManager::NeedsProfileMarker), true},
+        {"no game profile yet", json(200, Session("acc-1", "ref-1")),
+         json(404, R"({"error":"Not registered"})"), std::string(AuthManager::NeedsProfileMarker), true},
         {"signed in", json(200, Session("acc-1", "ref-1")), json(200, ProfileJson(1)), "", true},
     };
     for (const auto& c : cases) {
@@ -218,7 +223,9 @@ TEST_F(AuthFaultTest, ProfileCreationStopsAtARefusalAndRetriesFaultsAfterOneTwoA
         {"409 refusal", {json(409, R"({"error":"Username taken"})")}, 1, "Username taken"},
         {"422 without text", {TestHttpResponse::Text(422, "")}, 1, "Could not register username"},
         {"503 four times", {json(503, R"({"error":"Service unavailable"})")}, 4, "Service unavailable"},
-        {"503 without a body", {TestHttpResponse::Text(503, "")}, 4,
+        {"503 without a body",
+         {TestHttpResponse::Text(503, "")},
+         4,
          std::string(AuthManager::ServerUnreachableMessage)},
         {"time-outs", {slow}, 4, std::string(AuthManager::ServerUnreachableMessage)},
         {"503 then created", {json(503, "{}"), json(502, "{}"), json(201, ProfileJson(0))}, 3, ""},
@@ -237,7 +244,8 @@ TEST_F(AuthFaultTest, ProfileCreationStopsAtARefusalAndRetriesFaultsAfterOneTwoA
         auto posts = server.RequestsTo("POST", "/users");
         ASSERT_EQ(posts.size(), c.attempts) << c.what;
         EXPECT_EQ(posts[0].Header("Authorization"), "Bearer tok");
-        EXPECT_EQ(nlohmann::json::parse(posts[0].body), (nlohmann::json{{"username", "neo"}, {"referralCode", ""}}));
+        EXPECT_EQ(nlohmann::json::parse(posts[0].body),
+                  (nlohmann::json{{"username", "neo"}, {"referralCode", ""}}));
         // The waits run on the game clock, which stands still while a request is in flight.
         ASSERT_EQ(starts.size(), c.attempts) << c.what;
         const double waits[] = {1, 2, 4};
@@ -256,26 +264,29 @@ TEST_F(AuthFaultTest, ServiceMessagesBecomeTheTextsOfTheStatusLine) {
         std::string message;
     };
     const auto json = [](int s, std::string b) { return TestHttpResponse::Json(s, std::move(b)); };
-    const Op signUp = [](AuthManager& a) { return a.SignUpWithPhone("0771234567", "secret1", "neo", std::nullopt); };
+    const Op signUp = [](AuthManager& a) {
+        return a.SignUpWithPhone("0771234567", "secret1", "neo", std::nullopt);
+    };
     const Op verify = [](AuthManager& a) { return a.VerifyPhoneOtp(std::string(" 123456 ")); };
     const Op resend = [](AuthManager& a) { return a.ResendPhoneOtp(); };
     const Op reset = [](AuthManager& a) { return a.RequestPhonePasswordReset("0771234567"); };
     const Case cases[] = {
         {"already registered", "/auth/v1/signup", json(422, R"({"msg":"User already registered"})"), signUp,
          "That mobile number is already registered. Try signing in."},
-        {"weak password", "/auth/v1/signup", json(422, R"({"msg":"Password should be at least 6 characters."})"),
-         signUp, "Password should be at least 6 characters."},
+        {"weak password", "/auth/v1/signup",
+         json(422, R"({"msg":"Password should be at least 6 characters."})"), signUp,
+         "Password should be at least 6 characters."},
         {"expired code", "/auth/v1/verify", json(403, R"({"msg":"Token has expired or is invalid"})"), verify,
          "That code is incorrect or has expired. Request a new one."},
-        {"other verify refusal", "/auth/v1/verify", json(400, R"({"msg":"Verify requires type sms"})"), verify,
-         "Verify requires type sms"},
+        {"other verify refusal", "/auth/v1/verify", json(400, R"({"msg":"Verify requires type sms"})"),
+         verify, "Verify requires type sms"},
         {"verify answer unreadable", "/auth/v1/verify", TestHttpResponse::Text(200, "sure"), verify,
          std::string(AuthManager::UnreadableAnswerMessage)},
         {"verify without token", "/auth/v1/verify", json(200, R"({"access_token":""})"), verify,
          "Verification failed — please try again"},
         {"resend rate limit", "/auth/v1/resend",
-         json(429, R"({"msg":"SMS rate limit exceeded: you can request a new code after 41 seconds"})"), resend,
-         "Please wait a moment before requesting another code."},
+         json(429, R"({"msg":"SMS rate limit exceeded: you can request a new code after 41 seconds"})"),
+         resend, "Please wait a moment before requesting another code."},
         {"reset rate limit", "/auth/v1/otp", json(429, R"({"msg":"Request rate limit reached"})"), reset,
          "Too many requests — please wait a minute and try again."},
         {"reset unknown number", "/auth/v1/otp", json(422, R"({"msg":"Signups not allowed for otp"})"), reset,
@@ -290,7 +301,8 @@ TEST_F(AuthFaultTest, ServiceMessagesBecomeTheTextsOfTheStatusLine) {
         // Codes go out trimmed, with the pending number and type "sms"; a reset never creates a user.
         const nlohmann::json sent = nlohmann::json::parse(server.RequestsTo("POST", c.path).at(0).body);
         if (c.path == "/auth/v1/verify") {
-            EXPECT_EQ(sent, (nlohmann::json{{"phone", "+94771234567"}, {"token", "123456"}, {"type", "sms"}}));
+            EXPECT_EQ(sent,
+                      (nlohmann::json{{"phone", "+94771234567"}, {"token", "123456"}, {"type", "sms"}}));
         } else if (c.path == "/auth/v1/resend") {
             EXPECT_EQ(sent, (nlohmann::json{{"phone", "+94771234567"}, {"type", "sms"}}));
         } else if (c.path == "/auth/v1/otp") {
@@ -305,7 +317,8 @@ TEST_F(AuthFaultTest, InputProblemsAreRefusedBeforeAnyRequest) {
     const std::pair<Op, std::string> cases[] = {
         {[](AuthManager& a) { return a.VerifyPhoneOtp(std::string("123456")); },
          "No verification in progress — please start again"},
-        {[](AuthManager& a) { return a.ResendPhoneOtp(); }, "No verification in progress — please start again"},
+        {[](AuthManager& a) { return a.ResendPhoneOtp(); },
+         "No verification in progress — please start again"},
         {[](AuthManager& a) { return a.VerifyPhoneResetOtp(std::string("123456")); },
          "No reset in progress — please start again"},
         {[](AuthManager& a) { return a.SignUpWithPhone("0612345678", "secret1", "neo", std::nullopt); },
@@ -338,7 +351,8 @@ TEST_F(AuthFaultTest, InputProblemsAreRefusedBeforeAnyRequest) {
 
 TEST_F(AuthFaultTest, PasswordLengthCountsSixteenBitUnits) {
     server.Json("GET", "/users/phone-registered", 200, R"({"registered":true})");
-    // Six units pass the local rule and reach the number check: three characters beyond the basic plane, or six ASCII.
+    // Six units pass the local rule and reach the number check: three characters beyond the basic plane, or
+    // six ASCII.
     for (const char* password : {"123456", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"}) {
         OpResult r = Run(auth->SignUpWithPhone("0771234567", password, "neo", std::nullopt));
         EXPECT_EQ(r.message, "That mobile number is already registered. Try signing in instead.") << password;
@@ -420,7 +434,7 @@ TEST_F(AuthFaultTest, FailedRefreshKeepsTheOldSessionAndSignOutWinsOverALateRefr
     late.delaySeconds = 0.3;
     server.Answer("POST", "/auth/v1/token", late);
     auto task = auth->GetToken();
-    ASSERT_TRUE(Pump([] { return HttpClient::Shared().InFlight() > 0; }));
+    ASSERT_TRUE(Pump([] { return HttpRequestsInFlight() > 0; }));
     auth->SignOut();
     ASSERT_TRUE(Pump([&] { return task.Done(); }));
     EXPECT_FALSE(auth->IsLoggedIn());
@@ -447,7 +461,8 @@ TEST_F(AuthFaultTest, AutoSignInNeedsAStoredTokenThatTheServiceAccepts) {
     server.Json("POST", "/auth/v1/token", 200, Session("acc-1", "ref-2", 3600, ""));
     EXPECT_TRUE(Run(auth->TryAutoSignIn()));
     EXPECT_EQ(auth->Email(), "a@b.example");
-    ASSERT_TRUE(Pump([&] { return auth->CachedRooms().has_value(); })) << "rooms are prefetched after a restore";
+    ASSERT_TRUE(Pump([&] { return auth->CachedRooms().has_value(); }))
+        << "rooms are prefetched after a restore";
 }
 
 TEST_F(AuthFaultTest, WalletFollowsProfilesCataloguesAndSetWallet) {
@@ -485,7 +500,8 @@ TEST_F(AuthFaultTest, WalletFollowsProfilesCataloguesAndSetWallet) {
     EXPECT_EQ(auth->Coins(), 600) << "a catalogue without a wallet leaves the wallet alone";
     EXPECT_EQ(auth->CachedRooms()->rooms.size(), 1u);
 
-    for (auto answer : {TestHttpResponse::Json(500, R"({"error":"db"})"), TestHttpResponse::Text(200, "rooms!")}) {
+    for (auto answer :
+         {TestHttpResponse::Json(500, R"({"error":"db"})"), TestHttpResponse::Text(200, "rooms!")}) {
         server.Answer("GET", "/rooms", answer);
         LogCapture log;
         EXPECT_FALSE(Run(auth->FetchRooms()).has_value());
@@ -502,8 +518,9 @@ TEST_F(AuthFaultTest, WalletFollowsProfilesCataloguesAndSetWallet) {
 
 TEST_F(AuthFaultTest, AppConfigIsReadWithoutCredentialsAndUnreadableAnswersGiveNone) {
     SignInBySavedToken();
-    server.Json("GET", "/app-config", 200,
-                R"({"minVersion":"1.4.0","storeUrl":"https://store.example/x","apkUrl":"https://cdn.example/a.apk",
+    server.Json(
+        "GET", "/app-config", 200,
+        R"({"minVersion":"1.4.0","storeUrl":"https://store.example/x","apkUrl":"https://cdn.example/a.apk",
                     "apkSizeBytes":5000000000,"apkSha256":"ab12","maintenanceMode":true,"maintenanceMessage":"Back soon"})");
     auto config = Run(auth->FetchAppConfig());
     ASSERT_TRUE(config.has_value());
@@ -553,11 +570,7 @@ TEST_F(AuthFaultTest, SessionCheckFailsOpen) {
 }
 
 TEST_F(AuthFaultTest, AvatarsAreCachedByAddressAndFailuresAreNot) {
-    Image picture;
-    picture.width = 4;
-    picture.height = 2;
-    picture.pixels.assign(4 * 2 * 4, 200);
-    server.Answer("GET", "/img/a.jpg", TestHttpResponse::Text(200, picture.EncodeJpeg(), "image/jpeg"));
+    server.Answer("GET", "/img/a.jpg", TestHttpResponse::Text(200, TestPicture(4, 2), "image/jpeg"));
     const std::string base = server.Origin() + "/img/a.jpg";
 
     auto first = Run(auth->GetAvatar(base + "?v=1&sig=aaa"));
@@ -590,9 +603,8 @@ TEST_F(AuthFaultTest, AvatarsAreCachedByAddressAndFailuresAreNot) {
 }
 
 TEST_F(AuthFaultTest, DevModeSendsAccountCallsToTheDevServer) {
-    ServerConfig::OverrideAsset(nlohmann::json{{"devMode", true},
-                                               {"liveHttpUrl", "http://127.0.0.1:9"},
-                                               {"devHttpUrl", server.Origin()}}
+    ServerConfig::OverrideAsset(nlohmann::json{
+        {"devMode", true}, {"liveHttpUrl", "http://127.0.0.1:9"}, {"devHttpUrl", server.Origin()}}
                                     .dump());
     server.Json("GET", "/app-config", 200, R"({"minVersion":"2.0.0"})");
     auto config = Run(auth->FetchAppConfig());

@@ -17,7 +17,8 @@ public:
         _server.Route("*", "/*", [this](const TestHttpRequest& r) {
             std::lock_guard lock(_mutex);
             auto it = _script.find(r.method + " " + r.path);
-            if (it == _script.end() || it->second.empty()) return TestHttpResponse::Json(404, R"({"error":"Not found"})");
+            if (it == _script.end() || it->second.empty())
+                return TestHttpResponse::Json(404, R"({"error":"Not found"})");
             TestHttpResponse answer = it->second.front();
             if (it->second.size() > 1) it->second.pop_front();
             return answer;

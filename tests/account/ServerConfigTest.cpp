@@ -35,10 +35,10 @@ protected:
         bool operator==(const Origins&) const = default;
     };
     static Origins Selected() {
-        return {ServerConfig::HttpUrl(), ServerConfig::WsUrl(), ServerConfig::AuthUrl(), ServerConfig::AuthAnonKey()};
+        return {ServerConfig::HttpUrl(), ServerConfig::WsUrl(), ServerConfig::AuthUrl(),
+                ServerConfig::AuthAnonKey()};
     }
 };
-
 
 TEST_F(ServerConfigTest, SwitchesChooseTheOriginsWithoutTrailingSlashes) {
     struct Case {
@@ -50,11 +50,8 @@ TEST_F(ServerConfigTest, SwitchesChooseTheOriginsWithoutTrailingSlashes) {
     const Origins local{"http://127.0.0.1:2567", "ws://127.0.0.1:2567", "http://127.0.0.1:2567", "local-key"};
     const Case cases[] = {
         {false, false, true, live},  // a shipped build never takes the local server
-        {false, true, true, dev},
-        {true, false, true, local},  // a development run (--dev) does
-        {true, true, true, local},
-        {true, false, false, live},
-        {true, true, false, dev},
+        {false, true, true, dev},   {true, false, true, local},  // a development run (--dev) does
+        {true, true, true, local},  {true, false, false, live}, {true, true, false, dev},
     };
     for (const auto& c : cases) {
         AppOptions options;
@@ -75,7 +72,8 @@ TEST_F(ServerConfigTest, DevelopmentRunCanPointTheLocalServerElsewhere) {
     {
         test::HeadlessApp shipped({}, options);
         UseAsset(false);
-        EXPECT_EQ(ServerConfig::HttpUrl(), "https://live.example") << "only a development run takes the option";
+        EXPECT_EQ(ServerConfig::HttpUrl(), "https://live.example")
+            << "only a development run takes the option";
     }
     options.dev = true;
     test::HeadlessApp app({}, options);
@@ -115,7 +113,8 @@ TEST_F(ServerConfigTest, BuiltInAssetCarriesTheLocalReferenceServerAndSecureLive
     EXPECT_FALSE(c->devMode);
     for (const std::string& origin : {c->liveHttpUrl, c->devHttpUrl, c->liveAuthUrl, c->devAuthUrl})
         EXPECT_EQ(origin.rfind("https://", 0), 0u) << origin;
-    for (const std::string& origin : {c->liveWsUrl, c->devWsUrl}) EXPECT_EQ(origin.rfind("wss://", 0), 0u) << origin;
+    for (const std::string& origin : {c->liveWsUrl, c->devWsUrl})
+        EXPECT_EQ(origin.rfind("wss://", 0), 0u) << origin;
 }
 
 }  // namespace

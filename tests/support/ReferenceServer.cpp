@@ -78,13 +78,21 @@ std::string Dechunk(const std::string& body) {
 
 ReferenceServer::ReferenceServer(ServerEnv env) : _env(std::move(env)) {}
 
-ReferenceServer::~ReferenceServer() { Stop(); }
+ReferenceServer::~ReferenceServer() {
+    Stop();
+}
 
-std::filesystem::path ReferenceServer::EntryPoint() { return SourceRoot() / "server" / "dist" / "index.js"; }
+std::filesystem::path ReferenceServer::EntryPoint() {
+    return SourceRoot() / "server" / "dist" / "index.js";
+}
 
-std::string ReferenceServer::url() const { return "http://127.0.0.1:" + std::to_string(_port); }
+std::string ReferenceServer::url() const {
+    return "http://127.0.0.1:" + std::to_string(_port);
+}
 
-std::string ReferenceServer::Log() const { return _dataDir.empty() ? std::string() : ReadWhole(_dataDir / "server.log"); }
+std::string ReferenceServer::Log() const {
+    return _dataDir.empty() ? std::string() : ReadWhole(_dataDir / "server.log");
+}
 
 std::string ReferenceServer::Start() {
     if (running()) return {};
@@ -101,8 +109,12 @@ std::string ReferenceServer::Start() {
     _anonKey = "test-anon-" + RandomHex(8);
     _adminToken = RandomHex(16);
 
-    ServerEnv settings = {{"PORT", "0"},           {"HOST", "127.0.0.1"},        {"DATA_DIR", _dataDir.string()},
-                          {"DEV_SMS", "1"},        {"ANON_KEY", _anonKey},       {"JWT_SECRET", RandomHex(32)},
+    ServerEnv settings = {{"PORT", "0"},
+                          {"HOST", "127.0.0.1"},
+                          {"DATA_DIR", _dataDir.string()},
+                          {"DEV_SMS", "1"},
+                          {"ANON_KEY", _anonKey},
+                          {"JWT_SECRET", RandomHex(32)},
                           {"ADMIN_TOKEN", _adminToken}};
     for (auto& [k, v] : _env) {
         bool replaced = false;
@@ -211,10 +223,12 @@ ServerReply ReferenceServer::Request(const std::string& method, const std::strin
         close(fd);
         return reply;
     }
-    std::string request = method + " " + pathAndQuery + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    std::string request =
+        method + " " + pathAndQuery + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
     for (auto& [k, v] : headers) request += k + ": " + v + "\r\n";
     if (!jsonBody.empty() || method == "POST" || method == "PUT")
-        request += "Content-Type: application/json\r\nContent-Length: " + std::to_string(jsonBody.size()) + "\r\n";
+        request +=
+            "Content-Type: application/json\r\nContent-Length: " + std::to_string(jsonBody.size()) + "\r\n";
     request += "\r\n" + jsonBody;
     for (size_t sent = 0; sent < request.size();) {
         ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
@@ -249,7 +263,7 @@ std::optional<std::string> ReferenceServer::DevSmsCode(const std::string& e164) 
     ServerReply r = Request("GET", "/dev/sms?phone=" + escaped);
     if (r.status != 200) return std::nullopt;
     std::smatch m;
-    if (std::regex_search(r.body, m, std::regex(R"("code"\s*:\s*"(\d+)")"))) return m[1].str();
+    if (std::regex_search(r.body, m, std::regex(R"re("code"\s*:\s*"(\d+)")re"))) return m[1].str();
     return std::nullopt;
 }
 

@@ -47,9 +47,11 @@ public:
     std::string Log() const;
 
     // A blocking request for test set-up and checks; it does not touch the client's HTTP stack.
-    ServerReply Request(const std::string& method, const std::string& pathAndQuery, const std::string& jsonBody = {},
+    ServerReply Request(const std::string& method, const std::string& pathAndQuery,
+                        const std::string& jsonBody = {},
                         const std::vector<std::pair<std::string, std::string>>& headers = {}) const;
-    ServerReply Admin(const std::string& method, const std::string& path, const std::string& jsonBody = {}) const;
+    ServerReply Admin(const std::string& method, const std::string& path,
+                      const std::string& jsonBody = {}) const;
     // The last SMS code sent to an E.164 number (development SMS), or none.
     std::optional<std::string> DevSmsCode(const std::string& e164) const;
 
