@@ -76,7 +76,9 @@ float ScrollRect::RubberDelta(float overStretch, float viewSize) {
 void ScrollRect::OnBeginDrag(const PointerEventData& e) {
     if (!content) return;
     _dragging = true;
-    _pointerStart = e.position;
+    // From the press, not from where the drag threshold was crossed: the content stays
+    // under the finger.
+    _pointerStart = e.pressPosition;
     _contentStart = content->anchoredPosition;
     _prevPosition = _contentStart;
     _velocity = {};
