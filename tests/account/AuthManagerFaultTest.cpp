@@ -109,6 +109,11 @@ TEST_F(AuthFaultTest, PasswordSignInSendsTheServiceHeadersStoresTheSessionAndLoa
     // The rooms are fetched in the background after a sign-in.
     ASSERT_TRUE(Pump([&] { return auth->CachedRooms().has_value(); }));
     EXPECT_EQ(server.RequestsTo("GET", "/rooms").at(0).Header("Authorization"), "Bearer acc-1");
+    auth->SignOut();
+    EXPECT_FALSE(auth->IsLoggedIn());
+    EXPECT_EQ(auth->Username(), "neo") << "the name outlives the session";
+    EXPECT_EQ(auth->Phone(), "");
+    EXPECT_FALSE(Settings::HasKey(AuthManager::PhoneKey));
     const std::string settingsFile = ReadFile(StoragePaths::SettingsFile());
     for (const char* secret : {"acc-1", "ref-1", "secret1"})
         EXPECT_EQ(settingsFile.find(secret), std::string::npos);
