@@ -314,7 +314,7 @@ void AutomationDriver::Execute(const json& cmd, std::function<void(json)> answer
             w.deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                             std::chrono::duration<double>(std::max(0.0, w.timeout)));
             w.answer = std::move(answer);
-            if (WaitSatisfied(w)) return w.answer(Get({{"path", w.path}}));
+            if (WaitSatisfied(w)) return w.answer(WaitAnswer(w.path));
             _waits.push_back(std::move(w));
             return;
         }
@@ -467,6 +467,13 @@ json AutomationDriver::Key(const json& cmd) {
     return {{"ok", true}};
 }
 
+json AutomationDriver::WaitAnswer(const std::string& path) {
+    // What the object looks like now; a wait for "inactive" may end with it gone.
+    json got = Get({{"path", path}});
+    if (got.value("ok", false)) return got;
+    return {{"ok", true}, {"path", path}, {"active", false}, {"exists", false}};
+}
+
 bool AutomationDriver::WaitSatisfied(const Wait& w) {
     GameObject* g = GameObject::Find(w.path);
     if (g && g->IsDestroyPending()) g = nullptr;
@@ -484,7 +491,7 @@ void AutomationDriver::CheckWaits() {
             auto answer = std::move(it->answer);
             std::string path = it->path;
             it = _waits.erase(it);
-            answer(Get({{"path", path}}));
+            answer(WaitAnswer(path));
         } else if (now >= it->deadline) {
             auto answer = std::move(it->answer);
             std::string what = it->until == "text" ? "show \"" + it->text + "\"" : "be " + it->until;

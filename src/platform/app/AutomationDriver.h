@@ -69,6 +69,7 @@ private:
     nlohmann::json Pointer(const nlohmann::json& cmd);
     nlohmann::json Key(const nlohmann::json& cmd);
     bool WaitSatisfied(const Wait& w);
+    nlohmann::json WaitAnswer(const std::string& path);
 
     std::string _path;
     Application* _app = nullptr;

@@ -1,0 +1,1 @@
+carrom_test(AutomationTest LABEL platform SOURCES AutomationTest.cpp LIBS carrom_presentation carrom_test_support)
