@@ -4,7 +4,7 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import type { TestServer } from "./helpers.js";
 import { sleep } from "./helpers.js";
-import { Inbox, byTurn, matchUp, newPlayer, piece, pieceIds, profile, shoot, startRoomServer, until, type Seated } from "./roomsHarness.js";
+import { Inbox, byTurn, joinMatch, matchUp, newPlayer, piece, pieceIds, profile, shoot, startRoomServer, until, type Seated } from "./roomsHarness.js";
 
 let t: TestServer;
 before(async () => {
@@ -56,6 +56,24 @@ describe("matchmaking", () => {
     assert.equal(ia.all("matchFound").length, 0);
     await until(() => ra.state.searching === 2, "two searching");
     await Promise.all([ra.leave(), rb.leave()]);
+  });
+
+  test("a paired player who can no longer pay is refused by the match room, which aborts for the other", async () => {
+    const [a, b] = await Promise.all([newPlayer(t), newPlayer(t)]);
+    const ids = await Promise.all(
+      [a, b].map(async (p) => {
+        const mm = await p.sdk.joinOrCreate("matchmaking_room", { matchType: "REAL_1V1", roomCode: "BRONZE", token: p.accessToken });
+        const found = await new Inbox(mm).first("matchFound");
+        await mm.leave();
+        return found.roomId as string;
+      }),
+    );
+    const seat = await joinMatch(a, ids[0], { matchType: "REAL_1V1", roomCode: "BRONZE" });
+    t.server.db.prepare("UPDATE users SET coins = 10 WHERE id = ?").run(b.userId);
+    const aborted = seat.inbox.next("match_aborted");
+    await assert.rejects(joinMatch(b, ids[1], { matchType: "REAL_1V1", roomCode: "BRONZE" }), (e: Error) => e.message.includes("insufficient_funds"));
+    assert.equal((await aborted).reason, "opponent_unavailable");
+    assert.equal((await profile(t, a)).lockedCoins, 0);
   });
 
   const refusals: [string, (p: Awaited<ReturnType<typeof newPlayer>>) => Record<string, string>, string][] = [

@@ -81,7 +81,10 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
       }
       void this.setPrivate(true);
       this.maxClients = this.config.withBot ? 1 : 2;
-      this.autoDispose = true;
+      // Until both seats are in, a refused join must not close the room on the players it waits for;
+      // the join wait closes it instead.
+      this.autoDispose = false;
+      this.joinTimer = this.clock.setTimeout(() => this.abortUnstarted("opponent_unavailable"), settings.joinWaitMs);
 
       const s = new CarromState();
       s.matchType = this.config.matchType;
@@ -153,8 +156,12 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
       if (!this.config.userIds.includes(user.userId)) throw new JoinRefused("room_unavailable", "this match is for other players");
       if (this.seats.some((s) => s.userId === user.userId)) throw new JoinRefused("already_in_room");
       if (hub.isSeated(user.userId, this.roomId)) throw new JoinRefused("already_in_match");
-      if (user.elo < this.config.minElo) throw new JoinRefused("elo_too_low");
-      if (!hub.canAfford(user.userId, this.config)) throw new JoinRefused("insufficient_funds");
+      const unable = user.elo < this.config.minElo ? "elo_too_low" : !hub.canAfford(user.userId, this.config) ? "insufficient_funds" : "";
+      if (unable) {
+        // A player the match was made for cannot take the seat: it can never start.
+        this.clock.setTimeout(() => this.abortUnstarted("opponent_unavailable"), 0);
+        throw new JoinRefused(unable);
+      }
 
       // The bot seat, when there is one, always comes second so that people join in their own order.
       const seat: Seat = { sid: client.sessionId, userId: user.userId, isBot: false, client, connected: true, lockId: "" };
@@ -166,7 +173,6 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
       hub.setSeated(user.userId, this.roomId, true);
 
       if (this.humans().length === this.config.userIds.length) this.start();
-      else if (!this.joinTimer) this.joinTimer = this.clock.setTimeout(() => this.abortUnstarted("opponent_unavailable"), settings.joinWaitMs);
     }
 
     private ctxUser(userId: string): SeatUser {
@@ -194,6 +200,7 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
         }
       }
       this.started = true;
+      this.autoDispose = true;
       this.lock().catch(() => {});
       this.seats.forEach((s, i) => (this.state.players.get(s.sid)!.team = i));
       const opener = this.seats[randomInt(this.seats.length)].sid;

@@ -1,6 +1,6 @@
 // "matchmaking_room": one shared queue per stake room; two searchers of one room code are paired into a
 // new match room, a lone searcher of a bot-enabled room gets the server bot after a wait.
-import { Room, type Client } from "@colyseus/core";
+import { CloseCode, Room, type Client } from "@colyseus/core";
 import { log } from "../log.js";
 import { MatchmakingState } from "./schema.js";
 import { JoinRefused, type RoomClass, type RoomHub } from "./hub.js";
@@ -52,7 +52,7 @@ export function matchmakingRoom(hub: RoomHub): RoomClass {
       for (const old of queue.filter((s) => s.userId === auth.userId)) {
         this.drop(old);
         old.client.send("searchError", { reason: "duplicate_player", message: "searching from another connection" });
-        old.client.leave();
+        old.client.leave(CloseCode.CONSENTED);
       }
       const me: Searcher = { ...auth, client };
       const partner = queue.find((s) => s.userId !== me.userId);

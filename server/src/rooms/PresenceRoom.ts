@@ -1,7 +1,7 @@
 // "lobby_presence": one shared room in which every signed-in player sits with a status, one device per
 // account; it also carries friend challenges, which end in a match room opened for both friends.
 import { randomUUID } from "node:crypto";
-import { Room, type Client } from "@colyseus/core";
+import { CloseCode, Room, type Client } from "@colyseus/core";
 import { log } from "../log.js";
 import { PresenceEntry, PresenceRoomState } from "./schema.js";
 import { JoinRefused, guarded, rec, str, type PresenceDirectory, type RoomClass, type RoomHub } from "./hub.js";
@@ -31,7 +31,14 @@ export function presenceRoom(hub: RoomHub): RoomClass {
       if (hub.isMaintenance()) throw new JoinRefused("maintenance");
       const user = hub.authenticate(options);
       const deviceId = typeof options?.deviceId === "string" ? options.deviceId.slice(0, 200) : "";
+      if (PresenceRoom.signedInElsewhere(user.id, deviceId)) throw new JoinRefused("already_logged_in", "this account is signed in on another device");
       return { userId: user.id, deviceId };
+    }
+
+    /** True when the account is live in the presence room on another device. */
+    private static signedInElsewhere(userId: string, deviceId: string): boolean {
+      const live = hub.ctx.services.devices.activeDevice(userId);
+      return live !== undefined && live !== deviceId;
     }
 
     onCreate(): void {
@@ -57,12 +64,12 @@ export function presenceRoom(hub: RoomHub): RoomClass {
     onJoin(client: Client, _options: unknown, auth: { userId: string; deviceId: string }): void {
       const devices = hub.ctx.services.devices;
       const current = this.members.get(auth.userId);
-      if (current && current.deviceId !== auth.deviceId) throw new JoinRefused("already_logged_in", "this account is signed in on another device");
-      if (devices.isBlocked(auth.userId, auth.deviceId)) throw new JoinRefused("already_logged_in", "this account is signed in on another device");
+      // Checked again here: two devices may have passed the join check at the same moment.
+      if (PresenceRoom.signedInElsewhere(auth.userId, auth.deviceId)) throw new JoinRefused("already_logged_in", "this account is signed in on another device");
       if (current) {
         // The same device again (a stale connection after a network change): the new one takes over.
         this.members.delete(auth.userId);
-        current.client.leave();
+        current.client.leave(CloseCode.CONSENTED);
       }
       this.members.set(auth.userId, { userId: auth.userId, deviceId: auth.deviceId, client });
       devices.claim(auth.userId, auth.deviceId);
@@ -208,7 +215,7 @@ export function presenceRoom(hub: RoomHub): RoomClass {
       }
       this.broadcast("maintenance", {});
       this.clock.setTimeout(() => {
-        for (const m of [...this.members.values()]) m.client.leave();
+        for (const m of [...this.members.values()]) m.client.leave(CloseCode.CONSENTED);
       }, hub.settings.maintenanceKickDelayMs);
     }
   };
