@@ -19,8 +19,9 @@ using namespace carrom;
 namespace {
 
 bool SavePng(const PixelImage& img, const std::filesystem::path& file) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(img.rgba.data()), img.width,
-                                                        img.height, 32, img.width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(img.rgba.data()), img.width, img.height,
+                                           32, img.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) return false;
     const bool ok = IMG_SavePNG(s, file.c_str()) == 0;
     SDL_FreeSurface(s);
@@ -53,7 +54,7 @@ PixelImage ContactSheet(const ArtLibrary& lib) {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const std::uint8_t* s = img.At(std::min(img.width - 1, static_cast<int>(x / k)),
-                                                std::min(img.height - 1, static_cast<int>(y / k)));
+                                               std::min(img.height - 1, static_cast<int>(y / k)));
                 std::uint8_t* d = sheet.At(ox + x, oy + y);
                 const float a = s[3] / 255.0f;
                 for (int c = 0; c < 3; ++c) d[c] = static_cast<std::uint8_t>(s[c] * a + d[c] * (1 - a));
@@ -95,8 +96,9 @@ int main(int argc, char** argv) {
     const double effectsMs = sounds.buildMilliseconds();
     const size_t effects = sounds.clips().size();
     sounds.BuildDeferred();
-    std::printf("%zu sprites drawn in %.1f ms; %zu sounds synthesised in %.1f ms, then the music in %.1f ms\n",
-                art.sprites().size(), art.buildMilliseconds(), effects, effectsMs, sounds.deferredMilliseconds());
+    std::printf(
+        "%zu sprites drawn in %.1f ms; %zu sounds synthesised in %.1f ms, then the music in %.1f ms\n",
+        art.sprites().size(), art.buildMilliseconds(), effects, effectsMs, sounds.deferredMilliseconds());
 
     int failures = 0;
     for (auto& s : art.sprites()) {

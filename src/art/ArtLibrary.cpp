@@ -24,7 +24,8 @@ ArtLibrary ArtLibrary::Build() {
     art::AddStrikers(lib);
     art::AddIcons(lib);
     art::AddUi(lib);
-    lib._buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    lib._buildMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return lib;
 }
 

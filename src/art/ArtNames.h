@@ -6,23 +6,28 @@
 namespace carrom::art {
 
 // Board and pieces (world sprites).
-inline constexpr const char* Board = "board";            // 9.14 x 9.14 units with the frame
-inline constexpr const char* CoinWhite = "coin_white";   // radius 0.31
+inline constexpr const char* Board = "board";           // 9.14 x 9.14 units with the frame
+inline constexpr const char* CoinWhite = "coin_white";  // radius 0.31
 inline constexpr const char* CoinBlack = "coin_black";
 inline constexpr const char* Queen = "queen";
-inline constexpr const char* PieceShadow = "piece_shadow";      // soft shadow under a piece, radius 0.5 units
-inline constexpr const char* PieceGloss = "piece_gloss";        // highlight laid over a piece (does not rotate)
+inline constexpr const char* PieceShadow = "piece_shadow";  // soft shadow under a piece, radius 0.5 units
+inline constexpr const char* PieceGloss = "piece_gloss";    // highlight laid over a piece (does not rotate)
 inline constexpr const char* QueenHighlight = "queen_highlight";  // rotating ring marking the queen
 inline constexpr const char* StrikerRing = "striker_ring";        // positioning ring around the striker
 
 // Striker skins (radius 0.45): "striker_" + the catalogue's skin code.
-inline constexpr const char* StrikerCodes[] = {"classic", "ocean", "ember", "jade", "royal", "galaxy", "phantom", "gold"};
-inline std::string StrikerSprite(std::string_view code) { return "striker_" + std::string(code); }
+inline constexpr const char* StrikerCodes[] = {"classic", "ocean",  "ember",   "jade",
+                                               "royal",   "galaxy", "phantom", "gold"};
+inline std::string StrikerSprite(std::string_view code) {
+    return "striker_" + std::string(code);
+}
 inline constexpr const char* StrikerFallback = "striker_classic";
 
 // Placeholder avatars: "avatar_0" ... "avatar_7".
 inline constexpr int AvatarCount = 8;
-inline std::string AvatarSprite(int i) { return "avatar_" + std::to_string(((i % AvatarCount) + AvatarCount) % AvatarCount); }
+inline std::string AvatarSprite(int i) {
+    return "avatar_" + std::to_string(((i % AvatarCount) + AvatarCount) % AvatarCount);
+}
 
 // Icons.
 inline constexpr const char* IconCoin = "icon_coin";
@@ -42,12 +47,12 @@ inline constexpr const char* IconTrophy = "icon_trophy";
 inline constexpr const char* UiButton = "ui_button";
 inline constexpr const char* UiButtonRound = "ui_button_round";
 inline constexpr const char* UiPanel = "ui_panel";
-inline constexpr const char* UiPill = "ui_pill";          // slider track, toggle background
-inline constexpr const char* UiKnob = "ui_knob";          // slider handle, toggle knob
-inline constexpr const char* UiCircle = "ui_circle";      // plain filled circle (masks, dots)
+inline constexpr const char* UiPill = "ui_pill";      // slider track, toggle background
+inline constexpr const char* UiKnob = "ui_knob";      // slider handle, toggle knob
+inline constexpr const char* UiCircle = "ui_circle";  // plain filled circle (masks, dots)
 inline constexpr const char* UiGlowRing = "ui_glow_ring";
 inline constexpr const char* UiTimerRing = "ui_timer_ring";  // ring for a radial-fill turn clock
-inline constexpr const char* UiArrow = "ui_arrow";        // aim arrow, pointing up, tail at the bottom
+inline constexpr const char* UiArrow = "ui_arrow";           // aim arrow, pointing up, tail at the bottom
 inline constexpr const char* UiAimDot = "ui_aim_dot";
 inline constexpr const char* UiPowerCircle = "ui_power_circle";
 inline constexpr const char* UiBackground = "ui_background";  // portrait screen background

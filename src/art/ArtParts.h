@@ -5,8 +5,8 @@
 namespace carrom::art {
 
 // World geometry the board picture must match (units; board centre at the origin).
-inline constexpr float kBoardHalf = 4.57f;      // the sprite spans 9.14 units
-inline constexpr float kSurfaceHalf = 4.15f;    // cushions: the inner edge of the frame
+inline constexpr float kBoardHalf = 4.57f;    // the sprite spans 9.14 units
+inline constexpr float kSurfaceHalf = 4.15f;  // cushions: the inner edge of the frame
 inline constexpr float kPocketCentre = 3.83f;
 inline constexpr float kPocketRadius = 0.42f;
 inline constexpr float kBaselineY = 3.05f;

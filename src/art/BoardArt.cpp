@@ -16,8 +16,12 @@ namespace {
 constexpr float kS = kBoardPixels / (2 * kBoardHalf);  // pixels per unit
 constexpr float kC = kBoardPixels / 2.0f;
 constexpr float kInvS = 1.0f / kS;
-float Px(float u) { return kC + u * kS; }
-float Py(float v) { return kC - v * kS; }
+float Px(float u) {
+    return kC + u * kS;
+}
+float Py(float v) {
+    return kC - v * kS;
+}
 
 const Color kPly = Hex(0xEFD3A0);
 const Color kPlyDark = Hex(0xC9995C);
@@ -27,47 +31,59 @@ const Color kFrameLight = Hex(0x8A4A26);
 const Color kInk = Hex(0x2B170C, 0.88f);
 const Color kRed = Hex(0xB3231D);
 
-// A slowly varying function sampled on a coarse grid over the board and read back with
-// bilinear interpolation: the broad swirls of the grain cost a few thousand noise calls
-// instead of one per pixel.
+// Slowly varying fields sampled on a coarse grid over the board and read back with bilinear
+// interpolation: the broad swirls of the grain cost a few thousand noise calls instead of
+// several per pixel.
+struct Fields {
+    float plyWarp, blotch, sideWarp, endWarp;
+};
+
 class Grid {
 public:
-    template <typename Fn>
-    explicit Grid(Fn&& fn) {
+    Grid() {
         for (int j = 0; j <= kN; ++j)
-            for (int i = 0; i <= kN; ++i)
-                _v[j * (kN + 1) + i] = fn(-kBoardHalf + 2 * kBoardHalf * i / kN, -kBoardHalf + 2 * kBoardHalf * j / kN);
+            for (int i = 0; i <= kN; ++i) {
+                const float u = -kBoardHalf + 2 * kBoardHalf * i / kN,
+                            v = -kBoardHalf + 2 * kBoardHalf * j / kN;
+                _f[j * (kN + 1) + i] = {Fbm(u * 0.22f, v * 0.55f, 3, 11u),
+                                        ValueNoise(u * 0.7f, v * 0.7f, 31u), Fbm(v * 0.35f, u * 2.0f, 3, 41u),
+                                        Fbm(u * 0.35f, v * 2.0f, 3, 43u)};
+            }
     }
-    float operator()(float u, float v) const {
+    Fields operator()(float u, float v) const {
         constexpr float k = kN / (2 * kBoardHalf);
-        const float gx = std::clamp((u + kBoardHalf) * k, 0.0f, static_cast<float>(kN));
-        const float gy = std::clamp((v + kBoardHalf) * k, 0.0f, static_cast<float>(kN));
-        const int i = std::min(static_cast<int>(gx), kN - 1), j = std::min(static_cast<int>(gy), kN - 1);
+        const float gx = std::clamp((u + kBoardHalf) * k, 0.0f, kN - 1e-3f);
+        const float gy = std::clamp((v + kBoardHalf) * k, 0.0f, kN - 1e-3f);
+        const int i = static_cast<int>(gx), j = static_cast<int>(gy);
         const float tx = gx - i, ty = gy - j;
-        const float* r0 = &_v[j * (kN + 1) + i];
-        const float* r1 = r0 + kN + 1;
-        return (r0[0] + (r0[1] - r0[0]) * tx) * (1 - ty) + (r1[0] + (r1[1] - r1[0]) * tx) * ty;
+        const Fields& a = _f[j * (kN + 1) + i];
+        const Fields& b = (&a)[1];
+        const Fields& c = (&a)[kN + 1];
+        const Fields& d = (&a)[kN + 2];
+        auto lerp = [&](float fa, float fb, float fc, float fd) {
+            return (fa + (fb - fa) * tx) * (1 - ty) + (fc + (fd - fc) * tx) * ty;
+        };
+        return {lerp(a.plyWarp, b.plyWarp, c.plyWarp, d.plyWarp),
+                lerp(a.blotch, b.blotch, c.blotch, d.blotch),
+                lerp(a.sideWarp, b.sideWarp, c.sideWarp, d.sideWarp),
+                lerp(a.endWarp, b.endWarp, c.endWarp, d.endWarp)};
     }
 
 private:
     static constexpr int kN = 96;
-    float _v[(kN + 1) * (kN + 1)];
+    std::vector<Fields> _f = std::vector<Fields>((kN + 1) * (kN + 1));
 };
 
-struct Grain {
-    Grid plyWarp{[](float u, float v) { return Fbm(u * 0.22f, v * 0.55f, 3, 11u); }};
-    Grid plyBlotch{[](float u, float v) { return ValueNoise(u * 0.7f, v * 0.7f, 31u); }};
-    Grid sideWarp{[](float u, float v) { return Fbm(v * 0.35f, u * 2.0f, 3, 41u); }};
-    Grid endWarp{[](float u, float v) { return Fbm(u * 0.35f, v * 2.0f, 3, 43u); }};
-};
-
-Color Plywood(const Grain& g, float u, float v) {
-    // Rotary-cut veneer: broad wavy bands along x, thin dark latewood lines, fine fibres.
-    const float t = v * 1.9f + g.plyWarp(u, v) * 4.2f;
+Color Plywood(const Fields& f, float u, float v) {
+    // Rotary-cut veneer: broad wavy bands along x, thin dark latewood lines, fine fibres that
+    // follow the bands.
+    const float t = v * 1.9f + f.plyWarp * 4.2f;
     const float band = Fract(t);
-    const float b2 = band * band, late = b2 * b2 * b2 * band;
-    const float fibre = ValueNoise(u * 2.2f, v * 46.0f, 23u);
-    const float k = 0.10f * band + 0.45f * late + 0.16f * fibre + 0.10f * g.plyBlotch(u, v);
+    // Latewood darkens towards the end of each band and falls back softly, never in one
+    // pixel step (that would show as jagged lines).
+    const float b2 = band * band, late = b2 * b2 * b2 * band * Smoothstep(1.0f, 0.93f, band);
+    const float fibre = ValueNoise1(t * 12.0f + u * 0.8f, 23u);
+    const float k = 0.10f * band + 0.45f * late + 0.16f * fibre + 0.10f * f.blotch;
     Color c = Mix(kPly, kPlyDark, Clamp01(k * 0.75f));
     // Lacquer: a little brighter towards the middle.
     constexpr float kInvSurface2 = 1.0f / (kSurfaceHalf * kSurfaceHalf);
@@ -75,12 +91,12 @@ Color Plywood(const Grain& g, float u, float v) {
     return Shade(c, 1.0f + 0.05f * (1 - r2) - 0.04f * r2 * std::sqrt(r2));
 }
 
-Color FrameWood(const Grain& g, float u, float v) {
+Color FrameWood(const Fields& f, float u, float v) {
     const bool sides = std::fabs(u) > std::fabs(v);
     const float along = sides ? v : u, across = sides ? u : v;
-    const float t = across * 7.5f + (sides ? g.sideWarp(u, v) : g.endWarp(u, v)) * 5.0f;
+    const float t = across * 7.5f + (sides ? f.sideWarp : f.endWarp) * 5.0f;
     const float band = Fract(t);
-    const float fibre = ValueNoise(along * 3.0f, across * 60.0f, sides ? 47u : 53u);
+    const float fibre = ValueNoise1(t * 9.0f + along * 0.6f, sides ? 47u : 53u);
     Color c = Mix(kFrame, kFrameDark, Clamp01(0.55f * band * band * band + 0.35f * fibre));
     c = Mix(c, kFrameLight, 0.22f * Smoothstep(0.6f, 0.95f, fibre) * (1 - band));
     // Rounded outer edge and the lip above the playing surface.
@@ -91,39 +107,82 @@ Color FrameWood(const Grain& g, float u, float v) {
     c = Shade(c, 1.0f + 0.30f * Smoothstep(0.07f, 0.02f, inner));
     c = Shade(c, 0.6f + 0.4f * Smoothstep(0.0f, 0.015f, inner));
     // Mitre joint along the diagonal.
-    const float mitre = std::fabs(std::fabs(u) - std::fabs(v)) * kS / 1.4142f;
+    const float mitre = std::fabs(std::fabs(u) - std::fabs(v)) * (kS / 1.4142f);
     return Shade(c, 1.0f - 0.45f * Cover(mitre - 0.6f));
 }
 
+// The plywood at half resolution (its finest detail is several pixels wide), read back with
+// bilinear interpolation; the frame, whose lips and mitres are fine, at full resolution.
+class PlyImage {
+public:
+    explicit PlyImage(const Grid& grid) : _c(static_cast<std::size_t>(kN) * kN) {
+        for (int j = 0; j < kN; ++j)
+            for (int i = 0; i < kN; ++i) {
+                const float x = (i + 0.5f) * 2, y = (j + 0.5f) * 2;
+                const float u = (x - kC) * kInvS, v = (kC - y) * kInvS;
+                _c[j * kN + i] = Plywood(grid(u, v), u, v);
+            }
+    }
+    Color operator()(float x, float y) const {
+        const float gx = std::clamp(x * 0.5f - 0.5f, 0.0f, kN - 1.001f),
+                    gy = std::clamp(y * 0.5f - 0.5f, 0.0f, kN - 1.001f);
+        const int i = static_cast<int>(gx), j = static_cast<int>(gy);
+        const float tx = gx - i, ty = gy - j;
+        const Color* p = &_c[j * kN + i];
+        return Mix(Mix(p[0], p[1], tx), Mix(p[kN], p[kN + 1], tx), ty);
+    }
+
+private:
+    static constexpr int kN = kBoardPixels / 2;
+    std::vector<Color> _c;
+};
+
 void Base(Canvas& cv) {
-    const Grain grain;
-    cv.PaintAll([&](float x, float y) {
+    const Grid grid;
+    const PlyImage ply(grid);
+    constexpr float cornerR = 0.28f * kS;
+    cv.Fill([&](float x, float y) {
         const float u = (x - kC) * kInvS, v = (kC - y) * kInvS;
         const float m = std::max(std::fabs(u), std::fabs(v));
         const float edge = (m - kSurfaceHalf) * kS;  // px, negative on the surface
         Color c;
         if (edge < -1) {
-            c = Plywood(grain, u, v);
+            c = ply(x, y);
             // The frame's shadow on the surface.
             if (edge > -0.5f * kS) c = Shade(c, 1.0f - 0.28f * std::exp(edge * (1.0f / (0.10f * kS))));
         } else if (edge > 1) {
-            c = FrameWood(grain, u, v);
+            c = FrameWood(grid(u, v), u, v);
         } else {
-            c = Mix(FrameWood(grain, u, v), Plywood(grain, u, v), Cover(edge));
+            c = Mix(FrameWood(grid(u, v), u, v), ply(x, y), Cover(edge));
         }
         // Rounded outer corners.
-        const float d = SdRoundBox(x, y, kC, kC, kC, kC, 0.28f * kS);
-        c.a = Cover(d);
+        c.a = 1;
+        if (std::fabs(x - kC) > kC - cornerR - 1 && std::fabs(y - kC) > kC - cornerR - 1)
+            c.a = Cover(SdRoundBox(x, y, kC, kC, kC, kC, cornerR));
         return c;
     });
 }
 
 void Segment(Canvas& cv, float u0, float v0, float u1, float v1, float halfWidth, Color c) {
-    const float ax = Px(u0), ay = Py(v0), bx = Px(u1), by = Py(v1), hw = halfWidth * kS;
-    cv.Paint(std::min(ax, bx) - hw - 2, std::min(ay, by) - hw - 2, std::max(ax, bx) + hw + 2,
-             std::max(ay, by) + hw + 2, [&](float x, float y) {
-                 return WithAlpha(c, c.a * Cover(SdSegment(x, y, ax, ay, bx, by) - hw));
-             });
+    const float ax = Px(u0), ay = Py(v0), bx = Px(u1), by = Py(v1), hw = halfWidth * kS, r = hw + 2;
+    // Row by row, only across the part of the row the thick line can touch: a long diagonal
+    // line would otherwise visit its whole bounding box.
+    const int y0 = static_cast<int>(std::min(ay, by) - r), y1 = static_cast<int>(std::max(ay, by) + r) + 1;
+    for (int row = y0; row <= y1; ++row) {
+        const float yc = row + 0.5f;
+        float lo, hi;
+        if (std::fabs(by - ay) < 1e-3f) {
+            lo = std::min(ax, bx);
+            hi = std::max(ax, bx);
+        } else {
+            const float t0 = Clamp01((yc - r - ay) / (by - ay)), t1 = Clamp01((yc + r - ay) / (by - ay));
+            lo = std::min(ax + (bx - ax) * t0, ax + (bx - ax) * t1);
+            hi = std::max(ax + (bx - ax) * t0, ax + (bx - ax) * t1);
+        }
+        cv.Paint(lo - r, static_cast<float>(row), hi + r, row + 1.0f, [&](float x, float y) {
+            return WithAlpha(c, c.a * Cover(SdSegment(x, y, ax, ay, bx, by) - hw));
+        });
+    }
 }
 
 void Ring(Canvas& cv, float u, float v, float r, float halfWidth, Color c) {
@@ -138,21 +197,6 @@ void Disc(Canvas& cv, float u, float v, float r, Color c) {
         // A printed disc: slightly lighter towards its middle, like ink on wood.
         const float t = Len(x - cx, y - cy) / rp;
         return WithAlpha(Shade(c, 1.08f - 0.12f * t * t), c.a * Cover(SdCircle(x, y, cx, cy, rp)));
-    });
-}
-
-// An arc of a circle from angle a0 to a1 (radians, counter-clockwise in world terms).
-void Arc(Canvas& cv, float u, float v, float r, float a0, float a1, float halfWidth, Color c) {
-    const float cx = Px(u), cy = Py(v), rp = r * kS, hw = halfWidth * kS, e = rp + hw + 2;
-    const float mid = (a0 + a1) / 2, half = (a1 - a0) / 2;
-    const float e0x = cx + rp * std::cos(a0), e0y = cy - rp * std::sin(a0);
-    const float e1x = cx + rp * std::cos(a1), e1y = cy - rp * std::sin(a1);
-    cv.Paint(cx - e, cy - e, cx + e, cy + e, [&](float x, float y) {
-        float ang = std::atan2(cy - y, x - cx) - mid;
-        ang = std::remainder(ang, 2 * static_cast<float>(M_PI));
-        float d = std::fabs(ang) <= half ? std::fabs(Len(x - cx, y - cy) - rp)
-                                         : std::min(Len(x - e0x, y - e0y), Len(x - e1x, y - e1y));
-        return WithAlpha(c, c.a * Cover(d - hw));
     });
 }
 
@@ -189,14 +233,13 @@ void Lines(Canvas& cv) {
             Segment(cv, dx * t0, dy * t0, dx * (t1 - 0.05f), dy * (t1 - 0.05f), lw, kInk);
             const float tipX = Px(dx * t1), tipY = Py(dy * t1);
             const float bx = dx * (t1 - head), by = dy * (t1 - head);
-            const float pts[6] = {tipX, tipY, Px(bx - dy * wing), Py(by + dx * wing), Px(bx + dy * wing),
-                                  Py(by - dx * wing)};
-            cv.Paint(tipX - 0.5f * kS, tipY - 0.5f * kS, tipX + 0.5f * kS, tipY + 0.5f * kS,
-                     [&](float x, float y) { return WithAlpha(kInk, kInk.a * Cover(SdPolygon(x, y, pts, 3))); });
-            // The arc across the arrow's inner end, open towards the pocket.
-            const float a = std::atan2(dy, dx);
-            Arc(cv, dx * (t0 + 0.30f), dy * (t0 + 0.30f), 0.30f, a + 1.9f, a + 2 * static_cast<float>(M_PI) - 1.9f,
-                lw, kInk);
+            const float pts[6] = {
+                tipX, tipY, Px(bx - dy * wing), Py(by + dx * wing), Px(bx + dy * wing), Py(by - dx * wing)};
+            cv.Paint(
+                tipX - 0.5f * kS, tipY - 0.5f * kS, tipX + 0.5f * kS, tipY + 0.5f * kS,
+                [&](float x, float y) { return WithAlpha(kInk, kInk.a * Cover(SdPolygon(x, y, pts, 3))); });
+            // A small ring closing the arrow's inner end.
+            Ring(cv, dx * (t0 - 0.09f), dy * (t0 - 0.09f), 0.09f, lw, kInk);
         }
     // Centre: the big circle, a star and the queen's circle.
     const float cx = Px(0), cy = Py(0);
@@ -218,17 +261,22 @@ void Pockets(Canvas& cv) {
     for (int sx : {-1, 1})
         for (int sy : {-1, 1}) {
             const float cx = Px(sx * kPocketCentre), cy = Py(sy * kPocketCentre), r = kPocketRadius * kS;
-            const float e = r + 0.12f * kS;
+            const float e = r + 0.14f * kS;
             cv.Paint(cx - e, cy - e, cx + e, cy + e, [&](float x, float y) {
                 const float d = SdCircle(x, y, cx, cy, r);
                 if (d > 0) {  // the shadow of the hole's edge around it
-                    const float s = 1 - Smoothstep(0, 0.09f * kS, d);
-                    return Color{0.05f, 0.02f, 0.0f, 0.45f * s * s};
+                    const float s = 1 - Smoothstep(0, 0.11f * kS, d);
+                    return Color{0.06f, 0.03f, 0.01f, 0.5f * s * s};
                 }
-                const float t = Len(x - cx, y - cy) / r;
-                Color c = Mix(Hex(0x020202), Hex(0x1E1712), t * t * t);
-                // The lip of the hole catches a little light.
-                c = Mix(c, Hex(0x4A3322), 0.55f * Smoothstep(-3.5f, -1.2f, d));
+                const float dx = (x - cx) / r, dy = (y - cy) / r, t = Len(dx, dy);
+                // Depth: black at the bottom of the hole, its wall lit where it faces the upper left.
+                Color c = Mix(Hex(0x000000), Hex(0x2A1E16), Smoothstep(0.45f, 1.0f, t));
+                const float wall = Smoothstep(0.6f, 1.0f, t) * Clamp01(0.5f + 0.7f * (dx + dy) * 0.7071f);
+                c = Mix(c, Hex(0x5A4030), 0.6f * wall);
+                // A brass rim around the mouth.
+                const float rim = Cover(std::fabs(d + 2.2f) - 1.6f);
+                c = Mix(c, Mix(Hex(0x8A6A3A), Hex(0xE0C080), Clamp01(0.5f - 0.6f * (dx + dy) * 0.7071f)),
+                        rim);
                 c.a = Cover(d);
                 return c;
             });

@@ -13,10 +13,23 @@ float SdPolygon(float x, float y, const float* pts, int n) {
         const float h = Clamp01((wx * ex + wy * ey) / (ex * ex + ey * ey));
         const float bx = wx - ex * h, by = wy - ey * h;
         d = std::min(d, bx * bx + by * by);
-        const bool c1 = y >= viy, c2 = y < vjy, c3 = ex * wy > ey * wx;
+        const bool c1 = y >= viy, c2 = y<vjy, c3 = ex * wy> ey * wx;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
+}
+
+Polygon::Polygon(std::initializer_list<float> xy) {
+    _n = std::min<int>(16, static_cast<int>(xy.size() / 2));
+    std::copy(xy.begin(), xy.begin() + 2 * _n, _pts);
+    _x0 = _x1 = _pts[0];
+    _y0 = _y1 = _pts[1];
+    for (int i = 1; i < _n; ++i) {
+        _x0 = std::min(_x0, _pts[2 * i]);
+        _x1 = std::max(_x1, _pts[2 * i]);
+        _y0 = std::min(_y0, _pts[2 * i + 1]);
+        _y1 = std::max(_y1, _pts[2 * i + 1]);
+    }
 }
 
 Star::Star(float cx, float cy, float r, int n, float inner, float rotation) : _cx(cx), _cy(cy), _r(r) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "art/PixelImage.h"
@@ -26,9 +27,13 @@ inline Color Shade(Color c, float k) {
     if (k >= 1) return Mix(c, {1, 1, 1, c.a}, std::min(1.0f, k - 1));
     return {c.r * k, c.g * k, c.b * k, c.a};
 }
-inline Color WithAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
+inline Color WithAlpha(Color c, float a) {
+    return {c.r, c.g, c.b, a};
+}
 
-inline float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+inline float Clamp01(float v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
 inline float Smoothstep(float e0, float e1, float x) {
     // A multiply by the reciprocal: with constant edges the compiler folds it, saving a division.
     float t = Clamp01((x - e0) * (1.0f / (e1 - e0)));
@@ -36,14 +41,20 @@ inline float Smoothstep(float e0, float e1, float x) {
 }
 // Coverage of a pixel by a shape at signed distance d (pixels, negative inside); `soft`
 // widens the edge for blurred shapes.
-inline float Cover(float d, float soft = 1.0f) { return Clamp01(0.5f - d / soft); }
+inline float Cover(float d, float soft = 1.0f) {
+    return Clamp01(0.5f - d / soft);
+}
 
 // Length of a vector (std::hypot guards against overflow, which pixel distances never need,
 // and is several times slower).
-inline float Len(float x, float y) { return std::sqrt(x * x + y * y); }
+inline float Len(float x, float y) {
+    return std::sqrt(x * x + y * y);
+}
 
 // Signed distances (pixels).
-inline float SdCircle(float x, float y, float cx, float cy, float r) { return Len(x - cx, y - cy) - r; }
+inline float SdCircle(float x, float y, float cx, float cy, float r) {
+    return Len(x - cx, y - cy) - r;
+}
 inline float SdRing(float x, float y, float cx, float cy, float r, float halfWidth) {
     return std::fabs(SdCircle(x, y, cx, cy, r)) - halfWidth;
 }
@@ -59,6 +70,35 @@ inline float SdSegment(float x, float y, float ax, float ay, float bx, float by)
 }
 // A convex or concave polygon given as x, y pairs.
 float SdPolygon(float x, float y, const float* pts, int n);
+
+// A polygon (at most 16 points) that answers quickly far from itself: beyond a few pixels
+// outside its bounding box the box's distance is close enough for edges and shadows.
+class Polygon {
+public:
+    Polygon(std::initializer_list<float> xy);
+    float Sd(float x, float y) const {
+        const float dx = std::max({_x0 - x, x - _x1, 0.0f}), dy = std::max({_y0 - y, y - _y1, 0.0f});
+        if (dx > 8 || dy > 8) return Len(dx, dy);
+        return SdPolygon(x, y, _pts, _n);
+    }
+
+private:
+    float _pts[32];
+    int _n;
+    float _x0, _y0, _x1, _y1;
+};
+
+// atan2 to within 0.002 radians, several times faster than the library's.
+inline float FastAtan2(float y, float x) {
+    const float ax = std::fabs(x), ay = std::fabs(y);
+    const float mx = std::max(ax, ay), mn = std::min(ax, ay);
+    if (mx == 0) return 0;
+    const float a = mn / mx, s = a * a;
+    float r = ((-0.0464964749f * s + 0.15931422f) * s - 0.327622764f) * s * a + a;
+    if (ay > ax) r = 1.57079637f - r;
+    if (x < 0) r = 3.14159274f - r;
+    return y < 0 ? -r : r;
+}
 
 // A star of n points (at most 16), outer radius r, inner radius r * inner; the first point
 // is straight up, turned by `rotation` radians.
@@ -78,7 +118,8 @@ private:
 
 class Canvas {
 public:
-    Canvas(int width, int height) : _w(width), _h(height), _px(static_cast<std::size_t>(width) * height * 4, 0.0f) {}
+    Canvas(int width, int height)
+        : _w(width), _h(height), _px(static_cast<std::size_t>(width) * height * 4, 0.0f) {}
 
     int width() const { return _w; }
     int height() const { return _h; }
@@ -106,6 +147,19 @@ public:
     template <typename Fn>
     void PaintAll(Fn&& shade) {
         Paint(0, 0, static_cast<float>(_w), static_cast<float>(_h), shade);
+    }
+    // Sets every pixel to fill(px, py), ignoring what was there (a first, opaque layer).
+    template <typename Fn>
+    void Fill(Fn&& fill) {
+        float* p = _px.data();
+        for (int y = 0; y < _h; ++y)
+            for (int x = 0; x < _w; ++x, p += 4) {
+                const Color c = fill(x + 0.5f, y + 0.5f);
+                p[0] = c.r * c.a;
+                p[1] = c.g * c.a;
+                p[2] = c.b * c.a;
+                p[3] = c.a;
+            }
     }
     // Multiplies the alpha of every pixel by mask(px, py) (0..1): cuts shapes out.
     template <typename Fn>

@@ -46,14 +46,17 @@ PixelImage CoinIcon() {
         const float t = Len(x - cx, y - cy) / r;
         Color c = GoldAt(x, y, 1.0f);
         const float rimBand = Smoothstep(0.74f, 0.78f, t);
-        c = Shade(c, 1.0f - 0.12f * (1 - rimBand));                               // recessed face
+        c = Shade(c, 1.0f - 0.12f * (1 - rimBand));  // recessed face
         c = Shade(c, 1.0f + 0.25f * Cover(std::fabs(t - 0.76f) * r - 0.8f) * (y < cy ? 1.0f : -0.6f));
         const float s = star(x, y);
         c = Mix(c, GoldAt(x - 10, y - 10, 1.08f), Cover(s));
-        const float e = star(x + 1.2f, y + 1.2f) - star(x - 1.2f, y - 1.2f);
-        c = Shade(c, 1.0f - 0.35f * e * (1 - Smoothstep(0.0f, 2.5f, std::fabs(s))));
+        if (std::fabs(s) < 2.5f) {  // lit and shaded edges of the raised star
+            const float e = star(x + 1.2f, y + 1.2f) - star(x - 1.2f, y - 1.2f);
+            c = Shade(c, 1.0f - 0.35f * e * (1 - Smoothstep(0.0f, 2.5f, std::fabs(s))));
+        }
         // A streak of shine.
-        const float shine = Cover(std::fabs((x - cx) + (y - cy) * 0.9f + 22) - 5, 3) * (1 - Smoothstep(0.6f, 0.95f, t));
+        const float shine =
+            Cover(std::fabs((x - cx) + (y - cy) * 0.9f + 22) - 5, 3) * (1 - Smoothstep(0.6f, 0.95f, t));
         c = Mix(c, Hex(0xFFFFFF), 0.35f * shine);
         c.a = Cover(d);
         return c;
@@ -64,11 +67,11 @@ PixelImage CoinIcon() {
 PixelImage GemIcon() {
     Canvas cv(N, N);
     // Outline: table, girdle and the pavilion's point.
-    const float pts[] = {38, 26, 90, 26, 114, 50, 64, 112, 14, 50};
-    auto outline = [&](float x, float y) { return SdPolygon(x, y, pts, 5); };
-    DropShadow(cv, outline, 4, 6, 0.35f);
+    const Polygon outline{38, 26, 90, 26, 114, 50, 64, 112, 14, 50};
+    DropShadow(
+        cv, [&](float x, float y) { return outline.Sd(x, y); }, 4, 6, 0.35f);
     struct Facet {
-        float p[6];
+        Polygon shape;
         Color c;
     };
     const Facet facets[] = {
@@ -77,22 +80,27 @@ PixelImage GemIcon() {
         {{64, 26, 76, 50, 52, 50}, Hex(0xD6FAFF)},  {{14, 50, 52, 50, 64, 112}, Hex(0x3DA9DB)},
         {{52, 50, 76, 50, 64, 112}, Hex(0x64C8EE)}, {{76, 50, 114, 50, 64, 112}, Hex(0x1F7FB8)},
     };
-    for (const Facet& f : facets)
-        cv.PaintAll([&](float x, float y) { return WithAlpha(f.c, Cover(SdPolygon(x, y, f.p, 3) - 0.5f)); });
-    // Facet edges and the outline.
-    cv.PaintAll([&](float x, float y) {
-        float e = 1e9f;
-        for (const Facet& f : facets) e = std::min(e, std::fabs(SdPolygon(x, y, f.p, 3)));
-        const float o = outline(x, y);
-        Color edge = Hex(0xFFFFFF, 0.45f * Cover(e - 0.5f) * Cover(o + 1.5f));
-        if (o > -2.5f) edge = Mix(edge, Hex(0x0B4F7A), Cover(std::fabs(o + 0.5f) - 1.2f));
-        return edge;
-    });
-    // Sparkle.
     const Star sparkle(44, 38, 11, 4, 0.18f);
-    cv.PaintAll([&](float x, float y) {
-        const float d = sparkle.Sd(x, y);
-        return Color{1, 1, 1, 0.95f * Cover(d)};
+    cv.Paint(8, 20, 120, 118, [&](float x, float y) {
+        const float o = outline.Sd(x, y);
+        if (o > 1.5f) return Color{};
+        // The facet under the pixel, blended with its neighbours along the edges.
+        Color c{};
+        float edge = 1e9f, weight = 0;
+        for (const Facet& f : facets) {
+            const float d = f.shape.Sd(x, y);
+            edge = std::min(edge, std::fabs(d));
+            const float w = Cover(d - 0.5f);
+            if (w > 0) {
+                c = Mix(c, f.c, w / (weight + w));
+                weight += w;
+            }
+        }
+        c = Mix(c, Hex(0xFFFFFF), 0.45f * Cover(edge - 0.5f) * Cover(o + 1.5f));
+        if (o > -2.5f) c = Mix(c, Hex(0x0B4F7A), Cover(std::fabs(o + 0.5f) - 1.2f));
+        c = Mix(c, Hex(0xFFFFFF), 0.95f * Cover(sparkle.Sd(x, y)));
+        c.a = Cover(o);
+        return c;
     });
     return cv.ToImage();
 }
@@ -136,7 +144,8 @@ PixelImage CheckIcon() {
     cv.PaintAll([&](float x, float y) {
         Color c = Mix(Hex(0x4BD97A), Hex(0x1A8A3E), Clamp01((y - 10) / 104.0f));
         c = Shade(c, 1.0f + 0.3f * Cover(std::fabs(disc(x, y) + 3) - 1.2f) * (y < 62 ? 1.0f : -0.7f));
-        c = Mix(c, Hex(0x0E5A26), 0.35f * (1 - Smoothstep(-4.0f, 4.0f, tick(x, y - 4))));  // shadow of the tick
+        c = Mix(c, Hex(0x0E5A26),
+                0.35f * (1 - Smoothstep(-4.0f, 4.0f, tick(x, y - 4))));  // shadow of the tick
         c = Mix(c, Hex(0xFFFFFF), Cover(tick(x, y)));
         c.a = Cover(disc(x, y));
         return c;
@@ -146,9 +155,9 @@ PixelImage CheckIcon() {
 
 PixelImage ChatIcon() {
     Canvas cv(N, N);
-    const float tail[] = {30, 74, 58, 84, 20, 110};
+    const Polygon tail{30, 74, 58, 84, 20, 110};
     auto bubble = [&](float x, float y) {
-        return std::min(SdRoundBox(x, y, 64, 54, 52, 38, 24), SdPolygon(x, y, tail, 3));
+        return std::min(SdRoundBox(x, y, 64, 54, 52, 38, 24), tail.Sd(x, y));
     };
     DropShadow(cv, bubble, 4, 5, 0.3f);
     cv.PaintAll([&](float x, float y) {
@@ -166,7 +175,7 @@ PixelImage SettingsIcon() {
     Canvas cv(N, N);
     const float cx = 64, cy = 62;
     auto gear = [&](float x, float y) {
-        const float a = std::atan2(y - cy, x - cx), r = Len(x - cx, y - cy);
+        const float a = FastAtan2(y - cy, x - cx), r = Len(x - cx, y - cy);
         const float tooth = Smoothstep(-0.25f, 0.25f, std::cos(8 * a));
         const float outer = r - (42 + 12 * tooth);
         return std::max(outer * 0.85f, -(r - 17));
@@ -201,7 +210,7 @@ float Speaker(float x, float y) {
 }
 
 float Arc(float x, float y, float cx, float cy, float r, float hw, float half) {
-    const float a = std::atan2(y - cy, x - cx);
+    const float a = FastAtan2(y - cy, x - cx);
     if (std::fabs(a) <= half) return std::fabs(Len(x - cx, y - cy) - r) - hw;
     const float ex = cx + r * std::cos(half), ey = cy + r * std::sin(half) * (y < cy ? -1.0f : 1.0f);
     return Len(x - ex, y - ey) - hw;
@@ -212,8 +221,8 @@ PixelImage TrophyIcon() {
     auto cup = [](float x, float y) {
         const float bowl = std::max(SdCircle(x, y, 64, 24, 36), 24 - y);
         const float rim = SdRoundBox(x, y, 64, 24, 38, 5, 3);
-        const float handles = std::max(std::min(SdRing(x, y, 30, 38, 13, 4.5f), SdRing(x, y, 98, 38, 13, 4.5f)),
-                                       32 - std::fabs(x - 64));
+        const float handles = std::max(
+            std::min(SdRing(x, y, 30, 38, 13, 4.5f), SdRing(x, y, 98, 38, 13, 4.5f)), 32 - std::fabs(x - 64));
         const float stem = SdRoundBox(x, y, 64, 70, 6, 12, 2);
         const float plinth = SdRoundBox(x, y, 64, 86, 16, 5, 2);
         const float base = SdRoundBox(x, y, 64, 98, 28, 8, 4);
@@ -252,10 +261,12 @@ PixelImage Avatar(int i) {
         const float shoulders = (Len(sx, sy) - 1) * 34;
         c = Mix(c, figure, 0.95f * Cover(shoulders));
         const float head = SdCircle(x, y, 64, 52, 22);
-        c = Mix(c, Shade(bg, 0.6f), 0.25f * (1 - Smoothstep(-2.0f, 6.0f, head - 2)) * Cover(-shoulders));  // neck shadow
+        c = Mix(c, Shade(bg, 0.6f),
+                0.25f * (1 - Smoothstep(-2.0f, 6.0f, head - 2)) * Cover(-shoulders));  // neck shadow
         c = Mix(c, figure, Cover(head));
         if (!longHair) {
-            const float fringe = std::max(SdCircle(x, y, 64, 50, 23), y - 44 + 4 * std::sin((x - 64) * 0.15f));
+            const float fringe =
+                std::max(SdCircle(x, y, 64, 50, 23), y - 44 + 4 * std::sin((x - 64) * 0.15f));
             c = Mix(c, hair, 0.9f * Cover(fringe));
         }
         c = Mix(c, Hex(0xFFFFFF), 0.55f * Cover(std::fabs(disc + 1.5f) - 1.5f));
@@ -286,16 +297,20 @@ void AddIcons(ArtLibrary& lib) {
              }),
              ppu});
     lib.Add({IconSoundOn, Glyph([](float x, float y) {
-                 return std::min({Speaker(x, y), Arc(x, y, 66, 64, 20, 4.5f, 0.8f), Arc(x, y, 66, 64, 36, 4.5f, 0.8f)});
+                 return std::min(
+                     {Speaker(x, y), Arc(x, y, 66, 64, 20, 4.5f, 0.8f), Arc(x, y, 66, 64, 36, 4.5f, 0.8f)});
              }),
              ppu});
     lib.Add({IconSoundOff, Glyph([](float x, float y) {
-                 return std::min({Speaker(x, y), SdSegment(x, y, 80, 46, 108, 82) - 5, SdSegment(x, y, 108, 46, 80, 82) - 5});
+                 return std::min({Speaker(x, y), SdSegment(x, y, 80, 46, 108, 82) - 5,
+                                  SdSegment(x, y, 108, 46, 80, 82) - 5});
              }),
              ppu});
     lib.Add({IconMusic, Glyph([](float x, float y) {
-                 const float heads = std::min(Len((x - 40) / 1.3f, y - 94) - 12, Len((x - 90) / 1.3f, y - 84) - 12);
-                 const float stems = std::min(SdSegment(x, y, 54, 94, 54, 30), SdSegment(x, y, 104, 84, 104, 20)) - 4.5f;
+                 const float heads =
+                     std::min(Len((x - 40) / 1.3f, y - 94) - 12, Len((x - 90) / 1.3f, y - 84) - 12);
+                 const float stems =
+                     std::min(SdSegment(x, y, 54, 94, 54, 30), SdSegment(x, y, 104, 84, 104, 20)) - 4.5f;
                  const float beam = SdSegment(x, y, 54, 32, 104, 22) - 8;
                  return std::min({heads, stems, beam});
              }),

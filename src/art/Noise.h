@@ -7,7 +7,8 @@
 namespace carrom::art {
 
 inline std::uint32_t Hash2(int x, int y, std::uint32_t seed) {
-    std::uint32_t h = seed ^ (static_cast<std::uint32_t>(x) * 0x27d4eb2du) ^ (static_cast<std::uint32_t>(y) * 0x165667b1u);
+    std::uint32_t h =
+        seed ^ (static_cast<std::uint32_t>(x) * 0x27d4eb2du) ^ (static_cast<std::uint32_t>(y) * 0x165667b1u);
     h ^= h >> 15;
     h *= 0x2c1b3c6du;
     h ^= h >> 12;
@@ -22,7 +23,9 @@ inline int FloorInt(float x) {
     return i - (x < static_cast<float>(i));
 }
 // The fractional part, 0..1.
-inline float Fract(float x) { return x - static_cast<float>(FloorInt(x)); }
+inline float Fract(float x) {
+    return x - static_cast<float>(FloorInt(x));
+}
 
 // The lattice behind ValueNoise: 256 x 256 random values, the seed picking an offset into it.
 const float* NoiseLattice();
@@ -38,6 +41,16 @@ inline float ValueNoise(float x, float y, std::uint32_t seed) {
     const int x0 = ix & 255, x1 = (ix + 1) & 255, y0 = (iy & 255) << 8, y1 = ((iy + 1) & 255) << 8;
     const float a = lat[y0 + x0], b = lat[y0 + x1], c = lat[y1 + x0], d = lat[y1 + x1];
     return a + (b - a) * tx + (c - a) * ty + (a - b - c + d) * tx * ty;
+}
+
+// Smooth 1-D value noise in 0..1 (one row of the lattice per seed).
+inline float ValueNoise1(float x, std::uint32_t seed) {
+    const int fx = FloorInt(x);
+    float t = x - static_cast<float>(fx);
+    t = t * t * (3 - 2 * t);
+    const float* row = NoiseLattice() + ((seed * 151u) & 255u) * 256;
+    const float a = row[fx & 255], b = row[(fx + 1) & 255];
+    return a + (b - a) * t;
 }
 
 // Fractal sum of octaves, 0..1.

@@ -1,6 +1,7 @@
 // Coins, the queen and the striker skins. Pieces spin with the physics, so their shading is
 // radially symmetric (a dome, a bevelled rim, carved rings); the light that should not turn
 // with them is the separate gloss sprite.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -15,7 +16,9 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-int CanvasFor(float radiusPx) { return 2 * static_cast<int>(std::ceil(radiusPx + 1.5f)); }
+int CanvasFor(float radiusPx) {
+    return 2 * static_cast<int>(std::ceil(radiusPx + 1.5f));
+}
 
 // Draws a round piece: body(dx, dy, t, angle) gives the colour at offset (dx, dy) pixels from
 // the centre, t = distance / radius; then the rim bevel and the anti-aliased edge.
@@ -30,7 +33,7 @@ PixelImage Disc(float radiusPx, Body&& body, float bevel = 1.0f) {
         const float d = dist - radiusPx;
         if (d > 1) return Color{};
         const float t = dist / radiusPx;
-        Color col = body(dx, dy, t, std::atan2(dy, dx));
+        Color col = body(dx, dy, t, FastAtan2(dy, dx));
         // Rim: a bright rounded band, then the edge falling away into shadow.
         const float band = Smoothstep(0.86f, 0.91f, t) * (1 - Smoothstep(0.93f, 0.97f, t));
         col = Shade(col, 1.0f + 0.22f * bevel * band);
@@ -98,8 +101,8 @@ PixelImage Gloss() {
         // A soft crescent of light from the upper left.
         const float hx = (x - (c - 0.30f * r)) / (0.62f * r), hy = (y - (c - 0.36f * r)) / (0.46f * r);
         const float spot = 1 - Smoothstep(0.2f, 1.0f, Len(hx, hy));
-        const float lower = Smoothstep(0.55f, 1.0f, Len(x - c, y - c) / r) *
-                            Smoothstep(-0.2f, 0.8f, (y - c) / r);
+        const float lower =
+            Smoothstep(0.55f, 1.0f, Len(x - c, y - c) / r) * Smoothstep(-0.2f, 0.8f, (y - c) / r);
         return Color{1, 1, 1, inside * (0.42f * spot + 0.10f * lower)};
     });
     return cv.ToImage();
@@ -114,7 +117,7 @@ PixelImage DashedRing(float radiusUnits, float halfWidthUnits, int dashes, Color
         const float dr = std::fabs(Len(x - c, y - c) - r);
         float dash = 1;
         if (dashes > 0) {
-            const float a = std::atan2(y - c, x - c) / (2 * kPi) * dashes;
+            const float a = FastAtan2(y - c, x - c) / (2 * kPi) * dashes;
             const float f = Fract(a);  // 0..1 within one dash period
             // Distance along the ring to the dash (dashes fill 60 % of the period).
             const float along = std::max(0.0f, std::fabs(f - 0.5f) - 0.3f) * (2 * kPi * r / dashes);
@@ -170,7 +173,7 @@ PixelImage StrikerEmber() {
         const float heat = std::exp(-t * t * 2.5f);
         c = Mix(c, Hex(0xC2380E), 0.6f * heat);
         // Glowing cracks where the noise crosses its middle.
-        const float n = Fbm(u * 2.6f, v * 2.6f, 4, 301u);
+        const float n = Fbm(u * 2.6f, v * 2.6f, 3, 301u);
         const float crack = 1 - Smoothstep(0.0f, 0.035f, std::fabs(n - 0.5f));
         c = Mix(c, Mix(Hex(0xFF5A12), Hex(0xFFD27A), heat), crack * (0.55f + 0.45f * heat));
         // Sparks.
@@ -184,7 +187,7 @@ PixelImage StrikerJade() {
     return Disc(kSR, [](float dx, float dy, float t, float) {
         const float u = dx / kSR, v = dy / kSR;
         Color c = Mix(Hex(0x3DBA80), Hex(0x0D5A3A), Smoothstep(0.0f, 1.05f, t));
-        const float m = Fbm(u * 1.8f, v * 1.8f, 4, 401u);
+        const float m = Fbm(u * 1.8f, v * 1.8f, 3, 401u);
         const float vein = std::pow(std::fabs(std::sin((u * 2.2f + v * 1.1f + m * 5.0f) * kPi)), 10.0f);
         c = Mix(c, Hex(0xCFF7DF), 0.55f * vein);
         c = Shade(c, 0.9f + 0.2f * Fbm(u * 5, v * 5, 2, 409u));
@@ -217,14 +220,15 @@ PixelImage StrikerRoyal() {
 
 PixelImage StrikerGalaxy() {
     Rng rng(777);
-    struct Star {
+    struct Dot {
         float x, y, r, b;
     };
-    std::vector<Star> stars;
+    std::vector<Dot> stars;
     for (int i = 0; i < 70; ++i) {
         const float rr = std::sqrt(rng.Uniform()) * 0.92f * kSR, aa = rng.Range(0, 2 * kPi);
         stars.push_back({rr * std::cos(aa), rr * std::sin(aa), rng.Range(0.5f, 1.6f), rng.Range(0.4f, 1.0f)});
     }
+    std::sort(stars.begin(), stars.end(), [](const Dot& a, const Dot& b) { return a.y < b.y; });
     return Disc(kSR, [&](float dx, float dy, float t, float a) {
         Color c = Mix(Hex(0x1A1450), Hex(0x05051A), t);
         const float phase = 2 * a - std::log(std::max(t, 0.02f)) * 3.2f;
@@ -233,9 +237,11 @@ PixelImage StrikerGalaxy() {
         c = Mix(c, Hex(0x8E55FF), 0.55f * arm * neb * (1 - t * 0.6f));
         c = Mix(c, Hex(0xFF6FD8), 0.35f * arm * arm * neb * (1 - t));
         c = Mix(c, Hex(0xFFF1D6), 0.7f * std::exp(-t * t * 40.0f));  // bright core
-        for (const Star& s : stars) {
-            const float d = Len(dx - s.x, dy - s.y);
-            if (d < 4) c = Mix(c, Hex(0xFFFFFF), s.b * Cover(d - s.r * 0.6f, 1.2f));
+        auto first = std::lower_bound(stars.begin(), stars.end(), dy - 4,
+                                      [](const Dot& s, float v) { return s.y < v; });
+        for (auto s = first; s != stars.end() && s->y < dy + 4; ++s) {
+            const float d = Len(dx - s->x, dy - s->y);
+            if (d < 4) c = Mix(c, Hex(0xFFFFFF), s->b * Cover(d - s->r * 0.6f, 1.2f));
         }
         c = Mix(c, Hex(0xC8CCE8), 0.8f * Cover(std::fabs(t - 0.93f) * kSR - 0.8f));
         return c;
@@ -243,18 +249,23 @@ PixelImage StrikerGalaxy() {
 }
 
 PixelImage StrikerPhantom() {
-    return Disc(kSR, [](float dx, float dy, float t, float a) {
-        const float u = dx / kSR, v = dy / kSR;
-        Color c = Mix(Hex(0x1B1D24), Hex(0x050507), t);
-        const float w = Fbm(u * 1.5f + 0.8f * std::sin(v * 3.0f), v * 1.5f + 0.8f * std::cos(u * 3.0f), 4, 701u);
-        c = Mix(c, Hex(0x6E7488), 0.55f * Smoothstep(0.45f, 0.75f, w) * (1 - 0.5f * t));
-        // Glass: a bright inner rim and a faint reflected arc.
-        c = Mix(c, Hex(0xD8DCEA), 0.7f * Cover(std::fabs(t - 0.90f) * kSR - 0.6f, 1.5f));
-        const float arc = Cover(std::fabs(t - 0.70f) * kSR - 1.0f, 2.0f) * Smoothstep(0.2f, 1.0f, -std::sin(a + 0.6f));
-        c = Mix(c, Hex(0xFFFFFF), 0.35f * arc);
-        c.a = 0.94f;
-        return c;
-    }, 0.8f);
+    return Disc(
+        kSR,
+        [](float dx, float dy, float t, float a) {
+            const float u = dx / kSR, v = dy / kSR;
+            Color c = Mix(Hex(0x1B1D24), Hex(0x050507), t);
+            const float w =
+                Fbm(u * 1.5f + 0.8f * std::sin(v * 3.0f), v * 1.5f + 0.8f * std::cos(u * 3.0f), 3, 701u);
+            c = Mix(c, Hex(0x6E7488), 0.55f * Smoothstep(0.45f, 0.75f, w) * (1 - 0.5f * t));
+            // Glass: a bright inner rim and a faint reflected arc.
+            c = Mix(c, Hex(0xD8DCEA), 0.7f * Cover(std::fabs(t - 0.90f) * kSR - 0.6f, 1.5f));
+            const float arc =
+                Cover(std::fabs(t - 0.70f) * kSR - 1.0f, 2.0f) * Smoothstep(0.2f, 1.0f, -std::sin(a + 0.6f));
+            c = Mix(c, Hex(0xFFFFFF), 0.35f * arc);
+            c.a = 0.94f;
+            return c;
+        },
+        0.8f);
 }
 
 PixelImage StrikerGold() {
@@ -276,9 +287,12 @@ PixelImage StrikerGold() {
 
 void AddPieces(ArtLibrary& lib) {
     const float ppu = kPiecePixelsPerUnit;
-    lib.Add({CoinWhite, Coin({Hex(0xFFF8EA), Hex(0xE2D0AC), Hex(0xAE956C), Hex(0xFFFFFF), 0.03f}, false, 11u), ppu});
-    lib.Add({CoinBlack, Coin({Hex(0x3E3430), Hex(0x191311), Hex(0x070504), Hex(0x6A5A52), 0.10f}, false, 13u), ppu});
-    lib.Add({Queen, Coin({Hex(0xEE3B4A), Hex(0x9A0E1E), Hex(0x5E0610), Hex(0xFF8C96), 0.04f}, true, 17u), ppu});
+    lib.Add({CoinWhite, Coin({Hex(0xFFF8EA), Hex(0xE2D0AC), Hex(0xAE956C), Hex(0xFFFFFF), 0.03f}, false, 11u),
+             ppu});
+    lib.Add({CoinBlack, Coin({Hex(0x3E3430), Hex(0x191311), Hex(0x070504), Hex(0x6A5A52), 0.10f}, false, 13u),
+             ppu});
+    lib.Add(
+        {Queen, Coin({Hex(0xEE3B4A), Hex(0x9A0E1E), Hex(0x5E0610), Hex(0xFF8C96), 0.04f}, true, 17u), ppu});
     lib.Add({PieceShadow, Shadow(), ppu});
     lib.Add({PieceGloss, Gloss(), ppu});
     lib.Add({QueenHighlight, DashedRing(0.40f, 0.022f, 12, Hex(0xFFD54A), 4.0f), ppu});

@@ -12,7 +12,9 @@ struct PixelImage {
     std::vector<std::uint8_t> rgba;
 
     bool empty() const { return width <= 0 || height <= 0; }
-    const std::uint8_t* At(int x, int y) const { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; }
+    const std::uint8_t* At(int x, int y) const {
+        return &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+    }
     std::uint8_t* At(int x, int y) { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; }
 };
 

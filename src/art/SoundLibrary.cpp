@@ -14,16 +14,27 @@ using art::Rng;
 
 namespace {
 
-double Midi(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
+double Midi(int note) {
+    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
 
 std::vector<Partial> Bell(float d) {
-    return {{1, 1, d}, {2.0f, 0.45f, d * 0.5f}, {2.76f, 0.3f, d * 0.35f}, {5.4f, 0.12f, d * 0.15f}, {8.93f, 0.04f, d * 0.08f}};
+    return {{1, 1, d},
+            {2.0f, 0.45f, d * 0.5f},
+            {2.76f, 0.3f, d * 0.35f},
+            {5.4f, 0.12f, d * 0.15f},
+            {8.93f, 0.04f, d * 0.08f}};
 }
-std::vector<Partial> Marimba(float d) { return {{1, 1, d}, {3.93f, 0.3f, d * 0.18f}, {9.2f, 0.06f, d * 0.06f}}; }
-std::vector<Partial> Pluck(float d) { return {{1, 1, d}, {2, 0.4f, d * 0.55f}, {3, 0.2f, d * 0.35f}, {4, 0.08f, d * 0.25f}}; }
+std::vector<Partial> Marimba(float d) {
+    return {{1, 1, d}, {3.93f, 0.3f, d * 0.18f}, {9.2f, 0.06f, d * 0.06f}};
+}
+std::vector<Partial> Pluck(float d) {
+    return {{1, 1, d}, {2, 0.4f, d * 0.55f}, {3, 0.2f, d * 0.35f}, {4, 0.08f, d * 0.25f}};
+}
 std::vector<Partial> Brass() {
     std::vector<Partial> p;
-    for (int h = 1; h <= 5; ++h) p.push_back({static_cast<float>(h), 1.0f / std::pow(static_cast<float>(h), 1.1f), 0});
+    for (int h = 1; h <= 5; ++h)
+        p.push_back({static_cast<float>(h), 1.0f / std::pow(static_cast<float>(h), 1.1f), 0});
     return p;
 }
 
@@ -60,7 +71,11 @@ void Clink(Buffer& b, double at, float f0, float amp, float decay) {
     n.freq = f0;
     n.amp = amp;
     n.attack = 0.0003f;
-    AddTone(b, n, {{1, 1, decay}, {1.47f, 0.7f, decay * 0.8f}, {2.09f, 0.45f, decay * 0.5f}, {2.9f, 0.2f, decay * 0.3f}});
+    AddTone(b, n,
+            {{1, 1, decay},
+             {1.47f, 0.7f, decay * 0.8f},
+             {2.09f, 0.45f, decay * 0.5f},
+             {2.9f, 0.2f, decay * 0.3f}});
 }
 
 void Tick(Buffer& b, double at, float f0, float amp, std::uint64_t seed) {
@@ -494,7 +509,8 @@ SoundLibrary SoundLibrary::Build() {
     lib.Add(TimerWarningSound());
     lib.Add(ButtonClickSound());
     lib.AddDeferred(sound::MusicCalm, MusicCalmSound);
-    lib._buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    lib._buildMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return lib;
 }
 
@@ -506,7 +522,9 @@ void SoundLibrary::Add(AudioClipPtr clip) const {
         _clips[it->second] = std::move(clip);
 }
 
-void SoundLibrary::AddDeferred(std::string name, AudioClipPtr (*make)()) { _deferred.push_back({std::move(name), make}); }
+void SoundLibrary::AddDeferred(std::string name, AudioClipPtr (*make)()) {
+    _deferred.push_back({std::move(name), make});
+}
 
 AudioClipPtr SoundLibrary::Find(std::string_view name) const {
     if (auto it = _index.find(std::string(name)); it != _index.end()) return _clips[it->second];
@@ -514,7 +532,8 @@ AudioClipPtr SoundLibrary::Find(std::string_view name) const {
         if (d->name != name) continue;
         const auto start = std::chrono::steady_clock::now();
         AudioClipPtr clip = d->make();
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         _deferredMs += ms;
         Log::Info("[Art] {} synthesised in {:.1f} ms", clip->name, ms);
         _deferred.erase(d);

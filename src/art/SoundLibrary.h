@@ -15,11 +15,11 @@ namespace sound {
 inline constexpr const char* MyTurn = "my_turn";
 inline constexpr const char* OpponentTurn = "opponent_turn";
 inline constexpr const char* CoinHitCoin = "coin_hit_coin";
-inline constexpr const char* CoinHitEdge = "coin_hit_edge";      // cushion bounce of a coin
+inline constexpr const char* CoinHitEdge = "coin_hit_edge";  // cushion bounce of a coin
 inline constexpr const char* StrikerHitEdge = "striker_hit_edge";
-inline constexpr const char* StrikerHit = "striker_hit";         // the striker striking a coin
+inline constexpr const char* StrikerHit = "striker_hit";  // the striker striking a coin
 inline constexpr const char* Foul = "foul";
-inline constexpr const char* Pot = "pot";                        // a piece dropping into a pocket
+inline constexpr const char* Pot = "pot";  // a piece dropping into a pocket
 inline constexpr const char* QueenCovered = "queen_covered";
 inline constexpr const char* Win = "win";
 inline constexpr const char* Lose = "lose";
@@ -28,14 +28,14 @@ inline constexpr const char* StrikerMoving = "striker_moving";       // about 5 
 // Matchmaking and game over.
 inline constexpr const char* SearchingLoop = "searching_loop";  // seamless loop
 inline constexpr const char* MatchFound = "match_found";
-inline constexpr const char* CoinFall = "coin_fall";            // start of a reward count-up
-inline constexpr const char* CoinTick = "coin_tick";            // one step of a count-up
+inline constexpr const char* CoinFall = "coin_fall";  // start of a reward count-up
+inline constexpr const char* CoinTick = "coin_tick";  // one step of a count-up
 // Turn clock.
 inline constexpr const char* TimerTick = "timer_tick";
-inline constexpr const char* TimerWarning = "timer_warning";    // the last 10 s of a turn, played once
+inline constexpr const char* TimerWarning = "timer_warning";  // the last 10 s of a turn, played once
 // UI and music.
 inline constexpr const char* ButtonClick = "button_click";
-inline constexpr const char* MusicCalm = "music_calm";          // seamless loop, 24 s
+inline constexpr const char* MusicCalm = "music_calm";  // seamless loop, 24 s
 }  // namespace sound
 
 // The effects are synthesised when the library is built; the music loop, which takes longer

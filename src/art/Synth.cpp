@@ -52,7 +52,8 @@ void AddTone(Buffer& b, const Note& n, const std::vector<Partial>& partials) {
     // Pitch moves (glide, vibrato) are applied once per block of samples: far below hearing.
     constexpr std::size_t kBlock = 32;
     const bool modulated = (n.glideTo > 0 && n.glideTo != n.freq) || n.vibratoDepth > 0;
-    const double glide = n.glideTo > 0 ? std::pow(n.glideTo / n.freq, 1.0 / std::max<std::size_t>(count, 1)) : 1.0;
+    const double glide =
+        n.glideTo > 0 ? std::pow(n.glideTo / n.freq, 1.0 / std::max<std::size_t>(count, 1)) : 1.0;
     const double blockGlide = std::pow(glide, static_cast<double>(kBlock));
     float* out = b.s.data();
     for (const Partial& p : partials) {
@@ -164,9 +165,11 @@ void Reverb(Buffer& b, float wet, float roomSize, float damping) {
     static const int allLengths[] = {556, 441, 341};
     const double scale = static_cast<double>(b.rate) / kRate;
     std::vector<Comb> combs;
-    for (int len : combLengths) combs.push_back({std::vector<float>(static_cast<std::size_t>(len * scale), 0.0f)});
+    for (int len : combLengths)
+        combs.push_back({std::vector<float>(static_cast<std::size_t>(len * scale), 0.0f)});
     std::vector<AllPass> alls;
-    for (int len : allLengths) alls.push_back({std::vector<float>(static_cast<std::size_t>(len * scale), 0.0f)});
+    for (int len : allLengths)
+        alls.push_back({std::vector<float>(static_cast<std::size_t>(len * scale), 0.0f)});
     const float feedback = 0.7f + 0.28f * roomSize;
     auto step = [&](float dry) {
         const float in = dry * 0.03f;

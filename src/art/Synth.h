@@ -45,14 +45,14 @@ struct Partial {
 };
 
 struct Note {
-    double start = 0;        // seconds
-    double length = 1;       // seconds rendered (the tail beyond the envelope is silent)
-    double freq = 440;       // Hz
+    double start = 0;   // seconds
+    double length = 1;  // seconds rendered (the tail beyond the envelope is silent)
+    double freq = 440;  // Hz
     float amp = 1;
-    float attack = 0.002f;   // seconds
-    float release = 0.0f;    // when > 0: held until length - release, then fades out
+    float attack = 0.002f;                  // seconds
+    float release = 0.0f;                   // when > 0: held until length - release, then fades out
     float vibratoHz = 0, vibratoDepth = 0;  // depth as a frequency ratio (0.004 = 7 cents)
-    double glideTo = 0;      // Hz at the end of the note (0 = no glide)
+    double glideTo = 0;                     // Hz at the end of the note (0 = no glide)
 };
 
 // Additive tone: each partial decays exponentially from the attack on.

@@ -29,7 +29,8 @@ PixelImage Raised(int w, int h, Sd&& sd, float lip = 5.0f) {
         const float above = sd(x, y + lip);
         c = Mix(c, Hex(0xC4C9D0), Smoothstep(-1.0f, 1.0f, above));
         const float below = sd(x, y - 2.0f);
-        c = Mix(c, Hex(0xFFFFFF), 0.9f * Smoothstep(-1.0f, 1.0f, below) * (1 - Smoothstep(-1.0f, 1.0f, above)));
+        c = Mix(c, Hex(0xFFFFFF),
+                0.9f * Smoothstep(-1.0f, 1.0f, below) * (1 - Smoothstep(-1.0f, 1.0f, above)));
         c.a = Cover(d);
         return c;
     });
@@ -95,8 +96,9 @@ PixelImage GlowRing() {
     Canvas cv(n, n);
     cv.PaintAll([](float x, float y) {
         const float dr = std::fabs(Len(x - 128, y - 128) - 100);
+        if (dr > 48) return Color{};
         const float core = Cover(dr - 3.0f);
-        const float glow = std::exp(-dr * dr / (2 * 12.0f * 12.0f));
+        const float glow = std::exp(-dr * dr * (1.0f / (2 * 12.0f * 12.0f)));
         return Color{1, 1, 1, std::max(core, 0.65f * glow)};
     });
     return cv.ToImage();
@@ -110,9 +112,9 @@ PixelImage TimerRing() {
 
 PixelImage Arrow() {
     Canvas cv(64, 256);
-    const float head[] = {32, 3, 61, 62, 32, 50, 3, 62};
+    const Polygon head{32, 3, 61, 62, 32, 50, 3, 62};
     cv.PaintAll([&](float x, float y) {
-        const float h = SdPolygon(x, y, head, 4) - 1.0f;
+        const float h = head.Sd(x, y) - 1.0f;
         const float shaft = SdRoundBox(x, y, 32, 150, 7, 100, 6);
         const float d = std::min(h, shaft);
         // Fades towards the tail so the arrow seems to grow out of the striker.
@@ -147,17 +149,18 @@ PixelImage PowerCircle() {
 }
 
 PixelImage Background() {
-    const int w = 360, h = 640;
+    // Smooth, so a quarter of the window's pixels is plenty.
+    const int w = 270, h = 480;
     Canvas cv(w, h);
-    cv.PaintAll([&](float x, float y) {
-        Color c = Mix(Hex(0x145A63), Hex(0x071E24), Smoothstep(0.0f, 1.0f, y / h));
-        const float glow = std::exp(-(std::pow((x - w / 2.0f) / 220.0f, 2.0f) + std::pow((y - 150) / 260.0f, 2.0f)));
-        c = Mix(c, Hex(0x2A8C8C), 0.45f * glow);
+    cv.Fill([&](float x, float y) {
+        Color c = Mix(Hex(0x145A63), Hex(0x071E24), Smoothstep(0.0f, 1.0f, y * (1.0f / h)));
+        const float gx = (x - w / 2.0f) * (1.0f / 165.0f), gy = (y - 112) * (1.0f / 195.0f);
+        c = Mix(c, Hex(0x2A8C8C), 0.45f * std::exp(-(gx * gx + gy * gy)));
         // A faint diamond lattice, like a cloth table.
-        const float u = (x + y) / 28.0f, v = (x - y) / 28.0f;
-        const float lu = std::fabs(u - std::round(u)), lv = std::fabs(v - std::round(v));
-        c = Shade(c, 1.0f + 0.04f * (Cover(lu * 28 / 1.4142f - 0.6f) + Cover(lv * 28 / 1.4142f - 0.6f)));
-        c = Shade(c, 1.0f + 0.03f * (ValueNoise(x * 0.6f, y * 0.6f, 901u) - 0.5f));
+        const float u = (x + y) * (1.0f / 21.0f), v = (x - y) * (1.0f / 21.0f);
+        const float lu = std::fabs(u - FloorInt(u + 0.5f)), lv = std::fabs(v - FloorInt(v + 0.5f));
+        c = Shade(c, 1.0f + 0.04f * (Cover(lu * 14.8f - 0.5f) + Cover(lv * 14.8f - 0.5f)));
+        c = Shade(c, 1.0f + 0.03f * (ValueNoise(x * 0.8f, y * 0.8f, 901u) - 0.5f));
         c.a = 1;
         return c;
     });
@@ -168,9 +171,14 @@ PixelImage Background() {
 
 void AddUi(ArtLibrary& lib) {
     const float ppu = 100;
-    lib.Add({UiButton, Raised(192, 96, [](float x, float y) { return SdRoundBox(x, y, 96, 44, 90, 40, 38); }), ppu,
+    lib.Add({UiButton,
+             Raised(192, 96, [](float x, float y) { return SdRoundBox(x, y, 96, 44, 90, 40, 38); }),
+             ppu,
              {46, 46, 46, 46}});
-    lib.Add({UiButtonRound, Raised(128, 128, [](float x, float y) { return SdCircle(x, y, 64, 60, 56); }, 6), ppu});
+    lib.Add({UiButtonRound,
+             Raised(
+                 128, 128, [](float x, float y) { return SdCircle(x, y, 64, 60, 56); }, 6),
+             ppu});
     lib.Add({UiPanel, Panel(), ppu, {36, 36, 36, 36}});
     lib.Add({UiPill, Pill(), ppu, {24, 24, 24, 24}});
     lib.Add({UiKnob, Knob(), ppu});
