@@ -7,6 +7,7 @@
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/PointerHandlers.h"
+#include "platform/ui/Selectable.h"
 
 namespace carrom {
 namespace {
@@ -41,6 +42,19 @@ void SendToComponents(GameObject* target, void (Component::*fn)(const PointerEve
         Component* c = target->components()[i].get();
         if (c->isActiveAndEnabled()) (c->*fn)(e);
     }
+}
+
+// The drag goes to the nearest dragger that can act on it: a locked slider in a list
+// lets the list scroll.
+GameObject* FindDragTarget(GameObject* from) {
+    for (GameObject* g = from; g; g = g->parent()) {
+        for (auto& c : g->components()) {
+            if (!c->isActiveAndEnabled() || !dynamic_cast<IDragHandler*>(c.get())) continue;
+            auto* sel = dynamic_cast<Selectable*>(c.get());
+            if (!sel || sel->IsInteractable()) return g;
+        }
+    }
+    return nullptr;
 }
 
 bool IsUnder(const GameObject* child, const GameObject* ancestor) {
@@ -115,7 +129,7 @@ void EventSystem::PointerDown(Vector2 p) {
     GameObject* click = FindHandler<IPointerClickHandler>(hit);
     _press = press ? press : click;
     _click = click;
-    _dragCandidate = FindHandler<IDragHandler>(hit);
+    _dragCandidate = FindDragTarget(hit);
     if (auto* f = focusedField(); f && !IsUnder(hit, f->gameObject())) SetFocus(nullptr);
     Send<IPointerDownHandler>(_press.get(), [&](IPointerDownHandler& h) { h.OnPointerDown(_data); });
 }

@@ -129,10 +129,7 @@ void InputField::OnDisable() {
     Selectable::OnDisable();
 }
 
-void InputField::OnPointerDown(const PointerEventData& e) {
-    Selectable::OnPointerDown(e);
-    ActivateInputField();
-}
+void InputField::OnPointerClick(const PointerEventData&) { ActivateInputField(); }
 
 void InputField::DrawUIAfterChildren(UIDrawContext& ctx) {
     if (!_focused || !ctx.drawsPixels) return;

@@ -1,5 +1,6 @@
 #pragma once
-// InputField: a text entry. A press focuses it; while focused, typed text is appended
+// InputField: a text entry. A click (press and release without a drag, so scrolling a
+// list over it does not) focuses it; while focused, typed text is appended
 // (filtered by `contentType`, cut at `characterLimit` UTF-16 units), Backspace removes
 // the last character, Enter submits and ends editing (a new line when multiLine), and a
 // press elsewhere or Escape ends editing. Password and Pin fields show `asteriskChar`
@@ -22,7 +23,7 @@ enum class ContentType {
     IntegerNumber,  // 0-9 with an optional leading minus
 };
 
-class InputField : public Selectable, public UIDrawable {
+class InputField : public Selectable, public IPointerClickHandler, public UIDrawable {
 public:
     ContentType contentType = ContentType::Standard;
     int characterLimit = 0;  // UTF-16 units; 0 = no limit
@@ -57,7 +58,7 @@ public:
 
     void Update() override;
     void OnDisable() override;
-    void OnPointerDown(const PointerEventData& e) override;
+    void OnPointerClick(const PointerEventData& e) override;
     void DrawUIAfterChildren(UIDrawContext& ctx) override;
 
 private:

@@ -328,21 +328,22 @@ void Header(GameObject* canvas) {
                                         TextAnchor::MiddleLeft);
     title->fontStyle = FontStyle::Bold;
     title->shadowColor = {0, 0, 0, 0.35f};
-    title->GetComponent<RectTransform>()->Stretch(48, 420, 0, 0);
-    auto counter = [&](const char* name, const char* icon, const char* amount, float x) {
+    title->GetComponent<RectTransform>()->Stretch(48, 470, 0, 0);
+    title->bestFit = true;
+    auto counter = [&](const char* name, const char* icon, const char* amount, float x, float width) {
         Image* pill = UIFactory::CreatePanel(bar->gameObject(), name, UIStyle::Field, 40);
         pill->shadowColor = Color::Clear();
-        pill->GetComponent<RectTransform>()->Place({1, 0.5f}, {x, 0}, {200, 80});
+        pill->GetComponent<RectTransform>()->Place({1, 0.5f}, {x, 0}, {width, 80});
         UIFactory::CreateImage(pill->gameObject(), "Icon", ArtSprites::Get(icon), {70, 70})
             ->GetComponent<RectTransform>()
             ->Place({0, 0.5f}, {8, 0}, {70, 70});
-        Text* t = UIFactory::CreateText(pill->gameObject(), "Amount", amount, 38, TextAnchor::MiddleRight);
+        Text* t = UIFactory::CreateText(pill->gameObject(), "Amount", amount, 36, TextAnchor::MiddleRight);
         t->fontStyle = FontStyle::Bold;
         t->wrap = false;
         t->GetComponent<RectTransform>()->Stretch(80, 22, 0, 0);
     };
-    counter("Coins", art::IconCoin, "12,500", -240);
-    counter("Gems", art::IconGem, "48", -24);
+    counter("Coins", art::IconCoin, "12,500", -214, 240);
+    counter("Gems", art::IconGem, "48", -24, 170);
 }
 
 void BuildWidgetGallery() {

@@ -173,6 +173,31 @@ TEST_F(Widgets, ScrollDragBeginsAndEndsOnceAndCancelsTheRowPress) {
     EXPECT_EQ(begins, 1);
 }
 
+TEST_F(Widgets, ListDragsOverFieldsAndLockedSlidersWithoutTakingThem) {
+    ScrollRect* list = UIFactory::CreateScrollView(canvas, "List", {900, 600}, true, 20);
+    list->GetComponent<RectTransform>()->Place({0, 0}, {90, 600}, {900, 600});
+    list->inertia = false;
+    InputField* field = UIFactory::CreateInputField(list->content->gameObject(), "Field", "Name");
+    Slider* locked = UIFactory::CreateSlider(list->content->gameObject(), "Locked", 0, 1, 0.5f);
+    locked->interactable = false;
+    for (int i = 0; i < 6; ++i) UIFactory::CreateRect(list->content->gameObject(), "Spacer", {900, 200});
+    app->Step();
+    struct Case {
+        Component* start;
+        float expectedOffset;  // canvas units the content moved
+    } cases[] = {{field, 120}, {locked, 240}};
+    for (const Case& c : cases) {
+        Vector2 from = Centre(c.start);
+        Drag(from, from - Vector2{0, 60});
+        EXPECT_FALSE(field->isFocused());
+        EXPECT_FLOAT_EQ(locked->value(), 0.5f);
+        EXPECT_NEAR(list->content->anchoredPosition.y, c.expectedOffset, 0.01f);
+    }
+    list->SetNormalizedPosition({0, 1});
+    Click(Centre(field));  // a plain click still focuses
+    EXPECT_TRUE(field->isFocused());
+}
+
 TEST_F(Widgets, ScrollGlidesAfterAFlingAndSpringsBackFromTheEnds) {
     ScrollFixture f = MakeList(canvas);
     app->Step();
