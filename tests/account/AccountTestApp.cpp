@@ -1,6 +1,6 @@
 #include "account/AccountTestApp.h"
 
-#include "platform/media/Image.h"
+#include "platform/media/DecodedImage.h"
 #include "platform/net/HttpClient.h"
 
 namespace carrom::test {
@@ -14,7 +14,7 @@ void PollHttp() {
 }
 
 std::string TestPicture(int width, int height) {
-    Image picture;
+    DecodedImage picture;
     picture.width = width;
     picture.height = height;
     picture.pixels.assign(static_cast<size_t>(width) * height * 4, 200);

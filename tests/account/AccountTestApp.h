@@ -27,8 +27,7 @@
 
 namespace carrom::test {
 
-// The shared HTTP client, reached from a source file of its own: its header brings the media
-// layer's Image, whose name the UI's Image also uses.
+// The shared HTTP client, reached from a source file of its own so that this header stays light.
 size_t HttpRequestsInFlight();
 void PollHttp();
 // A JPEG picture of the given size, for avatar downloads.

@@ -126,8 +126,8 @@ void GalleryPicker::Finish(PickResult result) {
     p.Set(std::move(result));
 }
 
-std::optional<Image> GalleryPicker::LoadImage(const std::filesystem::path& path, int maxDimension) {
-    auto image = Image::DecodeFile(path);
+std::optional<DecodedImage> GalleryPicker::LoadImage(const std::filesystem::path& path, int maxDimension) {
+    auto image = DecodedImage::DecodeFile(path);
     if (!image) return std::nullopt;
     if (maxDimension > 0 && std::max(image->width, image->height) > maxDimension)
         return image->ScaledToLongestSide(maxDimension);

@@ -13,7 +13,7 @@
 #include "platform/core/Scheduler.h"
 #include "platform/core/Task.h"
 #include "platform/device/ChildProcess.h"
-#include "platform/media/Image.h"
+#include "platform/media/DecodedImage.h"
 
 namespace carrom {
 
@@ -43,7 +43,7 @@ public:
 
     // Reads an image file and scales it so neither side exceeds `maxDimension` (aspect kept,
     // never enlarged); none when the file cannot be read or decoded.
-    static std::optional<Image> LoadImage(const std::filesystem::path& path, int maxDimension);
+    static std::optional<DecodedImage> LoadImage(const std::filesystem::path& path, int maxDimension);
 
     // Not owned; nullptr removes it.
     void SetPathPrompt(GalleryPathPrompt* prompt) { _prompt = prompt; }

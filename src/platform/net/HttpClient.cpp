@@ -243,7 +243,7 @@ HttpRequestId HttpClient::Download(HttpDownload download, std::function<void(Htt
 Task<ImageResponse> HttpClient::FetchImage(HttpRequest request) {
     ImageResponse out;
     out.response = co_await Send(std::move(request));
-    if (out.response.ok()) out.image = Image::Decode(out.response.body);
+    if (out.response.ok()) out.image = DecodedImage::Decode(out.response.body);
     co_return out;
 }
 
@@ -251,7 +251,7 @@ HttpRequestId HttpClient::FetchImage(HttpRequest request, std::function<void(Ima
     return Send(std::move(request), [done = std::move(done)](HttpResponse r) {
         ImageResponse out;
         out.response = std::move(r);
-        if (out.response.ok()) out.image = Image::Decode(out.response.body);
+        if (out.response.ok()) out.image = DecodedImage::Decode(out.response.body);
         if (done) done(std::move(out));
     });
 }

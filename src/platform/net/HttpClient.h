@@ -18,7 +18,7 @@
 
 #include "platform/core/Scheduler.h"
 #include "platform/core/Task.h"
-#include "platform/media/Image.h"
+#include "platform/media/DecodedImage.h"
 
 namespace carrom {
 
@@ -72,7 +72,7 @@ struct HttpDownload {
 
 struct ImageResponse {
     HttpResponse response;
-    std::optional<Image> image;  // none when the request failed or the body is not an image
+    std::optional<DecodedImage> image;  // none when the request failed or the body is not an image
     bool ok() const { return response.ok() && image.has_value(); }
 };
 

@@ -103,7 +103,7 @@ TEST_F(GalleryPickerTest, WithoutAChooserThePathPromptAnswers) {
 }
 
 TEST_F(GalleryPickerTest, LoadImageLimitsTheLongestSideAndKeepsTheAspect) {
-    Image img;
+    DecodedImage img;
     img.width = 400;
     img.height = 200;
     img.pixels.assign(400 * 200 * 4, 200);

@@ -1,4 +1,4 @@
-#include "platform/media/Image.h"
+#include "platform/media/DecodedImage.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,9 +16,9 @@ struct Rgb {
 };
 
 // Four solid quadrants: a swapped channel, a flipped axis or a wrong stride moves a colour.
-Image Quadrants(int w, int h) {
+DecodedImage Quadrants(int w, int h) {
     const Rgb colours[4] = {{220, 30, 30}, {30, 200, 40}, {30, 40, 210}, {240, 240, 240}};
-    Image img;
+    DecodedImage img;
     img.width = w;
     img.height = h;
     img.pixels.resize(static_cast<size_t>(w) * h * 4);
@@ -32,7 +32,7 @@ Image Quadrants(int w, int h) {
     return img;
 }
 
-void ExpectQuadrants(const Image& img, int tolerance) {
+void ExpectQuadrants(const DecodedImage& img, int tolerance) {
     const Rgb expected[4] = {{220, 30, 30}, {30, 200, 40}, {30, 40, 210}, {240, 240, 240}};
     for (int q = 0; q < 4; ++q) {
         const int x = (q % 2) ? img.width * 3 / 4 : img.width / 4;
@@ -52,19 +52,19 @@ TEST(ImageTest, DecodeScaleEncodeRoundTripKeepsLayoutAndColours) {
     ASSERT_EQ(static_cast<unsigned char>(jpeg[0]), 0xFF);
     ASSERT_EQ(static_cast<unsigned char>(jpeg[1]), 0xD8);
 
-    auto decoded = Image::Decode(jpeg);
+    auto decoded = DecodedImage::Decode(jpeg);
     ASSERT_TRUE(decoded);
     ASSERT_EQ(decoded->width, 200);
     ASSERT_EQ(decoded->height, 100);
     ASSERT_EQ(decoded->pixels.size(), 200u * 100 * 4);
     ExpectQuadrants(*decoded, 12);
 
-    const Image small = decoded->ScaledToLongestSide(50);
+    const DecodedImage small = decoded->ScaledToLongestSide(50);
     ASSERT_EQ(small.width, 50);
     ASSERT_EQ(small.height, 25);
     ExpectQuadrants(small, 14);
 
-    auto again = Image::Decode(small.EncodeJpeg(90));
+    auto again = DecodedImage::Decode(small.EncodeJpeg(90));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->width, 50);
     EXPECT_EQ(again->height, 25);
@@ -84,7 +84,7 @@ TEST(ImageTest, ScalingFitsTheLongestSideAndNeverEnlarges) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " to " + std::to_string(c.maxSide));
-        const Image out = Quadrants(c.w, c.h).ScaledToLongestSide(c.maxSide);
+        const DecodedImage out = Quadrants(c.w, c.h).ScaledToLongestSide(c.maxSide);
         EXPECT_EQ(out.width, c.expectW);
         EXPECT_EQ(out.height, c.expectH);
         EXPECT_EQ(out.pixels.size(), static_cast<size_t>(c.expectW) * c.expectH * 4);
@@ -94,7 +94,7 @@ TEST(ImageTest, ScalingFitsTheLongestSideAndNeverEnlarges) {
 TEST(ImageTest, BadInputDecodesToNone) {
     const std::string jpeg = Quadrants(40, 40).EncodeJpeg();
     const std::string cases[] = {"", "not an image at all", jpeg.substr(0, 20)};
-    for (const std::string& bytes : cases) EXPECT_FALSE(Image::Decode(bytes)) << bytes.size() << " bytes";
+    for (const std::string& bytes : cases) EXPECT_FALSE(DecodedImage::Decode(bytes)) << bytes.size() << " bytes";
 }
 
 TEST(ImageTest, HugeDeclaredSizeIsRefusedBeforeDecoding) {
@@ -105,7 +105,7 @@ TEST(ImageTest, HugeDeclaredSizeIsRefusedBeforeDecoding) {
     png += std::string("\x08\x06\0\0\0", 5);            // 8-bit RGBA
     png += std::string("\0\0\0\0", 4);                  // CRC
     LogCapture log;
-    EXPECT_FALSE(Image::Decode(png));
+    EXPECT_FALSE(DecodedImage::Decode(png));
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "too large"));
 }
 
@@ -117,12 +117,12 @@ TEST(ImageTest, DecodeFileReadsWhatWasWritten) {
         std::ofstream out(file, std::ios::binary);
         out << Quadrants(120, 80).EncodeJpeg(95);
     }
-    auto img = Image::DecodeFile(file);
+    auto img = DecodedImage::DecodeFile(file);
     ASSERT_TRUE(img);
     EXPECT_EQ(img->width, 120);
     EXPECT_EQ(img->height, 80);
     ExpectQuadrants(*img, 12);
-    EXPECT_FALSE(Image::DecodeFile(std::filesystem::path(dir) / "missing.jpg"));
+    EXPECT_FALSE(DecodedImage::DecodeFile(std::filesystem::path(dir) / "missing.jpg"));
     std::filesystem::remove_all(dir);
 }
 

@@ -250,7 +250,7 @@ TEST_F(HttpClientTest, CallbackFormDeliversOnceFromThePump) {
 }
 
 TEST_F(HttpClientTest, ImagesArriveAsPixels) {
-    Image img;
+    DecodedImage img;
     img.width = 8;
     img.height = 4;
     img.pixels.assign(8 * 4 * 4, 200);

@@ -1,5 +1,5 @@
 #pragma once
-// Image: decoded RGBA pixels with decode (PNG, JPEG, ...), scaling and JPEG encoding.
+// DecodedImage: decoded RGBA pixels with decode (PNG, JPEG, ...), scaling and JPEG encoding.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -9,7 +9,7 @@
 
 namespace carrom {
 
-struct Image {
+struct DecodedImage {
     int width = 0;                     // pixels
     int height = 0;                    // pixels
     std::vector<std::uint8_t> pixels;  // RGBA8, rows top to bottom, no padding
@@ -22,12 +22,12 @@ struct Image {
     bool empty() const { return width <= 0 || height <= 0; }
 
     // Decodes any format stb reads (PNG, JPEG, BMP, GIF's first frame, ...); none on bad input.
-    static std::optional<Image> Decode(std::span<const std::uint8_t> bytes);
-    static std::optional<Image> Decode(std::string_view bytes);
-    static std::optional<Image> DecodeFile(const std::filesystem::path& path);
+    static std::optional<DecodedImage> Decode(std::span<const std::uint8_t> bytes);
+    static std::optional<DecodedImage> Decode(std::string_view bytes);
+    static std::optional<DecodedImage> DecodeFile(const std::filesystem::path& path);
 
     // A copy whose longer side is at most `maxSide` pixels, aspect kept; never enlarges.
-    Image ScaledToLongestSide(int maxSide) const;
+    DecodedImage ScaledToLongestSide(int maxSide) const;
 
     // JPEG bytes (alpha dropped); quality 1-100. Empty on failure.
     std::string EncodeJpeg(int quality = 90) const;

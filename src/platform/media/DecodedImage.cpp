@@ -1,4 +1,4 @@
-#include "platform/media/Image.h"
+#include "platform/media/DecodedImage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +30,7 @@
 
 namespace carrom {
 
-std::optional<Image> Image::Decode(std::span<const std::uint8_t> bytes) {
+std::optional<DecodedImage> DecodedImage::Decode(std::span<const std::uint8_t> bytes) {
     if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) return std::nullopt;
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     const int len = static_cast<int>(bytes.size());
@@ -42,7 +42,7 @@ std::optional<Image> Image::Decode(std::span<const std::uint8_t> bytes) {
     }
     stbi_uc* decoded = stbi_load_from_memory(data, len, &w, &h, &comp, 4);
     if (!decoded) return std::nullopt;
-    Image image;
+    DecodedImage image;
     image.width = w;
     image.height = h;
     image.pixels.assign(decoded, decoded + static_cast<size_t>(w) * h * 4);
@@ -50,12 +50,12 @@ std::optional<Image> Image::Decode(std::span<const std::uint8_t> bytes) {
     return image;
 }
 
-std::optional<Image> Image::Decode(std::string_view bytes) {
+std::optional<DecodedImage> DecodedImage::Decode(std::string_view bytes) {
     return Decode(
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
-std::optional<Image> Image::DecodeFile(const std::filesystem::path& path) {
+std::optional<DecodedImage> DecodedImage::DecodeFile(const std::filesystem::path& path) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec || size == 0 || size > MaxFileBytes) return std::nullopt;
@@ -66,11 +66,11 @@ std::optional<Image> Image::DecodeFile(const std::filesystem::path& path) {
     return Decode(bytes);
 }
 
-Image Image::ScaledToLongestSide(int maxSide) const {
+DecodedImage DecodedImage::ScaledToLongestSide(int maxSide) const {
     const int longest = std::max(width, height);
     if (empty() || maxSide <= 0 || longest <= maxSide) return *this;
     const double k = static_cast<double>(maxSide) / longest;
-    Image out;
+    DecodedImage out;
     out.width = std::max(1, static_cast<int>(std::lround(width * k)));
     out.height = std::max(1, static_cast<int>(std::lround(height * k)));
     out.pixels.resize(static_cast<size_t>(out.width) * out.height * 4);
@@ -80,7 +80,7 @@ Image Image::ScaledToLongestSide(int maxSide) const {
     return out;
 }
 
-std::string Image::EncodeJpeg(int quality) const {
+std::string DecodedImage::EncodeJpeg(int quality) const {
     std::string out;
     if (empty() || pixels.size() != static_cast<size_t>(width) * height * 4) return out;
     auto append = [](void* ctx, void* data, int size) {
