@@ -131,12 +131,13 @@ describe("rematch", () => {
     });
   }
 
-  test("a rematch nobody can pay for is unavailable", async () => {
+  test("a rematch the requester cannot pay for is unavailable and never offered", async () => {
     const [a, b] = await finishedMatch();
     // The loser has 400 left; spend it down below the fee.
     t.server.db.prepare("UPDATE users SET coins = 50 WHERE id = ?").run(b.player.userId);
     const unavailable = b.inbox.next("rematch_unavailable");
     b.room.send("rematch_request");
     assert.deepEqual(await unavailable, { reason: "insufficient_funds", bySessionId: b.sid });
+    assert.equal(a.inbox.all("rematch_offered").length, 0);
   });
 });

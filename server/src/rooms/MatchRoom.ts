@@ -151,6 +151,7 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
 
     onJoin(client: Client, _options: unknown, auth: { userId: string }): void {
       const user = this.ctxUser(auth.userId);
+      if (this.finished && !this.started) throw new JoinRefused("room_unavailable", "the match was called off");
       if (this.started) throw new JoinRefused(this.seats.some((s) => s.userId === user.userId) ? "already_in_room" : "room_unavailable");
       if (kind === "bot" && this.config.userIds.length === 0) this.config.userIds = [user.userId];
       if (!this.config.userIds.includes(user.userId)) throw new JoinRefused("room_unavailable", "this match is for other players");
@@ -575,7 +576,7 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
       seat.connected = false;
       this.state.players.get(seat.sid)!.connected = false;
       this.pause();
-      this.sendToOthers(seat.sid, "opponent_disconnected", { seconds: settings.reconnectSeconds });
+      this.sendToOthers(seat.sid, "opponent_disconnected", { seconds: Math.ceil(settings.reconnectSeconds) });
       this.allowReconnection(client, settings.reconnectSeconds).catch(() => {
         // The window closed without a return; onLeave forfeits the seat.
       });
