@@ -5,6 +5,7 @@
 
 #include "account/AccountText.h"
 #include "account/GameServerCall.h"
+#include "platform/app/Application.h"
 #include "platform/core/Log.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
@@ -42,7 +43,8 @@ AuthManager::AuthManager()
 
 void AuthManager::Awake() {
     // Process-wide; a second copy made by a later screen removes itself.
-    ClaimInstance();
+    if (!ClaimInstance()) return;
+    if (Application::Instance) Application::Instance->SetTargetFrameRate(30);
 }
 
 void AuthManager::OnDestroy() {

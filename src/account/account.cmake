@@ -4,7 +4,7 @@ add_library(carrom_account STATIC
   AuthManager.cpp AuthManagerPhone.cpp AuthManagerWallet.cpp GameServerCall.cpp AmountFormatter.cpp PlayerTier.cpp)
 target_include_directories(carrom_account PUBLIC ${CARROM_SOURCE_ROOT}/src)
 target_link_libraries(carrom_account PUBLIC
-  carrom_core carrom_net carrom_storage carrom_render carrom_device carrom_server_config)
+  carrom_core carrom_app carrom_net carrom_storage carrom_render carrom_device carrom_server_config)
 
 add_library(carrom_account_ui STATIC PlayerAvatarView.cpp)
 target_include_directories(carrom_account_ui PUBLIC ${CARROM_SOURCE_ROOT}/src)

@@ -63,9 +63,9 @@ int Application::Run() {
     using Clock = std::chrono::steady_clock;
     if (!_initialized && !Init()) return 1;
     const bool virtualTime = _options.virtualTime;
-    const double targetFrame = 1.0 / std::max(1, _options.targetFrameRate);
     auto last = Clock::now();
     while (!_quit) {
+        const double targetFrame = 1.0 / std::max(1, _options.targetFrameRate);
         double dt = _options.frameTime;
         if (!virtualTime) {
             auto now = Clock::now();

@@ -43,6 +43,10 @@ public:
     // Called after the modules polled the OS, with this frame's events.
     std::function<void(std::vector<InputEvent>&)> onInputEvents;
 
+    // Frame-rate cap of the run loop, frames per second (vertical sync stays off).
+    void SetTargetFrameRate(int fps) { _options.targetFrameRate = fps > 0 ? fps : 1; }
+    int targetFrameRate() const { return _options.targetFrameRate; }
+
     int windowWidth() const { return _width; }
     int windowHeight() const { return _height; }
     void SetWindowSize(int w, int h) {
