@@ -389,6 +389,14 @@ json AutomationDriver::Click(const json& cmd) {
     }
     UIFrame f = rt->ScreenFrame();
     Vector2 centre = f.Rotate(f.rect.center());
+    if (!Reachable(g, centre)) {
+        // Scrolled away: bring it into its lists' views, as a player would, then press it.
+        for (GameObject* a = g->parent(); a; a = a->parent())
+            if (auto* scroll = a->GetComponent<ScrollRect>(); scroll && scroll->isActiveAndEnabled())
+                scroll->ScrollIntoView(*rt);
+        f = rt->ScreenFrame();
+        centre = f.Rotate(f.rect.center());
+    }
     if (Reachable(g, centre)) {
         GameObject* hit = events.RaycastUI(centre);
         if (hit && IsUnder(hit, g)) {

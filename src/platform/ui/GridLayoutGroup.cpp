@@ -19,7 +19,7 @@ void GridLayoutGroup::FitSelf() {
     if (!fitContentHeight) return;
     auto* rt = GetComponent<RectTransform>();
     if (!rt || rt->anchorMin.y != rt->anchorMax.y) return;
-    std::vector<RectTransform*> children;
+    static thread_local std::vector<RectTransform*> children;
     CollectChildren(children);
     float width = _lastWidth > 0 ? _lastWidth : rt->RectSize().x;
     int cols = ColumnCount(width);

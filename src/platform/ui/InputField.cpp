@@ -68,7 +68,10 @@ void InputField::Changed() {
 }
 
 void InputField::RefreshDisplay() {
-    if (auto* t = textComponent.get()) t->text = displayText();
+    if (auto* t = textComponent.get()) {
+        std::string shown = displayText();
+        if (t->text != shown) t->text = std::move(shown);
+    }
     if (auto* p = placeholder.get()) p->SetEnabled(_text.empty());
     if (auto* h = focusHighlight.get()) h->SetEnabled(_focused);
 }
@@ -121,8 +124,12 @@ void InputField::ProcessEnter() {
 void InputField::Update() {
     Selectable::Update();
     if (_focused && !IsInteractable()) DeactivateInputField();
-    RefreshDisplay();
+    // Cheap checks only: an idle frame should not build strings.
+    if (auto* p = placeholder.get(); p && p->enabled() != _text.empty()) p->SetEnabled(_text.empty());
+    if (auto* h = focusHighlight.get(); h && h->enabled() != _focused) h->SetEnabled(_focused);
 }
+
+void InputField::Start() { RefreshDisplay(); }
 
 void InputField::OnDisable() {
     DeactivateInputField();

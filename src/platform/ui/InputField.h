@@ -56,6 +56,7 @@ public:
     // Whether `cp` may be added to `current` under the content type.
     bool IsAllowed(char32_t cp, std::string_view current) const;
 
+    void Start() override;
     void Update() override;
     void OnDisable() override;
     void OnPointerClick(const PointerEventData& e) override;

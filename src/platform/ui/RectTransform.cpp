@@ -1,7 +1,5 @@
 #include "platform/ui/RectTransform.h"
 
-#include <vector>
-
 #include "platform/core/GameObject.h"
 #include "platform/ui/Canvas.h"
 
@@ -39,22 +37,22 @@ UIFrame RectTransform::ComputeFrame(const UIFrame& parent, float extraScale) con
     return f;
 }
 
-UIFrame RectTransform::ScreenFrame() const {
-    // Ancestors up to (not including) the canvas, outermost first.
-    std::vector<const GameObject*> chain;
-    const Canvas* canvas = nullptr;
-    for (const GameObject* g = gameObject(); g; g = g->parent()) {
-        if (auto* c = g->GetComponent<Canvas>()) {
-            canvas = c;
-            break;
-        }
-        chain.push_back(g);
+namespace {
+// Frame of `g` through its parents down from the canvas; false when there is no canvas.
+bool FrameOf(const GameObject* g, UIFrame& out) {
+    if (auto* canvas = g->GetComponent<Canvas>()) {
+        out = canvas->RootFrame();
+        return true;
     }
-    if (!canvas) return {};
-    UIFrame f = canvas->RootFrame();
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        if (auto* rt = (*it)->GetComponent<RectTransform>()) f = rt->ComputeFrame(f);
-    return f;
+    if (!g->parent() || !FrameOf(g->parent(), out)) return false;
+    if (auto* rt = g->GetComponent<RectTransform>()) out = rt->ComputeFrame(out);
+    return true;
+}
+}  // namespace
+
+UIFrame RectTransform::ScreenFrame() const {
+    UIFrame f;
+    return FrameOf(gameObject(), f) ? f : UIFrame{};
 }
 
 Vector2 RectTransform::RectSize() const {

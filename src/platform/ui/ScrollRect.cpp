@@ -57,6 +57,26 @@ void ScrollRect::SetNormalizedPosition(Vector2 p) {
 void ScrollRect::SetHorizontalNormalizedPosition(float x) { SetNormalizedPosition({x, normalizedPosition().y}); }
 void ScrollRect::SetVerticalNormalizedPosition(float y) { SetNormalizedPosition({normalizedPosition().x, y}); }
 
+void ScrollRect::ScrollIntoView(const RectTransform& target) {
+    Geometry g;
+    if (!Measure(g)) return;
+    Rect t = target.screenRect();
+    auto shift = [](float lo, float hi, float viewLo, float viewHi) {
+        if (hi - lo > viewHi - viewLo || lo < viewLo) return viewLo - lo;  // align the start
+        if (hi > viewHi) return viewHi - hi;
+        return 0.0f;
+    };
+    // Pixels to move the content, y down.
+    float dx = horizontal ? shift(t.x, t.xMax(), g.view.x, g.view.xMax()) : 0;
+    float dy = vertical ? shift(t.y, t.yMax(), g.view.y, g.view.yMax()) : 0;
+    MoveContent({dx / g.scale, -dy / g.scale});
+    if (Measure(g)) {
+        Vector2 over = Overshoot(g);
+        MoveContent({horizontal ? -over.x / g.scale : 0, vertical ? over.y / g.scale : 0});
+    }
+    _velocity = {};
+}
+
 void ScrollRect::MoveContent(Vector2 d) {
     auto* c = content.get();
     if (!c || (d.x == 0 && d.y == 0)) return;

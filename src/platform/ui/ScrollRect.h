@@ -33,6 +33,9 @@ public:
     Vector2 velocity() const { return _velocity; }  // canvas units per second
     bool isDragging() const { return _dragging; }
     void StopMovement() { _velocity = {}; }
+    // Moves the content (within its bounds) so that `target`, a descendant of it, lies
+    // inside the view on the scrolling axes.
+    void ScrollIntoView(const RectTransform& target);
 
     void OnBeginDrag(const PointerEventData& e) override;
     void OnDrag(const PointerEventData& e) override;

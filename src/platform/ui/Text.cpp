@@ -7,6 +7,7 @@ namespace carrom {
 
 void Text::Rebuild(Font& font, float wrapWidth, float align) {
     font.BreakLines(text, wrapWidth, _lines);
+    _lastLineWidth = font.Measure(_lines.empty() ? std::string_view{} : std::string_view(_lines.back()));
     int w = 0, h = 0;
     font.Render(_lines, align, lineSpacing, w, h, _scratch);
     if (!_texture) _texture = Texture::FromPixels(w, h, std::move(_scratch), "text");
@@ -79,8 +80,7 @@ void Text::DrawUI(UIDrawContext& ctx) {
     }
     drawAt(dest, DrawColor(color, ctx.alpha));
 
-    const std::string& last = _lines.empty() ? text : _lines.back();
-    float lastWidth = font->Measure(last);
+    float lastWidth = _lastLineWidth;
     float lineX = dest.x + (tw - 2 - lastWidth) * hAlign;
     float lineTop = dest.y + (th - font->height());
     _caret = f.Rotate({lineX + lastWidth + 1, lineTop + font->height() * 0.5f});

@@ -50,6 +50,7 @@ private:
     // Best-fit result for the key it was computed for.
     std::string _fitText;
     int _fitFor = 0, _fitPx = 0, _fitW = 0, _fitH = 0;
+    float _lastLineWidth = 0;
     Vector2 _caret;
     float _caretHeight = 0;
 };

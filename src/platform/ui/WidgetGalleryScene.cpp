@@ -35,11 +35,13 @@ public:
     Ref<Image> pie;
     Ref<Text> seconds;
     float period = 10;
+    int _shown = -1;
     void Update() override {
         float t = static_cast<float>(std::fmod(Time::unscaledTime, period)) / period;
         if (ring) ring->fillAmount = 1 - t;
         if (pie) pie->fillAmount = t;
-        if (seconds) seconds->text = std::to_string(static_cast<int>(std::ceil((1 - t) * period)));
+        int left = static_cast<int>(std::ceil((1 - t) * period));
+        if (seconds && left != _shown) seconds->text = std::to_string(_shown = left);
     }
 };
 

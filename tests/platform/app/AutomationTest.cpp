@@ -153,11 +153,18 @@ TEST_F(Automation, ClickGoesThroughThePointerAndReportsWhatBlocksIt) {
 
     button->interactable = false;
     EXPECT_EQ(Ask({{"cmd", "click"}, {"path", "UI/Go"}})["error"], "\"UI/Go\" is not interactable");
+    button->interactable = true;
 
-    // An item scrolled out of the list's view is pressed directly.
+    // An item scrolled out of the list's view is scrolled into it, then pressed.
     r = Ask({{"cmd", "click"}, {"path", "UI/List/Content/Item5"}});
-    EXPECT_EQ(r, (json{{"ok", true}, {"routed", false}}));
+    EXPECT_EQ(r, (json{{"ok", true}, {"routed", true}}));
     EXPECT_EQ(label->text, "item 5");
+    EXPECT_NEAR(Ask({{"cmd", "get"}, {"path", "UI/List"}})["value"][1].get<float>(), 0, 1e-3f);
+
+    // Outside the window there is no pointer to press it with: it is invoked directly.
+    button->GetComponent<RectTransform>()->anchoredPosition = {-3000, 0};
+    r = Ask({{"cmd", "click"}, {"path", "UI/Go"}});
+    EXPECT_EQ(r, (json{{"ok", true}, {"routed", false}}));
 }
 
 TEST_F(Automation, TypeAppliesTheFieldsRulesAndReadsBackMasked) {
