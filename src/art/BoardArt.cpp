@@ -91,55 +91,65 @@ Color Plywood(const Fields& f, float u, float v) {
     return Shade(c, 1.0f + 0.05f * (1 - r2) - 0.04f * r2 * std::sqrt(r2));
 }
 
-Color FrameWood(const Fields& f, float u, float v) {
+// The frame's grain, running along each side.
+Color FrameGrain(const Fields& f, float u, float v) {
     const bool sides = std::fabs(u) > std::fabs(v);
     const float along = sides ? v : u, across = sides ? u : v;
     const float t = across * 7.5f + (sides ? f.sideWarp : f.endWarp) * 5.0f;
     const float band = Fract(t);
-    const float fibre = ValueNoise1(t * 9.0f + along * 0.6f, sides ? 47u : 53u);
+    const float fibre = ValueNoise1(t * 4.5f + along * 0.6f, sides ? 47u : 53u);
     Color c = Mix(kFrame, kFrameDark, Clamp01(0.55f * band * band * band + 0.35f * fibre));
-    c = Mix(c, kFrameLight, 0.22f * Smoothstep(0.6f, 0.95f, fibre) * (1 - band));
-    // Rounded outer edge and the lip above the playing surface.
+    return Mix(c, kFrameLight, 0.22f * Smoothstep(0.6f, 0.95f, fibre) * (1 - band));
+}
+
+// The frame's shape, at full resolution: rounded outer edge, the lip above the playing
+// surface, the mitre joints.
+Color FrameShape(Color c, float u, float v) {
     const float m = std::max(std::fabs(u), std::fabs(v));
     const float outer = kBoardHalf - m, inner = m - kSurfaceHalf;
     c = Shade(c, 1.0f + 0.35f * Smoothstep(0.09f, 0.03f, outer) * Smoothstep(0.0f, 0.03f, outer));
     c = Shade(c, 0.55f + 0.45f * Smoothstep(0.0f, 0.035f, outer));
     c = Shade(c, 1.0f + 0.30f * Smoothstep(0.07f, 0.02f, inner));
     c = Shade(c, 0.6f + 0.4f * Smoothstep(0.0f, 0.015f, inner));
-    // Mitre joint along the diagonal.
     const float mitre = std::fabs(std::fabs(u) - std::fabs(v)) * (kS / 1.4142f);
     return Shade(c, 1.0f - 0.45f * Cover(mitre - 0.6f));
 }
 
-// The plywood at half resolution (its finest detail is several pixels wide), read back with
-// bilinear interpolation; the frame, whose lips and mitres are fine, at full resolution.
-class PlyImage {
+// The wood colours at half resolution (their finest detail is several pixels wide), read back
+// with bilinear interpolation; edges and lines are drawn at full resolution on top.
+class WoodImage {
 public:
-    explicit PlyImage(const Grid& grid) : _c(static_cast<std::size_t>(kN) * kN) {
+    explicit WoodImage(const Grid& grid) : _ply(kN * kN), _frame(kN * kN) {
+        constexpr float margin = 4.0f / kS;  // both woods exist a little beyond their edge
         for (int j = 0; j < kN; ++j)
             for (int i = 0; i < kN; ++i) {
                 const float x = (i + 0.5f) * 2, y = (j + 0.5f) * 2;
                 const float u = (x - kC) * kInvS, v = (kC - y) * kInvS;
-                _c[j * kN + i] = Plywood(grid(u, v), u, v);
+                const float m = std::max(std::fabs(u), std::fabs(v));
+                const Fields f = grid(u, v);
+                if (m < kSurfaceHalf + margin) _ply[j * kN + i] = Plywood(f, u, v);
+                if (m > kSurfaceHalf - margin) _frame[j * kN + i] = FrameGrain(f, u, v);
             }
     }
-    Color operator()(float x, float y) const {
+    Color Ply(float x, float y) const { return Sample(_ply, x, y); }
+    Color Frame(float x, float y) const { return Sample(_frame, x, y); }
+
+private:
+    static constexpr int kN = kBoardPixels / 2;
+    static Color Sample(const std::vector<Color>& img, float x, float y) {
         const float gx = std::clamp(x * 0.5f - 0.5f, 0.0f, kN - 1.001f),
                     gy = std::clamp(y * 0.5f - 0.5f, 0.0f, kN - 1.001f);
         const int i = static_cast<int>(gx), j = static_cast<int>(gy);
         const float tx = gx - i, ty = gy - j;
-        const Color* p = &_c[j * kN + i];
+        const Color* p = &img[j * kN + i];
         return Mix(Mix(p[0], p[1], tx), Mix(p[kN], p[kN + 1], tx), ty);
     }
-
-private:
-    static constexpr int kN = kBoardPixels / 2;
-    std::vector<Color> _c;
+    std::vector<Color> _ply, _frame;
 };
 
 void Base(Canvas& cv) {
     const Grid grid;
-    const PlyImage ply(grid);
+    const WoodImage wood(grid);
     constexpr float cornerR = 0.28f * kS;
     cv.Fill([&](float x, float y) {
         const float u = (x - kC) * kInvS, v = (kC - y) * kInvS;
@@ -147,13 +157,13 @@ void Base(Canvas& cv) {
         const float edge = (m - kSurfaceHalf) * kS;  // px, negative on the surface
         Color c;
         if (edge < -1) {
-            c = ply(x, y);
+            c = wood.Ply(x, y);
             // The frame's shadow on the surface.
             if (edge > -0.5f * kS) c = Shade(c, 1.0f - 0.28f * std::exp(edge * (1.0f / (0.10f * kS))));
         } else if (edge > 1) {
-            c = FrameWood(grid(u, v), u, v);
+            c = FrameShape(wood.Frame(x, y), u, v);
         } else {
-            c = Mix(FrameWood(grid(u, v), u, v), ply(x, y), Cover(edge));
+            c = Mix(FrameShape(wood.Frame(x, y), u, v), wood.Ply(x, y), Cover(edge));
         }
         // Rounded outer corners.
         c.a = 1;

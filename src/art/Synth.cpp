@@ -76,6 +76,18 @@ void AddTone(Buffer& b, const Note& n, const std::vector<Partial>& partials) {
                 inc *= blockGlide;
             }
             const std::size_t i1 = std::min(end, i0 + kBlock);
+            if (i0 >= attackN && i1 <= holdN + 1 && j + (i1 - i0) <= size) {
+                // The common case: a block inside the sustain, away from the buffer's end.
+                float* o = out + j;
+                for (std::size_t i = i0; i < i1; ++i, ++o) {
+                    *o += env * SinPhase(phase);
+                    phase += step;
+                    env *= k;
+                }
+                j += i1 - i0;
+                if (j == size) j = 0;
+                continue;
+            }
             for (std::size_t i = i0; i < i1; ++i) {
                 float a = env;
                 if (i < attackN) a *= i * invAttack;
@@ -133,15 +145,16 @@ void Filter(Buffer& b, Biquad f) {
 
 namespace {
 
+// A feedback comb with a damped loop, and an all-pass diffuser (Freeverb's building blocks).
 struct Comb {
     std::vector<float> buf;
     std::size_t i = 0;
     float store = 0;
     float Process(float x, float feedback, float damp) {
         const float y = buf[i];
-        store = y * (1 - damp) + store * damp;
+        store = y + (store - y) * damp;
         buf[i] = x + store * feedback;
-        if (++i == buf.size()) i = 0;
+        i = i + 1 == buf.size() ? 0 : i + 1;
         return y;
     }
 };
@@ -152,7 +165,7 @@ struct AllPass {
     float Process(float x) {
         const float y = buf[i];
         buf[i] = x + y * 0.5f;
-        if (++i == buf.size()) i = 0;
+        i = i + 1 == buf.size() ? 0 : i + 1;
         return y - x;
     }
 };
@@ -160,23 +173,17 @@ struct AllPass {
 }  // namespace
 
 void Reverb(Buffer& b, float wet, float roomSize, float damping) {
-    // Freeverb's tunings (for 44.1 kHz), mono.
-    static const int combLengths[] = {1116, 1188, 1277, 1356, 1422, 1491};
-    static const int allLengths[] = {556, 441, 341};
+    // Four of Freeverb's combs and two of its all-passes (lengths for 44.1 kHz), mono.
     const double scale = static_cast<double>(b.rate) / kRate;
-    std::vector<Comb> combs;
-    for (int len : combLengths)
-        combs.push_back({std::vector<float>(static_cast<std::size_t>(len * scale), 0.0f)});
-    std::vector<AllPass> alls;
-    for (int len : allLengths)
-        alls.push_back({std::vector<float>(static_cast<std::size_t>(len * scale), 0.0f)});
+    auto len = [&](int n) { return std::vector<float>(static_cast<std::size_t>(n * scale), 0.0f); };
+    Comb c0{len(1116)}, c1{len(1277)}, c2{len(1356)}, c3{len(1491)};
+    AllPass a0{len(556)}, a1{len(341)};
     const float feedback = 0.7f + 0.28f * roomSize;
     auto step = [&](float dry) {
-        const float in = dry * 0.03f;
-        float out = 0;
-        for (Comb& c : combs) out += c.Process(in, feedback, damping);
-        for (AllPass& a : alls) out = a.Process(out);
-        return out;
+        const float in = dry * 0.045f;
+        float out = c0.Process(in, feedback, damping) + c1.Process(in, feedback, damping) +
+                    c2.Process(in, feedback, damping) + c3.Process(in, feedback, damping);
+        return a1.Process(a0.Process(out));
     };
     // A loop's start hears the reverb of its end: run the last seconds through first.
     if (b.loop) {
@@ -234,7 +241,7 @@ Buffer Upsample2x(const Buffer& b) {
 
 AudioClipPtr ToClip(const char* name, Buffer& b, float peak) {
     float maxAbs = 0;
-    for (float v : b.s) maxAbs = std::max(maxAbs, std::fabs(v));
+    for (float v : b.s) maxAbs = std::max(maxAbs, v < 0 ? -v : v);
     const float gain = maxAbs > 0 ? peak / maxAbs : 0.0f;
     if (!b.loop) {
         // No click at either end.
@@ -245,9 +252,11 @@ AudioClipPtr ToClip(const char* name, Buffer& b, float peak) {
         }
     }
     std::vector<std::int16_t> pcm(b.size());
+    const float k = gain * 32767.0f;
     for (std::size_t i = 0; i < b.size(); ++i) {
-        const float v = std::clamp(b.s[i] * gain, -1.0f, 1.0f) * 32767.0f;
-        pcm[i] = static_cast<std::int16_t>(v < 0 ? v - 0.5f : v + 0.5f);
+        float v = b.s[i] * k;
+        v = v > 32767.0f ? 32767.0f : (v < -32767.0f ? -32767.0f : v);
+        pcm[i] = static_cast<std::int16_t>(std::lrint(v));
     }
     return MakeAudioClip(name, b.rate, 1, std::move(pcm));
 }
