@@ -159,7 +159,7 @@ AudioClipPtr FoulSound() {
     Filter(b, Biquad::LowPass(1100, 0.6f));
     Filter(b, Biquad::LowPass(1800));
     Reverb(b, 0.10f, 0.3f);
-    return ToClip(sound::Foul, b, 0.6f);
+    return ToClip(sound::Foul, b, 0.42f);
 }
 
 AudioClipPtr QueenCoveredSound() {
@@ -251,7 +251,7 @@ AudioClipPtr LoseSound() {
     }
     Filter(b, Biquad::LowPass(1600));
     Reverb(b, 0.25f, 0.6f);
-    return ToClip(sound::Lose, b, 0.6f);
+    return ToClip(sound::Lose, b, 0.42f);
 }
 
 // Friction noise: band-passed noise whose loudness wanders slowly.
