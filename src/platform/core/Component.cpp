@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 
 namespace carrom {
@@ -19,6 +20,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;
+    Engine::TouchStructure();
     if (!_gameObject || !_awoken || _destroyPending || !_gameObject->activeInHierarchy()) return;
     if (enabled && !_enableCalled) {
         _enableCalled = true;

@@ -41,10 +41,9 @@ void Engine::Frame(double realDt) {
         Time::inFixedStep = true;
         Time::deltaTime = step;
         Time::fixedTime += step;
-        CollectActive(_scratch);
-        auto snapshot = _scratch;
-        for (Component* c : snapshot)
-            if (c->isActiveAndEnabled() && c->_started) c->FixedUpdate();
+        ForEachActive([](Component* c) {
+            if (c->_started) c->FixedUpdate();
+        });
         if (onPhysicsStep) onPhysicsStep(step);
         Scheduler::Get().ResumeFixedWaits();
         Time::inFixedStep = false;
@@ -52,32 +51,47 @@ void Engine::Frame(double realDt) {
     }
 
     StartPending();
-    CollectActive(_scratch);
-    {
-        auto snapshot = _scratch;
-        for (Component* c : snapshot)
-            if (c->isActiveAndEnabled() && c->_started) c->Update();
-    }
+    ForEachActive([](Component* c) {
+        if (c->_started) c->Update();
+    });
     Scheduler::Get().ResumeFrameWaits();
-    CollectActive(_scratch);
-    {
-        auto snapshot = _scratch;
-        for (Component* c : snapshot)
-            if (c->isActiveAndEnabled() && c->_started) c->LateUpdate();
-    }
+    ForEachActive([](Component* c) {
+        if (c->_started) c->LateUpdate();
+    });
     if (onRender) onRender();
     EndOfFrame();
 }
 
 void Engine::StartPending() {
-    CollectActive(_scratch);
-    auto snapshot = _scratch;
-    for (Component* c : snapshot) {
-        if (!c->_started && c->isActiveAndEnabled()) {
+    ForEachActive([](Component* c) {
+        if (!c->_started) {
             c->_started = true;
             c->Start();
         }
+    });
+}
+
+const std::vector<Component*>& Engine::Snapshot(int depth) {
+    if (_activeListVersion != _structureVersion) {
+        CollectActive(_activeList);
+        _activeListVersion = _structureVersion;
     }
+    if (static_cast<int>(_snapshots.size()) <= depth) _snapshots.resize(depth + 1);
+    _snapshots[depth].assign(_activeList.begin(), _activeList.end());
+    return _snapshots[depth];
+}
+
+// Calls fn for each component that is still active and enabled when its turn comes.
+template <typename F>
+void Engine::ForEachActive(F&& fn) {
+    const int depth = _snapshotDepth++;
+    const std::vector<Component*>& list = Snapshot(depth);
+    for (size_t i = 0; i < list.size(); ++i) {
+        // Index into the buffer: deeper walks use their own buffers, so this one is stable.
+        Component* c = _snapshots[depth][i];
+        if (c->isActiveAndEnabled()) fn(c);
+    }
+    --_snapshotDepth;
 }
 
 void Engine::CollectActive(std::vector<Component*>& out) {
@@ -97,6 +111,7 @@ void Engine::QueueDestroy(GameObject* object) { _destroyObjects.emplace_back(obj
 void Engine::QueueDestroy(Component* component) { _destroyComponents.emplace_back(component); }
 
 void Engine::DestroyQueued() {
+    if (!_destroyObjects.empty() || !_destroyComponents.empty()) TouchStructure();
     // Destruction callbacks may destroy more; drain until nothing is left.
     while (!_destroyObjects.empty() || !_destroyComponents.empty()) {
         auto components = std::move(_destroyComponents);
@@ -179,6 +194,7 @@ void Engine::SwitchTo(const std::string& name) {
     DestroyQueued();
     for (size_t i = 0; i < _active->_roots.size(); ++i) _active->_roots[i]->RunDestroyCallbacks();
     _active = std::make_unique<Scene>(name);
+    TouchStructure();
     DestroyQueued();
     _building = true;
     (*builder)();
@@ -191,6 +207,8 @@ void Engine::Reset() {
     for (auto& r : _persistent->_roots) r->RunDestroyCallbacks();
     _active = std::make_unique<Scene>("");
     _persistent = std::make_unique<Scene>("DontDestroyOnLoad");
+    TouchStructure();
+    _activeList.clear();
     _destroyObjects.clear();
     _destroyComponents.clear();
     _pendingLoad.clear();
@@ -205,22 +223,13 @@ void Engine::Reset() {
 }
 
 void Engine::BroadcastFocus(bool focused) {
-    CollectActive(_scratch);
-    auto s = _scratch;
-    for (Component* c : s)
-        if (c->isActiveAndEnabled()) c->OnApplicationFocus(focused);
+    ForEachActive([focused](Component* c) { c->OnApplicationFocus(focused); });
 }
 void Engine::BroadcastPause(bool paused) {
-    CollectActive(_scratch);
-    auto s = _scratch;
-    for (Component* c : s)
-        if (c->isActiveAndEnabled()) c->OnApplicationPause(paused);
+    ForEachActive([paused](Component* c) { c->OnApplicationPause(paused); });
 }
 void Engine::BroadcastQuit() {
-    CollectActive(_scratch);
-    auto s = _scratch;
-    for (Component* c : s)
-        if (c->isActiveAndEnabled()) c->OnApplicationQuit();
+    ForEachActive([](Component* c) { c->OnApplicationQuit(); });
 }
 
 }  // namespace carrom

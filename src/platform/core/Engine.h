@@ -44,6 +44,10 @@ public:
     std::uint64_t frameCount() const { return _frame; }
     int fixedStepsLastFrame() const { return _fixedStepsLastFrame; }
 
+    // Any change to which components are active (creation, activation, enabling,
+    // destruction, reparenting, screen switches) calls this so the frame rebuilds its list.
+    static void TouchStructure() { ++_structureVersion; }
+
     // Engine internals used by GameObject and SceneManager.
     void QueueDestroy(GameObject* object);
     void QueueDestroy(Component* component);
@@ -53,8 +57,13 @@ public:
 private:
     Engine();
     void StartPending();
+    // The active components, rebuilt only when the structure changed; copied into a
+    // per-depth buffer so that callbacks may change the structure while it is walked.
+    const std::vector<Component*>& Snapshot(int depth);
     void CollectActive(std::vector<Component*>& out);
     void CollectActive(GameObject* g, std::vector<Component*>& out);
+    template <typename F>
+    void ForEachActive(F&& fn);
     void EndOfFrame();
     void DestroyQueued();
     void AdvanceAsyncLoad();
@@ -65,7 +74,11 @@ private:
     std::vector<Ref<Component>> _destroyComponents;
     std::string _pendingLoad;
     std::shared_ptr<AsyncOperation> _pendingOp;
-    std::vector<Component*> _scratch;
+    std::vector<Component*> _activeList;
+    std::uint64_t _activeListVersion = ~0ull;
+    std::vector<std::vector<Component*>> _snapshots;
+    int _snapshotDepth = 0;
+    static inline std::uint64_t _structureVersion = 0;
     double _fixedAccumulator = 0;
     std::uint64_t _frame = 0;
     int _fixedStepsLastFrame = 0;

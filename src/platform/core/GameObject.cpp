@@ -44,6 +44,7 @@ void GameObject::Destroy(GameObject* object) {
 void GameObject::Destroy(Component* component) {
     if (!component || component->_destroyPending || !component->IsAlive()) return;
     component->_destroyPending = true;
+    Engine::TouchStructure();
     component->StopAllCoroutines();
     Engine::Get().QueueDestroy(component);
 }
@@ -56,6 +57,7 @@ bool GameObject::activeInHierarchy() const {
 
 void GameObject::SetActive(bool active) {
     if (_activeSelf == active) return;
+    Engine::TouchStructure();
     bool was = activeInHierarchy();
     _activeSelf = active;
     bool now = activeInHierarchy();
@@ -65,6 +67,7 @@ void GameObject::SetActive(bool active) {
 void GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->_gameObject = this;
+    Engine::TouchStructure();
     _components.push_back(std::move(c));
     if (_destroyPending || !activeInHierarchy()) return;
     raw->_awoken = true;
@@ -105,6 +108,7 @@ void GameObject::PropagateActivation(bool nowActive) {
 }
 
 void GameObject::MarkDestroyPending() {
+    Engine::TouchStructure();
     _destroyPending = true;
     for (auto& c : _components) {
         c->_destroyPending = true;
@@ -114,6 +118,7 @@ void GameObject::MarkDestroyPending() {
 }
 
 void GameObject::RunDestroyCallbacks() {
+    Engine::TouchStructure();
     for (size_t i = 0; i < _components.size(); ++i) {
         Component* c = _components[i].get();
         c->_destroyPending = true;

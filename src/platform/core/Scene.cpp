@@ -9,12 +9,14 @@ namespace carrom {
 Scene::~Scene() = default;
 
 void Scene::AddRoot(std::unique_ptr<GameObject> object) {
+    Engine::TouchStructure();
     object->_parent = nullptr;
     object->SetSceneRecursive(this);
     _roots.push_back(std::move(object));
 }
 
 std::unique_ptr<GameObject> Scene::TakeRoot(GameObject* object) {
+    Engine::TouchStructure();
     for (auto it = _roots.begin(); it != _roots.end(); ++it) {
         if (it->get() == object) {
             auto owned = std::move(*it);

@@ -35,6 +35,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     for (GameObject* g = target; g; g = g->_parent)
         if (g == self) return;  // would make a cycle
 
+    Engine::TouchStructure();
     Vector3 worldPos = position();
     float worldRot = eulerZ();
     bool wasActive = self->activeInHierarchy();
