@@ -31,8 +31,8 @@ protected:
         dir = testing::TempDir() + "/carrom_e2e_" + std::to_string(::getpid());
         std::filesystem::create_directories(dir);
         socketPath = dir + "/automation.sock";
-        std::vector<std::string> args = {CARROM_BINARY, "--headless", "--scene", "WidgetGallery", "--automation",
-                                         socketPath};
+        std::vector<std::string> args = {CARROM_BINARY,   "--headless",   "--scene",
+                                         "WidgetGallery", "--automation", socketPath};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -101,7 +101,8 @@ TEST_F(Gallery, ClickingTheButtonChangesTheTextAndAScreenshotIsWritten) {
 
     json click = Ask({{"cmd", "click"}, {"path", kButton}});
     EXPECT_EQ(click, (json{{"ok", true}, {"routed", true}}));
-    json waited = Ask({{"cmd", "wait"}, {"path", kCount}, {"until", "text"}, {"text", "Pressed 1 time"}, {"timeout", 10}});
+    json waited = Ask(
+        {{"cmd", "wait"}, {"path", kCount}, {"until", "text"}, {"text", "Pressed 1 time"}, {"timeout", 10}});
     EXPECT_EQ(waited["ok"], true) << waited.dump();
     EXPECT_EQ(Ask({{"cmd", "get"}, {"path", kCount}})["text"], "Pressed 1 time");
 

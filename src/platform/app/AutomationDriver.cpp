@@ -37,7 +37,9 @@ namespace {
 
 using json = nlohmann::json;
 
-json Error(const std::string& message) { return {{"ok", false}, {"error", message}}; }
+json Error(const std::string& message) {
+    return {{"ok", false}, {"error", message}};
+}
 
 std::string PathArg(const json& cmd) {
     auto it = cmd.find("path");
@@ -132,7 +134,9 @@ bool InvokeDirectly(GameObject* g) {
     return false;
 }
 
-json RectJson(const Rect& r) { return {{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}}; }
+json RectJson(const Rect& r) {
+    return {{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}};
+}
 
 }  // namespace
 
@@ -150,7 +154,7 @@ bool AutomationDriver::Init(Application& app) {
         Log::Error("[Automation] socket path \"{}\" is empty or too long", _path);
         return false;
     }
-    struct stat st{};
+    struct stat st {};
     if (::lstat(_path.c_str(), &st) == 0) {
         // A socket left by an earlier run is replaced; anything else is not ours to remove.
         if (!S_ISSOCK(st.st_mode)) {
@@ -336,7 +340,9 @@ void AutomationDriver::Execute(const json& cmd, std::function<void(json)> answer
     }
 }
 
-json AutomationDriver::Screen() { return {{"ok", true}, {"screen", SceneManager::ActiveSceneName()}}; }
+json AutomationDriver::Screen() {
+    return {{"ok", true}, {"screen", SceneManager::ActiveSceneName()}};
+}
 
 json AutomationDriver::List(const json& cmd) {
     json children = json::array();
@@ -431,21 +437,30 @@ json AutomationDriver::Set(const json& cmd) {
     if (!g) return error;
     if (!cmd.contains("value")) return Error("missing \"value\"");
     const json& v = cmd["value"];
-    if (auto* s = g->GetComponent<Slider>(); s && v.is_number()) s->SetValue(v.get<float>());
-    else if (auto* t = g->GetComponent<Toggle>(); t && v.is_boolean()) t->SetIsOn(v.get<bool>());
-    else if (auto* d = g->GetComponent<Dropdown>(); d && v.is_number_integer()) d->SetValue(v.get<int>());
-    else if (auto* f = g->GetComponent<InputField>(); f && v.is_string()) f->SetText(v.get<std::string>());
-    else return Error("\"" + PathArg(cmd) + "\" takes no value of that kind");
+    if (auto* s = g->GetComponent<Slider>(); s && v.is_number())
+        s->SetValue(v.get<float>());
+    else if (auto* t = g->GetComponent<Toggle>(); t && v.is_boolean())
+        t->SetIsOn(v.get<bool>());
+    else if (auto* d = g->GetComponent<Dropdown>(); d && v.is_number_integer())
+        d->SetValue(v.get<int>());
+    else if (auto* f = g->GetComponent<InputField>(); f && v.is_string())
+        f->SetText(v.get<std::string>());
+    else
+        return Error("\"" + PathArg(cmd) + "\" takes no value of that kind");
     return Get(cmd);
 }
 
 json AutomationDriver::Pointer(const json& cmd) {
     std::string phase = cmd.value("phase", std::string{});
     InputEvent e;
-    if (phase == "down") e.type = InputEventType::PointerDown;
-    else if (phase == "move") e.type = InputEventType::PointerMove;
-    else if (phase == "up") e.type = InputEventType::PointerUp;
-    else return Error("\"phase\" must be down, move or up");
+    if (phase == "down")
+        e.type = InputEventType::PointerDown;
+    else if (phase == "move")
+        e.type = InputEventType::PointerMove;
+    else if (phase == "up")
+        e.type = InputEventType::PointerUp;
+    else
+        return Error("\"phase\" must be down, move or up");
     if (cmd.contains("world")) {
         const json& w = cmd["world"];
         if (!w.is_array() || w.size() != 2) return Error("\"world\" must be [x, y]");
@@ -467,10 +482,14 @@ json AutomationDriver::Key(const json& cmd) {
     std::string key = cmd.value("key", std::string{});
     InputEvent e;
     e.type = InputEventType::Key;
-    if (key == "escape") e.key = KeyCode::Escape;
-    else if (key == "enter") e.key = KeyCode::Enter;
-    else if (key == "backspace") e.key = KeyCode::Backspace;
-    else return Error("\"key\" must be escape, enter or backspace");
+    if (key == "escape")
+        e.key = KeyCode::Escape;
+    else if (key == "enter")
+        e.key = KeyCode::Enter;
+    else if (key == "backspace")
+        e.key = KeyCode::Backspace;
+    else
+        return Error("\"key\" must be escape, enter or backspace");
     if (_app) _app->PushEvent(e);
     return {{"ok", true}};
 }
@@ -503,7 +522,8 @@ void AutomationDriver::CheckWaits() {
         } else if (now >= it->deadline) {
             auto answer = std::move(it->answer);
             std::string what = it->until == "text" ? "show \"" + it->text + "\"" : "be " + it->until;
-            json e = Error(fmt::format("timed out after {} s waiting for \"{}\" to {}", it->timeout, it->path, what));
+            json e = Error(
+                fmt::format("timed out after {} s waiting for \"{}\" to {}", it->timeout, it->path, what));
             it = _waits.erase(it);
             answer(e);
         } else {

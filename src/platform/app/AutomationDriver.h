@@ -49,7 +49,7 @@ private:
         std::uint64_t id = 0;
         int fd = -1;
         std::string in, out;
-        bool busy = false;    // a deferred answer is pending; later lines wait
+        bool busy = false;     // a deferred answer is pending; later lines wait
         bool closing = false;  // close once `out` is sent
     };
 

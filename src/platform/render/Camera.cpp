@@ -26,14 +26,18 @@ Camera* Camera::main() {
     return all.empty() ? nullptr : all.front();
 }
 
-void Camera::OnEnable() { Registry().push_back(this); }
+void Camera::OnEnable() {
+    Registry().push_back(this);
+}
 
 void Camera::OnDisable() {
     auto& all = Registry();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
-float Camera::aspect() const { return static_cast<float>(Screen::width) / std::max(1, Screen::height); }
+float Camera::aspect() const {
+    return static_cast<float>(Screen::width) / std::max(1, Screen::height);
+}
 
 float Camera::pixelsPerUnit() const {
     return static_cast<float>(Screen::height) / (2.0f * std::max(1e-4f, orthographicSize));

@@ -13,14 +13,18 @@ Color32 Lerp(Color32 a, Color32 b, float t) {
     };
     return {l(a.r, b.r), l(a.g, b.g), l(a.b, b.b), l(a.a, b.a)};
 }
-Color32 Transparent(Color32 c) { return {c.r, c.g, c.b, 0}; }
+Color32 Transparent(Color32 c) {
+    return {c.r, c.g, c.b, 0};
+}
 Rect Inset(const Rect& r, float d) {
     Rect o{r.x + d, r.y + d, r.width - 2 * d, r.height - 2 * d};
     if (o.width < 0) o = {r.x + r.width * 0.5f, o.y, 0, o.height};
     if (o.height < 0) o = {o.x, r.y + r.height * 0.5f, o.width, 0};
     return o;
 }
-int SegmentsFor(float radius) { return std::clamp(static_cast<int>(std::sqrt(std::max(radius, 0.0f)) * 2.2f), 2, 24); }
+int SegmentsFor(float radius) {
+    return std::clamp(static_cast<int>(std::sqrt(std::max(radius, 0.0f)) * 2.2f), 2, 24);
+}
 }  // namespace
 
 void Painter::BeginBatch(const Texture* texture) {
@@ -30,8 +34,8 @@ void Painter::BeginBatch(const Texture* texture) {
 
 void Painter::Flush() {
     if (!_vertices.empty())
-        _backend.DrawGeometry(_batchTexture, _vertices.data(), static_cast<int>(_vertices.size()), _indices.data(),
-                              static_cast<int>(_indices.size()));
+        _backend.DrawGeometry(_batchTexture, _vertices.data(), static_cast<int>(_vertices.size()),
+                              _indices.data(), static_cast<int>(_indices.size()));
     _vertices.clear();
     _indices.clear();
 }
@@ -162,8 +166,8 @@ void Painter::FillPie(const Rect& r, float startDeg, float sweepDeg, Color32 c) 
     }
 }
 
-void Painter::FillRadialTextured(const Texture& t, const Rect& uv, const Rect& r, float startDeg, float sweepDeg,
-                                 Color32 tint) {
+void Painter::FillRadialTextured(const Texture& t, const Rect& uv, const Rect& r, float startDeg,
+                                 float sweepDeg, Color32 tint) {
     if (r.width <= 0 || r.height <= 0 || tint.a == 0 || std::fabs(sweepDeg) < 0.01f) return;
     BeginBatch(&t);
     sweepDeg = std::clamp(sweepDeg, -360.0f, 360.0f);
@@ -174,7 +178,8 @@ void Painter::FillRadialTextured(const Texture& t, const Rect& uv, const Rect& r
     };
     auto boundary = [&](float deg) {
         float a = deg * kPi / 180, c = std::cos(a), s = std::sin(a);
-        float k = std::min(std::fabs(c) > 1e-6f ? hw / std::fabs(c) : 1e30f, std::fabs(s) > 1e-6f ? hh / std::fabs(s) : 1e30f);
+        float k = std::min(std::fabs(c) > 1e-6f ? hw / std::fabs(c) : 1e30f,
+                           std::fabs(s) > 1e-6f ? hh / std::fabs(s) : 1e30f);
         return Vector2{ctr.x + c * k, ctr.y - s * k};
     };
     // Between the rectangle's corners the boundary is straight, so the corners and the
@@ -192,7 +197,8 @@ void Painter::FillRadialTextured(const Texture& t, const Rect& uv, const Rect& r
     for (int turn = 0; turn < 2; ++turn)
         for (float r0 : rel) {
             float d = r0 + 360.0f * turn;
-            if (d > 0.01f && d < std::fabs(sweepDeg) - 0.01f && count < 7) angles[count++] = startDeg + dir * d;
+            if (d > 0.01f && d < std::fabs(sweepDeg) - 0.01f && count < 7)
+                angles[count++] = startDeg + dir * d;
         }
     angles[count++] = startDeg + sweepDeg;
 

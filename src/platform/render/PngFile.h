@@ -10,7 +10,8 @@ namespace carrom {
 
 class PngFile {
 public:
-    static OpResult Write(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba);
+    static OpResult Write(const std::string& path, int width, int height,
+                          const std::vector<std::uint8_t>& rgba);
     static bool Read(const std::string& path, int& width, int& height, std::vector<std::uint8_t>& rgba);
 };
 

@@ -28,10 +28,10 @@ struct RenderConfig {
 };
 
 struct TextureDraw {
-    Rect source;        // texture pixels
-    Rect destination;   // before rotation
-    float angle = 0;    // degrees, clockwise on screen, about `center`
-    Vector2 center;     // relative to the destination's top-left
+    Rect source;       // texture pixels
+    Rect destination;  // before rotation
+    float angle = 0;   // degrees, clockwise on screen, about `center`
+    Vector2 center;    // relative to the destination's top-left
     bool flipX = false, flipY = false;
     Color32 tint;
 };
@@ -52,8 +52,8 @@ public:
     virtual void BeginFrame(Color32 clear) = 0;
     virtual void DrawTexture(const Texture& texture, const TextureDraw& draw) = 0;
     // Triangles; `texture` may be null for coloured geometry. `uv` are 0..1.
-    virtual void DrawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
-                              int indexCount) = 0;
+    virtual void DrawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount,
+                              const int* indices, int indexCount) = 0;
     // Limits drawing to `clip` (null: the whole output).
     virtual void SetClip(const Rect* clip) = 0;
     // The frame drawn so far, as RGBA rows top first.

@@ -62,8 +62,9 @@ void RenderModule::TakeScreenshots() {
     int w = 0, h = 0;
     bool haveFrame = _backend->DrawsPixels() && _backend->ReadPixels(_pixels, w, h);
     for (auto& r : requests) {
-        OpResult result = haveFrame ? PngFile::Write(r.path, w, h, _pixels)
-                                    : OpResult::Fail(std::string("the ") + _backend->Name() + " renderer keeps no pixels");
+        OpResult result =
+            haveFrame ? PngFile::Write(r.path, w, h, _pixels)
+                      : OpResult::Fail(std::string("the ") + _backend->Name() + " renderer keeps no pixels");
         if (result.ok) Log::Info("[Render] screenshot {}x{} written to {}", w, h, r.path);
         if (r.done) r.done(result);
     }

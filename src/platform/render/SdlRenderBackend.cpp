@@ -30,22 +30,32 @@ InputEvent Plain(InputEventType type) {
 KeyCode MapKey(SDL_Keycode k) {
     switch (k) {
         case SDLK_ESCAPE:
-        case SDLK_AC_BACK: return KeyCode::Escape;
+        case SDLK_AC_BACK:
+            return KeyCode::Escape;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return KeyCode::Enter;
-        case SDLK_BACKSPACE: return KeyCode::Backspace;
-        case SDLK_TAB: return KeyCode::Tab;
-        case SDLK_LEFT: return KeyCode::Left;
-        case SDLK_RIGHT: return KeyCode::Right;
-        case SDLK_DELETE: return KeyCode::Delete;
-        default: return KeyCode::None;
+        case SDLK_KP_ENTER:
+            return KeyCode::Enter;
+        case SDLK_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDLK_TAB:
+            return KeyCode::Tab;
+        case SDLK_LEFT:
+            return KeyCode::Left;
+        case SDLK_RIGHT:
+            return KeyCode::Right;
+        case SDLK_DELETE:
+            return KeyCode::Delete;
+        default:
+            return KeyCode::None;
     }
 }
 }  // namespace
 
 SdlRenderBackend::SdlRenderBackend() : _id(NextBackendId()) {}
 
-SdlRenderBackend::~SdlRenderBackend() { Shutdown(); }
+SdlRenderBackend::~SdlRenderBackend() {
+    Shutdown();
+}
 
 bool SdlRenderBackend::Init(const RenderConfig& config) {
     if (config.headless) {
@@ -61,8 +71,8 @@ bool SdlRenderBackend::Init(const RenderConfig& config) {
     }
     _videoStarted = true;
     Uint32 flags = SDL_WINDOW_RESIZABLE | (config.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-    _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
-                               config.height, flags);
+    _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               config.width, config.height, flags);
     if (!_window) {
         Log::Error("[Render] cannot open a window: {}", SDL_GetError());
         Shutdown();
@@ -79,8 +89,8 @@ bool SdlRenderBackend::Init(const RenderConfig& config) {
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     _alive = std::make_shared<bool>(true);
     RefreshOutputSize();
-    Log::Info("[Render] {} window {}x{} ({} renderer)", config.headless ? "offscreen" : "desktop", _width, _height,
-              driverName());
+    Log::Info("[Render] {} window {}x{} ({} renderer)", config.headless ? "offscreen" : "desktop", _width,
+              _height, driverName());
     return true;
 }
 
@@ -112,11 +122,14 @@ void SdlRenderBackend::PollEvents(Application& app) {
     while (SDL_PollEvent(&e)) {
         InputEvent in;
         switch (e.type) {
-            case SDL_QUIT: app.PushEvent(Plain(InputEventType::Quit)); break;
+            case SDL_QUIT:
+                app.PushEvent(Plain(InputEventType::Quit));
+                break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button != SDL_BUTTON_LEFT) break;
-                in.type = e.type == SDL_MOUSEBUTTONDOWN ? InputEventType::PointerDown : InputEventType::PointerUp;
+                in.type =
+                    e.type == SDL_MOUSEBUTTONDOWN ? InputEventType::PointerDown : InputEventType::PointerUp;
                 in.x = static_cast<float>(e.button.x);
                 in.y = static_cast<float>(e.button.y);
                 app.PushEvent(std::move(in));
@@ -157,7 +170,8 @@ void SdlRenderBackend::PollEvents(Application& app) {
                     app.PushEvent(Plain(InputEventType::FocusLost));
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }
@@ -172,13 +186,14 @@ void SdlRenderBackend::BeginFrame(Color32 clear) {
 SDL_Texture* SdlRenderBackend::Upload(const Texture& texture) {
     if (!_renderer || texture.width() <= 0 || texture.height() <= 0) return nullptr;
     Texture::Native& n = texture.native();
-    if (n.owner == _id && n.handle && n.version == texture.version()) return static_cast<SDL_Texture*>(n.handle.get());
+    if (n.owner == _id && n.handle && n.version == texture.version())
+        return static_cast<SDL_Texture*>(n.handle.get());
     if (n.owner != _id || !n.handle || n.width != texture.width() || n.height != texture.height()) {
         SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                            texture.width(), texture.height());
         if (!t) {
-            Log::Error("[Render] texture \"{}\" ({}x{}) failed: {}", texture.name(), texture.width(), texture.height(),
-                       SDL_GetError());
+            Log::Error("[Render] texture \"{}\" ({}x{}) failed: {}", texture.name(), texture.width(),
+                       texture.height(), SDL_GetError());
             return nullptr;
         }
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -203,7 +218,8 @@ void SdlRenderBackend::DrawTexture(const Texture& texture, const TextureDraw& d)
     SDL_SetTextureColorMod(t, d.tint.r, d.tint.g, d.tint.b);
     SDL_SetTextureAlphaMod(t, d.tint.a);
     SDL_Rect src{static_cast<int>(std::lround(d.source.x)), static_cast<int>(std::lround(d.source.y)),
-                 static_cast<int>(std::lround(d.source.width)), static_cast<int>(std::lround(d.source.height))};
+                 static_cast<int>(std::lround(d.source.width)),
+                 static_cast<int>(std::lround(d.source.height))};
     SDL_FRect dst{d.destination.x, d.destination.y, d.destination.width, d.destination.height};
     SDL_FPoint center{d.center.x, d.center.y};
     int flip = (d.flipX ? SDL_FLIP_HORIZONTAL : 0) | (d.flipY ? SDL_FLIP_VERTICAL : 0);

@@ -15,7 +15,8 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, Rect re
 }
 
 std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, float pixelsPerUnit, Vector2 pivot) {
-    Rect r{0, 0, texture ? static_cast<float>(texture->width()) : 0, texture ? static_cast<float>(texture->height()) : 0};
+    Rect r{0, 0, texture ? static_cast<float>(texture->width()) : 0,
+           texture ? static_cast<float>(texture->height()) : 0};
     return Create(std::move(texture), r, pivot, pixelsPerUnit);
 }
 

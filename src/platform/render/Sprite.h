@@ -17,8 +17,9 @@ struct SpriteBorder {
 
 class Sprite {
 public:
-    static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, Rect rect, Vector2 pivot = {0.5f, 0.5f},
-                                          float pixelsPerUnit = 100, SpriteBorder border = {});
+    static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, Rect rect,
+                                          Vector2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100,
+                                          SpriteBorder border = {});
     // The whole texture.
     static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, float pixelsPerUnit = 100,
                                           Vector2 pivot = {0.5f, 0.5f});

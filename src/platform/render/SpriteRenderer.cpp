@@ -13,9 +13,13 @@ std::vector<SpriteRenderer*>& Registry() {
 }
 }  // namespace
 
-const std::vector<SpriteRenderer*>& SpriteRenderer::Enabled() { return Registry(); }
+const std::vector<SpriteRenderer*>& SpriteRenderer::Enabled() {
+    return Registry();
+}
 
-void SpriteRenderer::OnEnable() { Registry().push_back(this); }
+void SpriteRenderer::OnEnable() {
+    Registry().push_back(this);
+}
 
 void SpriteRenderer::OnDisable() {
     auto& all = Registry();

@@ -4,7 +4,8 @@
 
 namespace carrom {
 
-std::shared_ptr<Texture> Texture::FromPixels(int width, int height, const std::uint8_t* rgba, std::string name) {
+std::shared_ptr<Texture> Texture::FromPixels(int width, int height, const std::uint8_t* rgba,
+                                             std::string name) {
     std::vector<std::uint8_t> copy;
     if (width > 0 && height > 0 && rgba) copy.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
     return FromPixels(width, height, std::move(copy), std::move(name));

@@ -15,8 +15,9 @@ int WorldRenderer::Draw(Painter& painter) {
     if (!camera) return 0;
     const auto& enabled = SpriteRenderer::Enabled();
     _order.assign(enabled.begin(), enabled.end());
-    std::stable_sort(_order.begin(), _order.end(),
-                     [](const SpriteRenderer* a, const SpriteRenderer* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(_order.begin(), _order.end(), [](const SpriteRenderer* a, const SpriteRenderer* b) {
+        return a->sortingOrder < b->sortingOrder;
+    });
     int drawn = 0;
     for (SpriteRenderer* r : _order) {
         if (!r->sprite || !r->sprite->texture() || r->color.a <= 0) continue;
@@ -45,7 +46,8 @@ void WorldRenderer::DrawOne(Painter& painter, const Camera& camera, const Sprite
     if (r.drawMode == SpriteDrawMode::Sliced) {
         Rect box{at.x - pivot.x * size.x, at.y - (1 - pivot.y) * size.y, size.x, size.y};
         painter.SetRotation(at, turn);
-        painter.DrawSliced(*sprite.texture(), sprite.rect(), sprite.border(), ppu / sprite.pixelsPerUnit(), box, tint);
+        painter.DrawSliced(*sprite.texture(), sprite.rect(), sprite.border(), ppu / sprite.pixelsPerUnit(),
+                           box, tint);
         painter.ClearRotation();
         return;
     }

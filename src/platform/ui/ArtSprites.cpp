@@ -12,7 +12,8 @@ std::shared_ptr<Sprite> ArtSprites::Get(std::string_view name) {
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     const SpriteArt* art = ArtLibrary::Get().Find(name);
     if (!art || art->image.empty()) return nullptr;
-    auto texture = Texture::FromPixels(art->image.width, art->image.height, art->image.rgba.data(), art->name);
+    auto texture =
+        Texture::FromPixels(art->image.width, art->image.height, art->image.rgba.data(), art->name);
     // The library lists borders as left, top, right, bottom.
     SpriteBorder border{static_cast<float>(art->border[0]), static_cast<float>(art->border[3]),
                         static_cast<float>(art->border[2]), static_cast<float>(art->border[1])};

@@ -86,7 +86,8 @@ void DrawNode(GameObject* g, const NodeState& parent, bool isRoot, Painter& pain
     for (size_t i = 0; i < g->children().size(); ++i) DrawNode(g->children()[i].get(), s, false, painter);
     if (visible) {
         for (size_t i = 0; i < comps.size(); ++i)
-            if (auto* d = dynamic_cast<UIDrawable*>(comps[i].get()); d && comps[i]->enabled()) d->DrawUIAfterChildren(ctx);
+            if (auto* d = dynamic_cast<UIDrawable*>(comps[i].get()); d && comps[i]->enabled())
+                d->DrawUIAfterChildren(ctx);
     }
     painter.ClearRotation();
     if (pushed) painter.PopClip();
@@ -132,7 +133,9 @@ UIFrame Canvas::RootFrame() const {
     return f;
 }
 
-void Canvas::UpdateLayout() { LayoutNode(gameObject(), RootFrame(), true); }
+void Canvas::UpdateLayout() {
+    LayoutNode(gameObject(), RootFrame(), true);
+}
 
 void Canvas::Draw(Painter& painter) {
     UpdateLayout();
@@ -153,7 +156,8 @@ bool Canvas::Raycast(Vector2 point, UIRaycastHit& hit) {
 
 const std::vector<Canvas*>& Canvas::Ordered() {
     auto& all = Registry();
-    std::stable_sort(all.begin(), all.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(all.begin(), all.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     return all;
 }
 

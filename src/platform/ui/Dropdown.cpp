@@ -20,7 +20,9 @@ Ref<Dropdown>& OpenOne() {
 constexpr float kListPadding = 12;
 }  // namespace
 
-Dropdown* Dropdown::Expanded() { return OpenOne().get(); }
+Dropdown* Dropdown::Expanded() {
+    return OpenOne().get();
+}
 
 int Dropdown::Clamp(int v) const {
     if (options.empty()) return 0;
@@ -58,7 +60,9 @@ void Dropdown::RefreshShownValue() {
     if (auto* c = captionText.get()) c->text = options.empty() ? std::string{} : options[Clamp(_value)].text;
 }
 
-void Dropdown::Start() { RefreshShownValue(); }
+void Dropdown::Start() {
+    RefreshShownValue();
+}
 
 void Dropdown::OnDisable() {
     Hide();
@@ -67,8 +71,10 @@ void Dropdown::OnDisable() {
 
 void Dropdown::OnPointerClick(const PointerEventData&) {
     if (!IsInteractable()) return;
-    if (IsExpanded()) Hide();
-    else Show();
+    if (IsExpanded())
+        Hide();
+    else
+        Show();
 }
 
 void Dropdown::Show() {
@@ -122,7 +128,8 @@ void Dropdown::Show() {
     BuildItems(content);
     // Show the selected item.
     if (static_cast<int>(options.size()) > visible)
-        crt->anchoredPosition.y = std::min<float>(_value, static_cast<float>(options.size() - visible)) * itemHeight;
+        crt->anchoredPosition.y =
+            std::min<float>(_value, static_cast<float>(options.size() - visible)) * itemHeight;
 
     _list = list;
     _blocker = blocker;

@@ -83,10 +83,18 @@ void EventSystem::Process(const std::vector<InputEvent>& events) {
 
 void EventSystem::Handle(const InputEvent& e) {
     switch (e.type) {
-        case InputEventType::PointerDown: PointerDown({e.x, e.y}); break;
-        case InputEventType::PointerMove: PointerMove({e.x, e.y}); break;
-        case InputEventType::PointerUp: PointerUp({e.x, e.y}); break;
-        case InputEventType::Key: Key(e.key); break;
+        case InputEventType::PointerDown:
+            PointerDown({e.x, e.y});
+            break;
+        case InputEventType::PointerMove:
+            PointerMove({e.x, e.y});
+            break;
+        case InputEventType::PointerUp:
+            PointerUp({e.x, e.y});
+            break;
+        case InputEventType::Key:
+            Key(e.key);
+            break;
         case InputEventType::Text:
             if (auto* f = focusedField()) f->ProcessText(e.text);
             break;
@@ -94,7 +102,8 @@ void EventSystem::Handle(const InputEvent& e) {
             // A release outside the window never arrives; end the gesture here.
             if (_held) PointerUp(_data.position);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -184,7 +193,8 @@ void EventSystem::PointerUp(Vector2 p) {
     if (click && !drag) {
         GameObject* hit = RaycastUI(p);
         if (hit && FindHandler<IPointerClickHandler>(hit) == click.get())
-            Send<IPointerClickHandler>(click.get(), [&](IPointerClickHandler& h) { h.OnPointerClick(_data); });
+            Send<IPointerClickHandler>(click.get(),
+                                       [&](IPointerClickHandler& h) { h.OnPointerClick(_data); });
     }
 }
 
@@ -197,9 +207,12 @@ void EventSystem::Key(KeyCode key) {
     InputField* f = focusedField();
     switch (key) {
         case KeyCode::Escape:
-            if (f) f->DeactivateInputField();
-            else if (auto* d = Dropdown::Expanded()) d->Hide();
-            else BackKey::Press();
+            if (f)
+                f->DeactivateInputField();
+            else if (auto* d = Dropdown::Expanded())
+                d->Hide();
+            else
+                BackKey::Press();
             break;
         case KeyCode::Enter:
             if (f) f->ProcessEnter();
@@ -207,7 +220,8 @@ void EventSystem::Key(KeyCode key) {
         case KeyCode::Backspace:
             if (f) f->ProcessBackspace();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

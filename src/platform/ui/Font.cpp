@@ -49,8 +49,12 @@ Font::~Font() {
     if (_font && TTF_WasInit()) TTF_CloseFont(_font);
 }
 
-int Font::lineHeight() const { return TTF_FontLineSkip(_font); }
-int Font::height() const { return TTF_FontHeight(_font); }
+int Font::lineHeight() const {
+    return TTF_FontLineSkip(_font);
+}
+int Font::height() const {
+    return TTF_FontHeight(_font);
+}
 
 float Font::Measure(std::string_view s) const {
     if (s.empty()) return 0;
@@ -65,7 +69,8 @@ void Font::BreakLines(std::string_view text, float maxWidth, std::vector<std::st
     size_t start = 0;
     while (true) {
         size_t nl = text.find('\n', start);
-        std::string_view para = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        std::string_view para =
+            text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
         if (maxWidth <= 0 || Measure(para) <= maxWidth) {
             lines.emplace_back(para);
         } else {
@@ -107,8 +112,8 @@ void Font::BreakLines(std::string_view text, float maxWidth, std::vector<std::st
     }
 }
 
-void Font::Render(const std::vector<std::string>& lines, float align, float lineSpacing, int& width, int& height,
-                  std::vector<std::uint8_t>& rgba) const {
+void Font::Render(const std::vector<std::string>& lines, float align, float lineSpacing, int& width,
+                  int& height, std::vector<std::uint8_t>& rgba) const {
     int lineStep = std::max(1, static_cast<int>(lineHeight() * lineSpacing + 0.5f));
     width = 1;
     for (auto& l : lines) width = std::max(width, static_cast<int>(Measure(l)) + 2);

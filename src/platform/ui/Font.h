@@ -29,8 +29,8 @@ public:
     void BreakLines(std::string_view utf8, float maxWidth, std::vector<std::string>& lines) const;
     // White glyphs on transparent pixels; each line aligned by `align` (0 left, 0.5
     // centre, 1 right) within the widest; `lineSpacing` scales the line distance.
-    void Render(const std::vector<std::string>& lines, float align, float lineSpacing, int& width, int& height,
-                std::vector<std::uint8_t>& rgba) const;
+    void Render(const std::vector<std::string>& lines, float align, float lineSpacing, int& width,
+                int& height, std::vector<std::uint8_t>& rgba) const;
 
     ~Font();
 

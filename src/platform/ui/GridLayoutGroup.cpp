@@ -12,7 +12,8 @@ namespace carrom {
 int GridLayoutGroup::ColumnCount(float width) const {
     if (constraint == Constraint::FixedColumnCount) return std::max(1, constraintCount);
     float inner = width - padding.left - padding.right;
-    return std::max(1, static_cast<int>(std::floor((inner + spacing.x) / std::max(1.0f, cellSize.x + spacing.x))));
+    return std::max(
+        1, static_cast<int>(std::floor((inner + spacing.x) / std::max(1.0f, cellSize.x + spacing.x))));
 }
 
 void GridLayoutGroup::FitSelf() {

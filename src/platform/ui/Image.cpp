@@ -35,8 +35,10 @@ Rect Image::SpriteRect(const Rect& r) const {
 void Image::DrawUI(UIDrawContext& ctx) {
     if (type == ImageType::Filled && fillAmount <= 0) return;
     ctx.painter.SetRotation(ctx.frame.pivot, ctx.frame.angle);
-    if (sprite && sprite->texture()) DrawSprite(ctx);
-    else DrawShape(ctx);
+    if (sprite && sprite->texture())
+        DrawSprite(ctx);
+    else
+        DrawShape(ctx);
     ctx.painter.ClearRotation();
 }
 
@@ -72,7 +74,8 @@ void Image::DrawShape(UIDrawContext& ctx) {
         p.FillRoundedRect(g, std::max(0.0f, radius - 3 * s), DrawColor(shine, ctx.alpha),
                           DrawColor(shine.WithAlpha(0.04f * gloss), ctx.alpha));
     }
-    if (outlineWidth > 0) p.StrokeRoundedRect(r, radius, outlineWidth * s, DrawColor(outlineColor, ctx.alpha));
+    if (outlineWidth > 0)
+        p.StrokeRoundedRect(r, radius, outlineWidth * s, DrawColor(outlineColor, ctx.alpha));
 }
 
 void Image::DrawSprite(UIDrawContext& ctx) {
@@ -84,7 +87,8 @@ void Image::DrawSprite(UIDrawContext& ctx) {
     if (tint.a == 0) return;
     float amount = std::clamp(fillAmount, 0.0f, 1.0f);
     if (type == ImageType::Filled && fillMethod == FillMethod::Radial360 && amount < 1) {
-        Rect uv{src.x / tex.width(), src.y / tex.height(), src.width / tex.width(), src.height / tex.height()};
+        Rect uv{src.x / tex.width(), src.y / tex.height(), src.width / tex.width(),
+                src.height / tex.height()};
         float start = kOriginAngles[std::clamp(fillOrigin, 0, 3)];
         ctx.painter.FillRadialTextured(tex, uv, r, start, amount * 360.0f * (fillClockwise ? -1 : 1), tint);
         return;

@@ -14,10 +14,13 @@ bool InputField::IsAllowed(char32_t cp, std::string_view current) const {
     if (cp < 0x20 || cp == 0x7F) return false;
     switch (contentType) {
         case ContentType::Standard:
-        case ContentType::Password: return true;
+        case ContentType::Password:
+            return true;
         case ContentType::DigitsOnly:
-        case ContentType::Pin: return cp >= '0' && cp <= '9';
-        case ContentType::IntegerNumber: return (cp >= '0' && cp <= '9') || (cp == '-' && current.empty());
+        case ContentType::Pin:
+            return cp >= '0' && cp <= '9';
+        case ContentType::IntegerNumber:
+            return (cp >= '0' && cp <= '9') || (cp == '-' && current.empty());
     }
     return false;
 }
@@ -129,14 +132,18 @@ void InputField::Update() {
     if (auto* h = focusHighlight.get(); h && h->enabled() != _focused) h->SetEnabled(_focused);
 }
 
-void InputField::Start() { RefreshDisplay(); }
+void InputField::Start() {
+    RefreshDisplay();
+}
 
 void InputField::OnDisable() {
     DeactivateInputField();
     Selectable::OnDisable();
 }
 
-void InputField::OnPointerClick(const PointerEventData&) { ActivateInputField(); }
+void InputField::OnPointerClick(const PointerEventData&) {
+    ActivateInputField();
+}
 
 void InputField::DrawUIAfterChildren(UIDrawContext& ctx) {
     if (!_focused || !ctx.drawsPixels) return;

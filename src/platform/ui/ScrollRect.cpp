@@ -47,15 +47,20 @@ void ScrollRect::SetNormalizedPosition(Vector2 p) {
     Geometry g;
     if (!Measure(g)) return;
     Vector2 now = normalizedPosition();
-    float rx = std::max(0.0f, g.content.width - g.view.width), ry = std::max(0.0f, g.content.height - g.view.height);
+    float rx = std::max(0.0f, g.content.width - g.view.width),
+          ry = std::max(0.0f, g.content.height - g.view.height);
     // Pixels the content moves: right for a smaller x, down for a larger y.
     float dx = -(p.x - now.x) * rx, dy = (p.y - now.y) * ry;
     MoveContent({dx / g.scale, -dy / g.scale});
     _velocity = {};
 }
 
-void ScrollRect::SetHorizontalNormalizedPosition(float x) { SetNormalizedPosition({x, normalizedPosition().y}); }
-void ScrollRect::SetVerticalNormalizedPosition(float y) { SetNormalizedPosition({normalizedPosition().x, y}); }
+void ScrollRect::SetHorizontalNormalizedPosition(float x) {
+    SetNormalizedPosition({x, normalizedPosition().y});
+}
+void ScrollRect::SetVerticalNormalizedPosition(float y) {
+    SetNormalizedPosition({normalizedPosition().x, y});
+}
 
 void ScrollRect::ScrollIntoView(const RectTransform& target) {
     Geometry g;

@@ -10,7 +10,8 @@
 namespace carrom {
 
 bool Selectable::IsInteractable() const {
-    return interactable && gameObject() && gameObject()->activeInHierarchy() && CanvasGroup::AllowsInteraction(gameObject());
+    return interactable && gameObject() && gameObject()->activeInHierarchy() &&
+           CanvasGroup::AllowsInteraction(gameObject());
 }
 
 std::string Selectable::LabelText() const {
@@ -52,6 +53,8 @@ void Selectable::OnPointerDown(const PointerEventData&) {
     if (IsInteractable()) _pressed = true;
 }
 
-void Selectable::OnPointerUp(const PointerEventData&) { _pressed = false; }
+void Selectable::OnPointerUp(const PointerEventData&) {
+    _pressed = false;
+}
 
 }  // namespace carrom

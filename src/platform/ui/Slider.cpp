@@ -31,7 +31,9 @@ float Slider::normalizedValue() const {
     return std::clamp((_value - minValue) / (maxValue - minValue), 0.0f, 1.0f);
 }
 
-void Slider::SetNormalizedValue(float t) { SetValue(minValue + (maxValue - minValue) * std::clamp(t, 0.0f, 1.0f)); }
+void Slider::SetNormalizedValue(float t) {
+    SetValue(minValue + (maxValue - minValue) * std::clamp(t, 0.0f, 1.0f));
+}
 
 void Slider::Start() {
     _value = Clamp(_value);
@@ -50,8 +52,10 @@ void Slider::UpdateVisuals() {
     if (auto* fill = fillRect.get()) {
         fill->anchorMin = {0, 0};
         fill->anchorMax = {1, 1};
-        if (Reversed()) set(fill->anchorMin, axis, 1 - t);
-        else set(fill->anchorMax, axis, t);
+        if (Reversed())
+            set(fill->anchorMin, axis, 1 - t);
+        else
+            set(fill->anchorMax, axis, t);
     }
     if (auto* h = handleRect.get()) {
         float at = Reversed() ? 1 - t : t;
@@ -67,7 +71,8 @@ void Slider::UpdateVisuals() {
 // The area the knob travels: the knob's parent when there is a knob, else the slider.
 void Slider::UpdateFromPointer(Vector2 p) {
     const RectTransform* area = nullptr;
-    if (auto* h = handleRect.get(); h && h->gameObject()->parent()) area = h->gameObject()->parent()->GetComponent<RectTransform>();
+    if (auto* h = handleRect.get(); h && h->gameObject()->parent())
+        area = h->gameObject()->parent()->GetComponent<RectTransform>();
     if (!area) area = GetComponent<RectTransform>();
     if (!area) return;
     Vector2 n = area->ScreenFrame().Normalized(p);

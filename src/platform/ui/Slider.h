@@ -33,8 +33,12 @@ public:
 
 private:
     float Clamp(float v) const;
-    bool Vertical() const { return direction == Direction::BottomToTop || direction == Direction::TopToBottom; }
-    bool Reversed() const { return direction == Direction::RightToLeft || direction == Direction::TopToBottom; }
+    bool Vertical() const {
+        return direction == Direction::BottomToTop || direction == Direction::TopToBottom;
+    }
+    bool Reversed() const {
+        return direction == Direction::RightToLeft || direction == Direction::TopToBottom;
+    }
     void UpdateFromPointer(Vector2 p);
     void UpdateVisuals();
     float _value = 0;

@@ -10,8 +10,10 @@ void Text::Rebuild(Font& font, float wrapWidth, float align) {
     _lastLineWidth = font.Measure(_lines.empty() ? std::string_view{} : std::string_view(_lines.back()));
     int w = 0, h = 0;
     font.Render(_lines, align, lineSpacing, w, h, _scratch);
-    if (!_texture) _texture = Texture::FromPixels(w, h, std::move(_scratch), "text");
-    else _texture->SetPixels(w, h, std::move(_scratch));
+    if (!_texture)
+        _texture = Texture::FromPixels(w, h, std::move(_scratch), "text");
+    else
+        _texture->SetPixels(w, h, std::move(_scratch));
     _scratch = {};
     _builtText = text;
     _builtPx = font.pixelSize();
@@ -61,8 +63,8 @@ void Text::DrawUI(UIDrawContext& ctx) {
     if (_texture->width() <= 1) return;
 
     float tw = static_cast<float>(_texture->width()), th = static_cast<float>(_texture->height());
-    Rect dest{std::round(f.rect.x + (f.rect.width - tw) * hAlign), std::round(f.rect.y + (f.rect.height - th) * vAlign),
-              tw, th};
+    Rect dest{std::round(f.rect.x + (f.rect.width - tw) * hAlign),
+              std::round(f.rect.y + (f.rect.height - th) * vAlign), tw, th};
     TextureDraw d;
     d.source = {0, 0, tw, th};
     d.angle = -f.angle;

@@ -18,8 +18,8 @@ public:
     float fontSize = 40;
     FontStyle fontStyle = FontStyle::Normal;
     TextAnchor alignment = TextAnchor::MiddleCenter;
-    bool wrap = true;          // break lines at the rectangle's width
-    bool bestFit = false;      // shrink (down to minFontSize) until the text fits
+    bool wrap = true;      // break lines at the rectangle's width
+    bool bestFit = false;  // shrink (down to minFontSize) until the text fits
     float minFontSize = 12;
     float lineSpacing = 1;
     Color shadowColor = Color::Clear();  // a drop shadow when not transparent

@@ -14,7 +14,9 @@ void Toggle::SetIsOn(bool on) {
     onValueChanged.Raise(on);
 }
 
-void Toggle::SetIsOnWithoutNotify(bool on) { _isOn = on; }
+void Toggle::SetIsOnWithoutNotify(bool on) {
+    _isOn = on;
+}
 
 void Toggle::OnPointerClick(const PointerEventData&) {
     if (IsInteractable()) SetIsOn(!_isOn);
@@ -37,8 +39,10 @@ void Toggle::ApplyVisual(float t) {
     float eased = t * t * (3 - 2 * t);
     if (auto* g = graphic.get()) {
         // A group on the graphic fades its children too (a tick inside a box).
-        if (auto* group = g->GetComponent<CanvasGroup>()) group->alpha = eased;
-        else g->color.a = eased;
+        if (auto* group = g->GetComponent<CanvasGroup>())
+            group->alpha = eased;
+        else
+            g->color.a = eased;
     }
     if (auto* k = knob.get()) {
         k->anchorMin.x = k->anchorMax.x = k->pivot.x = eased;

@@ -7,8 +7,8 @@ namespace carrom {
 
 struct UIDrawContext {
     Painter& painter;
-    UIFrame frame;      // the element's frame
-    float alpha = 1;    // canvas-group alpha over it
+    UIFrame frame;    // the element's frame
+    float alpha = 1;  // canvas-group alpha over it
     bool drawsPixels = true;
 };
 

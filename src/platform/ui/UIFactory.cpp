@@ -17,11 +17,16 @@ struct ButtonColors {
 
 ButtonColors ColorsFor(ButtonStyle style) {
     switch (style) {
-        case ButtonStyle::Primary: return {Color::Hex(0xffc14d), Color::Hex(0xf47a1f), Color::Hex(0xa9450c), Color::White()};
-        case ButtonStyle::Success: return {Color::Hex(0x6fe07a), Color::Hex(0x2aa84a), Color::Hex(0x17702f), Color::White()};
-        case ButtonStyle::Secondary: return {Color::Hex(0x62b0ff), Color::Hex(0x2f6fe4), Color::Hex(0x1b3f9a), Color::White()};
-        case ButtonStyle::Danger: return {Color::Hex(0xff7a7a), Color::Hex(0xe0343f), Color::Hex(0x8f1a22), Color::White()};
-        case ButtonStyle::Ghost: return {Color::Hex(0x33467c), Color::Hex(0x283a6a), Color::Hex(0x141f40), UIStyle::TextSecondary};
+        case ButtonStyle::Primary:
+            return {Color::Hex(0xffc14d), Color::Hex(0xf47a1f), Color::Hex(0xa9450c), Color::White()};
+        case ButtonStyle::Success:
+            return {Color::Hex(0x6fe07a), Color::Hex(0x2aa84a), Color::Hex(0x17702f), Color::White()};
+        case ButtonStyle::Secondary:
+            return {Color::Hex(0x62b0ff), Color::Hex(0x2f6fe4), Color::Hex(0x1b3f9a), Color::White()};
+        case ButtonStyle::Danger:
+            return {Color::Hex(0xff7a7a), Color::Hex(0xe0343f), Color::Hex(0x8f1a22), Color::White()};
+        case ButtonStyle::Ghost:
+            return {Color::Hex(0x33467c), Color::Hex(0x283a6a), Color::Hex(0x141f40), UIStyle::TextSecondary};
     }
     return {};
 }
@@ -90,8 +95,8 @@ Image* UIFactory::CreateImage(GameObject* parent, const std::string& name, std::
     return img;
 }
 
-Text* UIFactory::CreateText(GameObject* parent, const std::string& name, const std::string& text, float fontSize,
-                            TextAnchor alignment, Color color) {
+Text* UIFactory::CreateText(GameObject* parent, const std::string& name, const std::string& text,
+                            float fontSize, TextAnchor alignment, Color color) {
     auto* rt = CreateRect(parent, name, {600, fontSize * 1.6f});
     auto* t = rt->gameObject()->AddComponent<Text>();
     t->text = text;
@@ -128,13 +133,14 @@ Button* UIFactory::CreateButton(GameObject* parent, const std::string& name, con
     return button;
 }
 
-Toggle* UIFactory::CreateSwitch(GameObject* parent, const std::string& name, const std::string& label, bool on,
-                                Vector2 size) {
+Toggle* UIFactory::CreateSwitch(GameObject* parent, const std::string& name, const std::string& label,
+                                bool on, Vector2 size) {
     auto* rt = CreateRect(parent, name, size);
     GameObject* row = rt->gameObject();
     auto* hit = row->AddComponent<Image>();  // the whole row takes the press
     hit->color = Color::Clear();
-    Text* t = CreateText(row, "Label", label, UIStyle::FontBody, TextAnchor::MiddleLeft, UIStyle::TextPrimary);
+    Text* t =
+        CreateText(row, "Label", label, UIStyle::FontBody, TextAnchor::MiddleLeft, UIStyle::TextPrimary);
     t->GetComponent<RectTransform>()->Stretch(0, 200, 0, 0);
 
     auto* track = CreateRect(row, "Track", {170, 92});
@@ -169,8 +175,8 @@ Toggle* UIFactory::CreateSwitch(GameObject* parent, const std::string& name, con
     return toggle;
 }
 
-Toggle* UIFactory::CreateCheckbox(GameObject* parent, const std::string& name, const std::string& label, bool on,
-                                  Vector2 size) {
+Toggle* UIFactory::CreateCheckbox(GameObject* parent, const std::string& name, const std::string& label,
+                                  bool on, Vector2 size) {
     auto* rt = CreateRect(parent, name, size);
     GameObject* row = rt->gameObject();
     row->AddComponent<Image>()->color = Color::Clear();
@@ -187,10 +193,12 @@ Toggle* UIFactory::CreateCheckbox(GameObject* parent, const std::string& name, c
     markImg->cornerRadius = 14;
     markImg->raycastTarget = false;
     mark->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false;
-    Text* tick = CreateText(mark->gameObject(), "Tick", "\u2714", 48, TextAnchor::MiddleCenter, Color::White());
+    Text* tick =
+        CreateText(mark->gameObject(), "Tick", "\u2714", 48, TextAnchor::MiddleCenter, Color::White());
     tick->fontStyle = FontStyle::Bold;
     tick->GetComponent<RectTransform>()->Stretch();
-    Text* t = CreateText(row, "Label", label, UIStyle::FontBody, TextAnchor::MiddleLeft, UIStyle::TextPrimary);
+    Text* t =
+        CreateText(row, "Label", label, UIStyle::FontBody, TextAnchor::MiddleLeft, UIStyle::TextPrimary);
     t->GetComponent<RectTransform>()->Stretch(112, 0, 0, 0);
 
     auto* toggle = row->AddComponent<Toggle>();
@@ -257,7 +265,8 @@ Dropdown* UIFactory::CreateDropdown(GameObject* parent, const std::string& name,
     auto* rt = CreateRect(parent, name, size);
     GameObject* g = rt->gameObject();
     Image* box = FieldBox(g);
-    Text* caption = CreateText(g, "Label", "", UIStyle::FontBody, TextAnchor::MiddleLeft, UIStyle::TextPrimary);
+    Text* caption =
+        CreateText(g, "Label", "", UIStyle::FontBody, TextAnchor::MiddleLeft, UIStyle::TextPrimary);
     caption->GetComponent<RectTransform>()->Stretch(40, 110, 0, 0);
     caption->wrap = false;
     Text* arrow = CreateText(g, "Arrow", "\u25BC", 34, TextAnchor::MiddleCenter, UIStyle::Accent);
@@ -269,8 +278,8 @@ Dropdown* UIFactory::CreateDropdown(GameObject* parent, const std::string& name,
     return d;
 }
 
-InputField* UIFactory::CreateInputField(GameObject* parent, const std::string& name, const std::string& placeholder,
-                                        ContentType type, Vector2 size) {
+InputField* UIFactory::CreateInputField(GameObject* parent, const std::string& name,
+                                        const std::string& placeholder, ContentType type, Vector2 size) {
     auto* rt = CreateRect(parent, name, size);
     GameObject* g = rt->gameObject();
     Image* box = FieldBox(g);
@@ -283,7 +292,8 @@ InputField* UIFactory::CreateInputField(GameObject* parent, const std::string& n
     hlImg->outlineColor = UIStyle::Accent;
     hlImg->raycastTarget = false;
     hlImg->SetEnabled(false);
-    Text* ph = CreateText(g, "Placeholder", placeholder, UIStyle::FontBody, TextAnchor::MiddleLeft, UIStyle::TextMuted);
+    Text* ph = CreateText(g, "Placeholder", placeholder, UIStyle::FontBody, TextAnchor::MiddleLeft,
+                          UIStyle::TextMuted);
     ph->GetComponent<RectTransform>()->Stretch(40, 40, 0, 0);
     ph->wrap = false;
     Text* text = CreateText(g, "Text", "", UIStyle::FontBody, TextAnchor::MiddleLeft, UIStyle::TextPrimary);
@@ -299,8 +309,8 @@ InputField* UIFactory::CreateInputField(GameObject* parent, const std::string& n
     return field;
 }
 
-ScrollRect* UIFactory::CreateScrollView(GameObject* parent, const std::string& name, Vector2 size, bool vertical,
-                                        float spacing) {
+ScrollRect* UIFactory::CreateScrollView(GameObject* parent, const std::string& name, Vector2 size,
+                                        bool vertical, float spacing) {
     auto* rt = CreateRect(parent, name, size);
     GameObject* g = rt->gameObject();
     auto* bg = g->AddComponent<Image>();

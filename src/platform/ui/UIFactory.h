@@ -42,16 +42,17 @@ public:
     static Button* CreateButton(GameObject* parent, const std::string& name, const std::string& label,
                                 ButtonStyle style = ButtonStyle::Primary, Vector2 size = {560, 130});
     // A row with a label on the left and a sliding switch on the right.
-    static Toggle* CreateSwitch(GameObject* parent, const std::string& name, const std::string& label, bool on,
-                                Vector2 size = {900, 110});
+    static Toggle* CreateSwitch(GameObject* parent, const std::string& name, const std::string& label,
+                                bool on, Vector2 size = {900, 110});
     // A check box with a label to its right.
-    static Toggle* CreateCheckbox(GameObject* parent, const std::string& name, const std::string& label, bool on,
-                                  Vector2 size = {900, 100});
+    static Toggle* CreateCheckbox(GameObject* parent, const std::string& name, const std::string& label,
+                                  bool on, Vector2 size = {900, 100});
     static Slider* CreateSlider(GameObject* parent, const std::string& name, float minValue, float maxValue,
                                 float value, Vector2 size = {900, 96});
     static Dropdown* CreateDropdown(GameObject* parent, const std::string& name,
                                     const std::vector<std::string>& options, Vector2 size = {900, 116});
-    static InputField* CreateInputField(GameObject* parent, const std::string& name, const std::string& placeholder,
+    static InputField* CreateInputField(GameObject* parent, const std::string& name,
+                                        const std::string& placeholder,
                                         ContentType type = ContentType::Standard, Vector2 size = {900, 116});
     // A clipped, draggable area; its "Content" gets a vertical (or horizontal) layout
     // that grows with the children added to it.

@@ -32,13 +32,14 @@ struct UIFrame {
     // Position within the rectangle, 0..1 from its left and from its bottom.
     Vector2 Normalized(Vector2 p) const {
         Vector2 q = Unrotate(p);
-        return {rect.width > 0 ? (q.x - rect.x) / rect.width : 0, rect.height > 0 ? (rect.yMax() - q.y) / rect.height : 0};
+        return {rect.width > 0 ? (q.x - rect.x) / rect.width : 0,
+                rect.height > 0 ? (rect.yMax() - q.y) / rect.height : 0};
     }
     // Screen-aligned box around the rotated rectangle.
     Rect Bounds() const {
         if (angle == 0) return rect;
-        Vector2 c[4] = {Rotate({rect.x, rect.y}), Rotate({rect.xMax(), rect.y}), Rotate({rect.x, rect.yMax()}),
-                        Rotate({rect.xMax(), rect.yMax()})};
+        Vector2 c[4] = {Rotate({rect.x, rect.y}), Rotate({rect.xMax(), rect.y}),
+                        Rotate({rect.x, rect.yMax()}), Rotate({rect.xMax(), rect.yMax()})};
         float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
         for (auto& p : c) {
             x0 = std::min(x0, p.x);

@@ -72,7 +72,8 @@ public:
     void OnEnable() override {
         _token = BackKey::onBack().Subscribe([this] {
             ++_count;
-            if (status) status->text = fmt::format("Back key pressed {} time{}", _count, _count == 1 ? "" : "s");
+            if (status)
+                status->text = fmt::format("Back key pressed {} time{}", _count, _count == 1 ? "" : "s");
         });
     }
     void OnDisable() override { BackKey::onBack().Unsubscribe(_token); }
@@ -83,7 +84,8 @@ private:
     int _count = 0;
 };
 
-GameObject* WorldSprite(const std::string& name, const char* art, Vector2 at, int order, GameObject* parent = nullptr) {
+GameObject* WorldSprite(const std::string& name, const char* art, Vector2 at, int order,
+                        GameObject* parent = nullptr) {
     GameObject* g = GameObject::Create(name, parent);
     g->transform().SetLocalPosition({at.x, at.y, 0});
     auto* r = g->AddComponent<SpriteRenderer>();
@@ -100,6 +102,12 @@ void BuildWorld(Text* status) {
     camera->orthographicSize = 12.4f;
     camera->backgroundColor = Color::Hex(0x101833);
     cam->transform().SetPosition({0, -5.6f, 0});
+    // The table cloth behind the board fills the view and moves with the camera.
+    GameObject* cloth = WorldSprite("Background", art::UiBackground, {0, 0}, -10, cam);
+    if (auto& sprite = cloth->GetComponent<SpriteRenderer>()->sprite) {
+        float k = 2 * camera->orthographicSize / sprite->worldSize().y;
+        cloth->transform().SetLocalScale({k, k});
+    }
 
     GameObject* board = WorldSprite("Board", art::Board, {0, 0}, 0);
     const float r = 0.31f;
@@ -178,7 +186,8 @@ void TogglesCard(GameObject* content) {
     UIFactory::CreateCheckbox(card, "Remember", "Remember me", true, {kInner, 100});
     Text* status = Status(card, "ToggleStatus", "Sound on, music off");
     auto refresh = [s = Ref<Toggle>(sound), m = Ref<Toggle>(music), t = Ref<Text>(status)](bool) {
-        if (s && m && t) t->text = fmt::format("Sound {}, music {}", s->isOn() ? "on" : "off", m->isOn() ? "on" : "off");
+        if (s && m && t)
+            t->text = fmt::format("Sound {}, music {}", s->isOn() ? "on" : "off", m->isOn() ? "on" : "off");
     };
     sound->onValueChanged.Subscribe(refresh);
     music->onValueChanged.Subscribe(refresh);
@@ -198,7 +207,8 @@ void SliderCard(GameObject* content) {
 
 void DropdownCard(GameObject* content) {
     GameObject* card = Card(content, "Dropdowns", "Dropdown");
-    Dropdown* d = UIFactory::CreateDropdown(card, "Difficulty", {"Easy", "Medium", "Hard", "Expert"}, {kInner, 116});
+    Dropdown* d =
+        UIFactory::CreateDropdown(card, "Difficulty", {"Easy", "Medium", "Hard", "Expert"}, {kInner, 116});
     d->SetValueWithoutNotify(1);
     Text* status = Status(card, "DifficultyStatus", "Bot level: Medium");
     d->onValueChanged.Subscribe([t = Ref<Text>(status), dd = Ref<Dropdown>(d)](int v) {
@@ -211,7 +221,8 @@ void InputsCard(GameObject* content) {
     InputField* user = UIFactory::CreateInputField(card, "Username", "Username (16 characters)");
     user->characterLimit = 16;
     UIFactory::CreateInputField(card, "Password", "Password", ContentType::Password);
-    InputField* phone = UIFactory::CreateInputField(card, "Phone", "Mobile number (digits only)", ContentType::DigitsOnly);
+    InputField* phone =
+        UIFactory::CreateInputField(card, "Phone", "Mobile number (digits only)", ContentType::DigitsOnly);
     phone->characterLimit = 10;
     Text* echo = Status(card, "Echo", "Hello, player");
     user->onValueChanged.Subscribe([t = Ref<Text>(echo)](const std::string& s) {
@@ -252,10 +263,22 @@ void ImagesCard(GameObject* content) {
     grid->spacing = {30, 30};
     grid->childAlignment = TextAnchor::UpperLeft;
     grid->fitContentHeight = true;
-    for (const char* name : {art::IconCoin, art::IconGem, art::IconLock, art::IconCheck, art::IconChat, art::IconSettings,
-                             art::IconTrophy, art::IconMusic, art::IconSoundOn, art::IconSoundOff, art::IconBack,
-                             art::IconClose})
+    for (const char* name : {art::IconCoin, art::IconGem, art::IconLock, art::IconCheck, art::IconChat,
+                             art::IconSettings, art::IconTrophy, art::IconMusic, art::IconSoundOn,
+                             art::IconSoundOff, art::IconBack, art::IconClose})
         UIFactory::CreateImage(icons->gameObject(), name, ArtSprites::Get(name), {120, 120});
+
+    Status(card, "UiArtLabel", "Game interface pieces");
+    auto* pieces = UIFactory::CreateRect(card, "UiArt", {kInner, 130});
+    auto* pgrid = pieces->gameObject()->AddComponent<GridLayoutGroup>();
+    pgrid->cellSize = {120, 120};
+    pgrid->spacing = {30, 30};
+    pgrid->childAlignment = TextAnchor::UpperLeft;
+    pgrid->fitContentHeight = true;
+    for (const char* name : {art::UiGlowRing, art::UiPowerCircle, art::UiArrow, art::UiAimDot, art::UiKnob,
+                             art::UiButtonRound, art::QueenHighlight, art::StrikerRing})
+        UIFactory::CreateImage(pieces->gameObject(), name, ArtSprites::Get(name), {120, 120})->color =
+            UIStyle::Accent;
 
     Status(card, "AvatarsLabel", "Avatars");
     auto* avatars = UIFactory::CreateRect(card, "Avatars", {kInner, 130});
@@ -278,7 +301,8 @@ void StrikersCard(GameObject* content) {
         Image* tile = UIFactory::CreatePanel(items, code, UIStyle::PanelLight, 36);
         tile->GetComponent<RectTransform>()->sizeDelta = {240, 280};
         tile->shadowColor = Color::Clear();
-        UIFactory::CreateImage(tile->gameObject(), "Skin", ArtSprites::Get(art::StrikerSprite(code)), {180, 180})
+        UIFactory::CreateImage(tile->gameObject(), "Skin", ArtSprites::Get(art::StrikerSprite(code)),
+                               {180, 180})
             ->GetComponent<RectTransform>()
             ->anchoredPosition = {0, 26};
         std::string label(code);
@@ -290,22 +314,26 @@ void StrikersCard(GameObject* content) {
     carousel->onBeginDrag.Subscribe([t = Ref<Text>(status)](const PointerEventData&) {
         if (t) t->text = "Dragging...";
     });
-    carousel->onEndDrag.Subscribe([t = Ref<Text>(status), c = Ref<ScrollRect>(carousel)](const PointerEventData&) {
-        if (t && c) t->text = fmt::format("Released at {:.0f}%", std::clamp(c->horizontalNormalizedPosition(), 0.0f, 1.0f) * 100);
-    });
+    carousel->onEndDrag.Subscribe(
+        [t = Ref<Text>(status), c = Ref<ScrollRect>(carousel)](const PointerEventData&) {
+            if (t && c)
+                t->text = fmt::format("Released at {:.0f}%",
+                                      std::clamp(c->horizontalNormalizedPosition(), 0.0f, 1.0f) * 100);
+        });
 }
 
 void GroupCard(GameObject* content) {
     GameObject* card = Card(content, "Group", "Canvas group");
-    Toggle* enable = UIFactory::CreateSwitch(card, "EnableGroup", "Enable the panel below", false, {kInner, 110});
+    Toggle* enable =
+        UIFactory::CreateSwitch(card, "EnableGroup", "Enable the panel below", false, {kInner, 110});
     Image* panel = UIFactory::CreatePanel(card, "Panel", UIStyle::PanelLight, 32);
     panel->shadowColor = Color::Clear();
     panel->GetComponent<RectTransform>()->sizeDelta = {kInner, 170};
     auto* group = panel->gameObject()->AddComponent<CanvasGroup>();
     group->alpha = 0.4f;
     group->interactable = false;
-    Button* inner = UIFactory::CreateButton(panel->gameObject(), "Inner", "Press me too", ButtonStyle::Secondary,
-                                            {500, 120});
+    Button* inner = UIFactory::CreateButton(panel->gameObject(), "Inner", "Press me too",
+                                            ButtonStyle::Secondary, {500, 120});
     Text* status = Status(card, "GroupStatus", "The panel is disabled");
     inner->onClick.Subscribe([t = Ref<Text>(status), n = 0]() mutable {
         ++n;
@@ -385,6 +413,8 @@ void BuildWidgetGallery() {
 
 }  // namespace
 
-void RegisterWidgetGallery() { SceneManager::Register("WidgetGallery", BuildWidgetGallery); }
+void RegisterWidgetGallery() {
+    SceneManager::Register("WidgetGallery", BuildWidgetGallery);
+}
 
 }  // namespace carrom

@@ -34,7 +34,9 @@ public:
         connected = ::connect(_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
     }
     ~Client() { ::close(_fd); }
-    void SendRaw(const std::string& text) { ASSERT_EQ(::send(_fd, text.data(), text.size(), MSG_NOSIGNAL), (ssize_t)text.size()); }
+    void SendRaw(const std::string& text) {
+        ASSERT_EQ(::send(_fd, text.data(), text.size(), MSG_NOSIGNAL), (ssize_t)text.size());
+    }
     void Send(const json& j) { SendRaw(j.dump() + "\n"); }
     std::optional<json> TryRead() {
         char buf[4096];
@@ -60,8 +62,8 @@ protected:
         AppOptions options;
         options.automationPath = path;
         SceneManager::Register("AutomationTestScreen", [this] { Build(); });
-        app = std::make_unique<test::HeadlessApp>([](Application& a) { InstallPresentation(a, {.nullRenderer = true}); },
-                                                  options);
+        app = std::make_unique<test::HeadlessApp>(
+            [](Application& a) { InstallPresentation(a, {.nullRenderer = true}); }, options);
         app->Load("AutomationTestScreen");
         app->Step();
         client = std::make_unique<Client>(path);
@@ -89,8 +91,8 @@ protected:
         ScrollRect* list = UIFactory::CreateScrollView(c, "List", {800, 300});
         list->GetComponent<RectTransform>()->Place({0.5f, 0}, {0, 20}, {800, 300});
         for (int i = 0; i < 6; ++i) {
-            Button* b = UIFactory::CreateButton(list->content->gameObject(), "Item" + std::to_string(i), "Item",
-                                                ButtonStyle::Primary, {800, 200});
+            Button* b = UIFactory::CreateButton(list->content->gameObject(), "Item" + std::to_string(i),
+                                                "Item", ButtonStyle::Primary, {800, 200});
             b->onClick.Subscribe([this, i] { label->text = "item " + std::to_string(i); });
         }
     }
@@ -119,7 +121,7 @@ protected:
 };
 
 TEST_F(Automation, SocketIsPrivateToTheUser) {
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
     EXPECT_EQ(st.st_mode & 077, 0u);
@@ -139,7 +141,8 @@ TEST_F(Automation, ReadsTheScreenItsObjectsAndTheirState) {
     button->gameObject()->SetActive(false);
     json off = Ask({{"cmd", "get"}, {"path", "UI/Go"}});
     EXPECT_EQ(off["active"], false);
-    EXPECT_EQ(Ask({{"cmd", "get"}, {"path", "UI/Nope"}}), (json{{"ok", false}, {"error", "no object at \"UI/Nope\""}}));
+    EXPECT_EQ(Ask({{"cmd", "get"}, {"path", "UI/Nope"}}),
+              (json{{"ok", false}, {"error", "no object at \"UI/Nope\""}}));
 }
 
 TEST_F(Automation, ClickGoesThroughThePointerAndReportsWhatBlocksIt) {
@@ -178,7 +181,8 @@ TEST_F(Automation, TypeAppliesTheFieldsRulesAndReadsBackMasked) {
 }
 
 TEST_F(Automation, WaitAnswersWhenTheConditionHoldsWithoutHoldingFrames) {
-    client->Send({{"cmd", "wait"}, {"path", "UI/Label"}, {"until", "text"}, {"text", "later"}, {"timeout", 30}});
+    client->Send(
+        {{"cmd", "wait"}, {"path", "UI/Label"}, {"until", "text"}, {"text", "later"}, {"timeout", 30}});
     client->Send({{"cmd", "screen"}});  // queued behind the wait
     std::uint64_t before = Engine::Get().frameCount();
     for (int i = 0; i < 5; ++i) {
@@ -241,8 +245,10 @@ TEST_F(Automation, MalformedCommandsGetErrorsAndTheConnectionLives) {
         client->SendRaw(c.line + "\n");
         json r = Await();
         EXPECT_EQ(r["ok"], false);
-        if (!c.error.empty()) EXPECT_EQ(r["error"], c.error);
-        else EXPECT_EQ(r["error"].get<std::string>().rfind("bad arguments", 0), 0u);
+        if (!c.error.empty())
+            EXPECT_EQ(r["error"], c.error);
+        else
+            EXPECT_EQ(r["error"].get<std::string>().rfind("bad arguments", 0), 0u);
     }
     EXPECT_EQ(Ask({{"cmd", "screen"}})["ok"], true);
 }

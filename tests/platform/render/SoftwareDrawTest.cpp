@@ -122,8 +122,10 @@ TEST_F(SoftwareDraw, RoundedShapesAreFilledInsideAndClearAtTheCorners) {
     for (auto& pr : probes) {
         SCOPED_TRACE(testing::Message() << pr.x << "," << pr.y);
         Color32 c = PixelAt(pr.x, pr.y);
-        if (pr.filled) EXPECT_GT(c.b, 240);
-        else EXPECT_LT(c.b, 10);
+        if (pr.filled)
+            EXPECT_GT(c.b, 240);
+        else
+            EXPECT_LT(c.b, 10);
     }
 }
 

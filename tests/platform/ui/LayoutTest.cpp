@@ -1,7 +1,7 @@
+#include "UiFixture.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/VerticalLayoutGroup.h"
-#include "UiFixture.h"
 
 using namespace carrom;
 using namespace carrom::test;
@@ -69,8 +69,8 @@ TEST_F(LayoutTest, CanvasScaleKeepsTheReferenceAreaVisible) {
         float match, scale;
     } cases[] = {
         {540, 960, ScreenMatchMode::Expand, 0, 0.5f},
-        {1080, 960, ScreenMatchMode::Expand, 0, 0.5f},   // wide: height decides
-        {540, 1920, ScreenMatchMode::Expand, 0, 0.5f},   // tall: width decides
+        {1080, 960, ScreenMatchMode::Expand, 0, 0.5f},  // wide: height decides
+        {540, 1920, ScreenMatchMode::Expand, 0, 0.5f},  // tall: width decides
         {2160, 1920, ScreenMatchMode::MatchWidthOrHeight, 0, 2.0f},
         {2160, 1920, ScreenMatchMode::MatchWidthOrHeight, 1, 1.0f},
         {2160, 1920, ScreenMatchMode::MatchWidthOrHeight, 0.5f, 1.41421f},

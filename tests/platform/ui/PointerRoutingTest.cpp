@@ -2,12 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "UiFixture.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/BackKey.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectMask2D.h"
-#include "UiFixture.h"
 
 using namespace carrom;
 using namespace carrom::test;
@@ -24,13 +24,20 @@ TEST_F(PointerRouting, TopMostInteractableElementGetsTheClick) {
     } cases[] = {
         {"later sibling is on top", [](Button*, GameObject*) {}, 0, 1},
         {"group that lets the pointer through",
-         [](Button* over, GameObject*) { over->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false; }, 1, 0},
+         [](Button* over, GameObject*) {
+             over->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false;
+         },
+         1, 0},
         {"non-interactable group still blocks",
-         [](Button* over, GameObject*) { over->gameObject()->AddComponent<CanvasGroup>()->interactable = false; }, 0, 0},
+         [](Button* over, GameObject*) {
+             over->gameObject()->AddComponent<CanvasGroup>()->interactable = false;
+         },
+         0, 0},
         // Alpha only fades; a faded-out panel keeps the pointer until blocksRaycasts is off.
         {"transparent group still takes the pointer",
          [](Button* over, GameObject*) { over->gameObject()->AddComponent<CanvasGroup>()->alpha = 0; }, 0, 1},
-        {"inactive element is not hit", [](Button* over, GameObject*) { over->gameObject()->SetActive(false); }, 1, 0},
+        {"inactive element is not hit",
+         [](Button* over, GameObject*) { over->gameObject()->SetActive(false); }, 1, 0},
         {"lower canvas order is below, whatever the creation order",
          [](Button*, GameObject* c) { c->GetComponent<Canvas>()->sortingOrder = -1; }, 1, 0},
         {"masked out where the point lies",

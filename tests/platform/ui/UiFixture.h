@@ -18,7 +18,8 @@ namespace carrom::test {
 class UiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        app = std::make_unique<HeadlessApp>([](Application& a) { InstallPresentation(a, {.nullRenderer = true}); });
+        app = std::make_unique<HeadlessApp>(
+            [](Application& a) { InstallPresentation(a, {.nullRenderer = true}); });
         canvas = UIFactory::CreateCanvas("Canvas")->gameObject();
         app->Step();
     }

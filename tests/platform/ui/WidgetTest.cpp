@@ -60,7 +60,13 @@ TEST_F(Widgets, InputFieldFiltersMasksAndLimitsTypedText) {
         {ContentType::Pin, 4, "12345", "1234", "\u2022\u2022\u2022\u2022"},
         {ContentType::IntegerNumber, 0, "-12-3", "-123", "-123"},
         // The limit counts UTF-16 units: the emoji takes two.
-        {ContentType::Standard, 5, "ab\xF0\x9F\x98\x80" "cd", "ab\xF0\x9F\x98\x80" "c", "ab\xF0\x9F\x98\x80" "c"},
+        {ContentType::Standard, 5,
+         "ab\xF0\x9F\x98\x80"
+         "cd",
+         "ab\xF0\x9F\x98\x80"
+         "c",
+         "ab\xF0\x9F\x98\x80"
+         "c"},
         {ContentType::Standard, 3, "a\tb\nc d", "abc", "abc"},
     };
     for (const Case& c : cases) {
@@ -147,8 +153,8 @@ ScrollFixture MakeList(GameObject* canvas) {
     f.scroll = UIFactory::CreateScrollView(canvas, "Scroll", {800, 600}, true, 24);
     f.scroll->GetComponent<RectTransform>()->Place({0, 0}, {140, 600}, {800, 600});
     for (int i = 0; i < 10; ++i)
-        f.rows.push_back(UIFactory::CreateButton(f.scroll->content->gameObject(), "Row" + std::to_string(i), "Row",
-                                                 ButtonStyle::Primary, {800, 200}));
+        f.rows.push_back(UIFactory::CreateButton(f.scroll->content->gameObject(), "Row" + std::to_string(i),
+                                                 "Row", ButtonStyle::Primary, {800, 200}));
     return f;
 }
 
