@@ -61,7 +61,7 @@ struct CoinLook {
 PixelImage Coin(const CoinLook& k, bool queenStar, std::uint32_t seed) {
     const float r = kCoinRadius * kPiecePixelsPerUnit;
     const Star star(0, 0, 0.36f * r, 5, 0.45f);
-    return Disc(r, [&](float dx, float dy, float t, float a) {
+    return Disc(r, [&](float dx, float dy, float t, float) {
         Color c = Mix(k.centre, k.rim, t * t);
         c = Shade(c, 1.0f + k.grain * (ValueNoise(dx * 0.15f, dy * 0.9f, seed) - 0.5f));
         c = Groove(c, t, r, 0.76f, k.grooveDark, k.grooveLight);
@@ -74,7 +74,6 @@ PixelImage Coin(const CoinLook& k, bool queenStar, std::uint32_t seed) {
         } else {
             c = Groove(c, t, r, 0.22f, k.grooveDark, k.grooveLight, 0.6f);
         }
-        (void)a;
         return c;
     });
 }

@@ -10,8 +10,6 @@ namespace carrom::art {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
 // A raised white shape: soft shadow below, top-to-bottom gradient, a darker lip at the
 // bottom and a thin highlight along the top edge.
 template <typename Sd>
@@ -189,7 +187,6 @@ void AddUi(ArtLibrary& lib) {
     lib.Add({UiAimDot, AimDot(), ppu});
     lib.Add({UiPowerCircle, PowerCircle(), ppu});
     lib.Add({UiBackground, Background(), ppu});
-    (void)kPi;
 }
 
 }  // namespace carrom::art

@@ -78,10 +78,11 @@ TEST(ArtLibraryTest, PiecesFillTheirColliderRadius) {
         float radius;
     };
     std::vector<Case> cases = {{art::CoinWhite, 0.31f}, {art::CoinBlack, 0.31f}, {art::Queen, 0.31f}};
-    for (const char* code : art::StrikerCodes) cases.push_back({nullptr, 0.45f});
-    int strikerIndex = 0;
+    std::vector<std::string> strikers;
+    for (const char* code : art::StrikerCodes) strikers.push_back(art::StrikerSprite(code));
+    for (const auto& name : strikers) cases.push_back({name.c_str(), 0.45f});
     for (const Case& c : cases) {
-        const std::string name = c.name ? c.name : art::StrikerSprite(art::StrikerCodes[strikerIndex++]);
+        const std::string name = c.name;
         const SpriteArt& s = *Lib().Find(name);
         EXPECT_GE(s.worldWidth(), 2 * c.radius) << name;
         EXPECT_LE(s.worldWidth(), 2 * c.radius + 0.05f) << name;
