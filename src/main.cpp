@@ -3,10 +3,12 @@
 #include <cstdio>
 
 #include "platform/app/Application.h"
+#include "platform/audio/AudioModule.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
+#include "platform/storage/Settings.h"
 #include "platform/ui/Presentation.h"
 #include "platform/ui/WidgetGalleryScene.h"
 
@@ -33,6 +35,8 @@ int main(int argc, char** argv) {
     Application app(options);
     // Window, drawing, UI input and, with --automation, the automation driver.
     InstallPresentation(app);
+    // Sound; headless runs record plays without a device.
+    app.AddModule(std::make_unique<AudioModule>(options.headless ? AudioModule::Kind::Null : AudioModule::Kind::Auto));
     RegisterScreens();
     if (!app.Init()) return 1;
 
@@ -42,5 +46,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     Engine::Get().SwitchTo(first);
-    return app.Run();
+    int code = app.Run();
+    Settings::Save();
+    return code;
 }
