@@ -15,6 +15,7 @@ public:
 
     void BeginFrame(Color32) override { textureDraws = geometryDraws = 0; }
     void DrawTexture(const Texture&, const TextureDraw&) override { ++textureDraws; }
+    void FillRect(const Rect&, Color32) override { ++geometryDraws; }
     void DrawGeometry(const Texture*, const Vertex*, int, const int*, int) override { ++geometryDraws; }
     void SetClip(const Rect*) override {}
     bool ReadPixels(std::vector<std::uint8_t>&, int&, int&) override { return false; }

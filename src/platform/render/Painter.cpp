@@ -88,15 +88,31 @@ void Painter::Outline(const Rect& r, float radius, int segments, std::vector<Vec
 
 void Painter::FillRoundedRect(const Rect& r, float radius, Color32 top, Color32 bottom, float feather) {
     if (r.width <= 0 || r.height <= 0 || (top.a == 0 && bottom.a == 0)) return;
-    BeginBatch(nullptr);
     feather = std::max(feather, 0.01f);
     Rect core = Inset(r, feather * 0.5f);
-    float coreRadius = std::max(0.0f, radius - feather * 0.5f);
-    Outline(core, coreRadius, SegmentsFor(coreRadius + feather), _points, _normals);
+    float coreRadius = std::clamp(radius - feather * 0.5f, 0.0f, std::min(core.width, core.height) * 0.5f);
+    int segments = SegmentsFor(coreRadius + feather);
+    Outline(core, coreRadius, segments, _points, _normals);
     auto colorAt = [&](float y) { return Lerp(top, bottom, std::clamp((y - r.y) / r.height, 0.0f, 1.0f)); };
 
-    Vector2 mid = core.center();
-    int center = AddVertex(mid, colorAt(mid.y));
+    // The inside, in whole pixels, goes as plain rectangles (cheap for the software
+    // renderer); triangles cover only the rim between it and the rounded edge.
+    float ix0 = std::ceil(core.x + coreRadius), iy0 = std::ceil(core.y + coreRadius);
+    float ix1 = std::floor(core.xMax() - coreRadius), iy1 = std::floor(core.yMax() - coreRadius);
+    bool split = !_rotating && ix1 - ix0 >= 8 && iy1 - iy0 >= 8;
+
+    if (split) {
+        Flush();
+        if (top == bottom) {
+            _backend.FillRect({ix0, iy0, ix1 - ix0, iy1 - iy0}, top);
+        } else {
+            for (float y = iy0; y < iy1; y += 2) {
+                float h = std::min(2.0f, iy1 - y);
+                _backend.FillRect({ix0, y, ix1 - ix0, h}, colorAt(y + h * 0.5f));
+            }
+        }
+    }
+    BeginBatch(nullptr);
     int first = static_cast<int>(_vertices.size());
     int n = static_cast<int>(_points.size());
     for (int i = 0; i < n; ++i) {
@@ -106,9 +122,26 @@ void Painter::FillRoundedRect(const Rect& r, float radius, Color32 top, Color32 
     }
     for (int i = 0; i < n; ++i) {
         int a = first + 2 * i, b = first + 2 * ((i + 1) % n);
-        AddTriangle(center, a, b);
         AddTriangle(a, a + 1, b + 1);
         AddTriangle(a, b + 1, b);
+    }
+    if (!split) {
+        Vector2 mid = core.center();
+        int center = AddVertex(mid, colorAt(mid.y));
+        for (int i = 0; i < n; ++i) AddTriangle(center, first + 2 * i, first + 2 * ((i + 1) % n));
+        return;
+    }
+    const Vector2 innerCorners[4] = {{ix0, iy0}, {ix1, iy0}, {ix1, iy1}, {ix0, iy1}};
+    int corner[4];
+    for (int c = 0; c < 4; ++c) corner[c] = AddVertex(innerCorners[c], colorAt(innerCorners[c].y));
+    const int perCorner = segments + 1;
+    for (int c = 0; c < 4; ++c) {
+        int start = c * perCorner;
+        for (int i = 0; i < segments; ++i) AddTriangle(corner[c], first + 2 * (start + i), first + 2 * (start + i + 1));
+        // The straight edge to the next corner.
+        int last = first + 2 * (start + segments), next = first + 2 * (((c + 1) % 4) * perCorner);
+        AddTriangle(corner[c], last, next);
+        AddTriangle(corner[c], next, corner[(c + 1) % 4]);
     }
 }
 

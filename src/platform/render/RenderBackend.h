@@ -51,6 +51,8 @@ public:
 
     virtual void BeginFrame(Color32 clear) = 0;
     virtual void DrawTexture(const Texture& texture, const TextureDraw& draw) = 0;
+    // A blended rectangle; whole pixels (the painter snaps the rectangles it sends).
+    virtual void FillRect(const Rect& rect, Color32 color) = 0;
     // Triangles; `texture` may be null for coloured geometry. `uv` are 0..1.
     virtual void DrawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount,
                               const int* indices, int indexCount) = 0;

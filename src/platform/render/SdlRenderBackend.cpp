@@ -209,6 +209,9 @@ SDL_Texture* SdlRenderBackend::Upload(const Texture& texture) {
     auto* t = static_cast<SDL_Texture*>(n.handle.get());
     SDL_UpdateTexture(t, nullptr, texture.pixels().data(), texture.width() * 4);
     n.version = texture.version();
+    const auto& px = texture.pixels();
+    n.opaque = true;
+    for (size_t i = 3; i < px.size() && n.opaque; i += 4) n.opaque = px[i] == 255;
     return t;
 }
 
@@ -217,13 +220,26 @@ void SdlRenderBackend::DrawTexture(const Texture& texture, const TextureDraw& d)
     if (!t || d.tint.a == 0) return;
     SDL_SetTextureColorMod(t, d.tint.r, d.tint.g, d.tint.b);
     SDL_SetTextureAlphaMod(t, d.tint.a);
+    // Opaque pictures drawn opaque skip blending, which the software renderer pays per pixel.
+    bool opaque = texture.native().opaque && d.tint.a == 255;
+    SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_Rect src{static_cast<int>(std::lround(d.source.x)), static_cast<int>(std::lround(d.source.y)),
                  static_cast<int>(std::lround(d.source.width)),
                  static_cast<int>(std::lround(d.source.height))};
     SDL_FRect dst{d.destination.x, d.destination.y, d.destination.width, d.destination.height};
     SDL_FPoint center{d.center.x, d.center.y};
     int flip = (d.flipX ? SDL_FLIP_HORIZONTAL : 0) | (d.flipY ? SDL_FLIP_VERTICAL : 0);
-    SDL_RenderCopyExF(_renderer, t, &src, &dst, d.angle, &center, static_cast<SDL_RendererFlip>(flip));
+    // The plain copy is much cheaper than the rotating one in the software renderer.
+    if (flip == 0 && d.angle == 0) SDL_RenderCopyF(_renderer, t, &src, &dst);
+    else SDL_RenderCopyExF(_renderer, t, &src, &dst, d.angle, &center, static_cast<SDL_RendererFlip>(flip));
+}
+
+void SdlRenderBackend::FillRect(const Rect& r, Color32 c) {
+    if (!_renderer || c.a == 0 || r.width <= 0 || r.height <= 0) return;
+    SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+    SDL_Rect ir{static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
+                static_cast<int>(std::lround(r.width)), static_cast<int>(std::lround(r.height))};
+    SDL_RenderFillRect(_renderer, &ir);
 }
 
 void SdlRenderBackend::DrawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount,
@@ -234,6 +250,7 @@ void SdlRenderBackend::DrawGeometry(const Texture* texture, const Vertex* vertic
     if (t) {
         SDL_SetTextureColorMod(t, 255, 255, 255);
         SDL_SetTextureAlphaMod(t, 255);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     }
     SDL_RenderGeometry(_renderer, t, reinterpret_cast<const SDL_Vertex*>(vertices), vertexCount, indices,
                        indexCount);

@@ -27,6 +27,7 @@ public:
 
     void BeginFrame(Color32 clear) override;
     void DrawTexture(const Texture& texture, const TextureDraw& draw) override;
+    void FillRect(const Rect& rect, Color32 color) override;
     void DrawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
                       int indexCount) override;
     void SetClip(const Rect* clip) override;

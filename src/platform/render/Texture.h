@@ -39,6 +39,7 @@ public:
         std::uint64_t owner = 0;
         std::uint64_t version = 0;
         int width = 0, height = 0;
+        bool opaque = false;  // every pixel's alpha is 255
     };
     Native& native() const { return _native; }
 

@@ -2,6 +2,7 @@
 // pixels back: what the player would see, without a display.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -127,6 +128,31 @@ TEST_F(SoftwareDraw, RoundedShapesAreFilledInsideAndClearAtTheCorners) {
         else
             EXPECT_LT(c.b, 10);
     }
+}
+
+TEST_F(SoftwareDraw, TranslucentShapesBlendOnceEverywhereInside) {
+    // The inside is drawn as rectangles and the rim as triangles: no seam may blend twice
+    // or be left out.
+    const Rect box{20.3f, 30.6f, 150.2f, 120.7f};
+    const float radius = 25;
+    render->overlays.push_back([&](Painter& p) { p.FillRoundedRect(box, radius, {0, 0, 255, 128}); });
+    render->DrawFrame();
+    int w = 0, h = 0;
+    ASSERT_TRUE(render->backend().ReadPixels(pixels, w, h));
+    int checked = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            // Signed distance from the rounded rectangle's edge at the pixel's centre.
+            float px = x + 0.5f - box.center().x, py = y + 0.5f - box.center().y;
+            float qx = std::fabs(px) - (box.width * 0.5f - radius), qy = std::fabs(py) - (box.height * 0.5f - radius);
+            float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f);
+            // The rasteriser places edges within about a pixel; stay clear of them.
+            if (outside - radius > -2.5f) continue;
+            ++checked;
+            ASSERT_NEAR(pixels[(static_cast<size_t>(y) * w + x) * 4 + 2], 128, 2) << x << "," << y;
+        }
+    }
+    EXPECT_GT(checked, 15000);
 }
 
 TEST_F(SoftwareDraw, RadialFillCoversOnlyTheSweptPart) {
