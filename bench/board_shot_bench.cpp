@@ -1,0 +1,94 @@
+// A straight full-power break from the centre of the baseline through the board the game plays
+// on: BoardLayout's pieces, cushions, pocket triggers and striker, with their contact handlers
+// (impact sounds, pocket detection), and PhysicsManager's watch (speed cap and rest test after
+// every step) until it reports the shot over. The Box2D baseline of the same shot is
+// BM_ShotBox2DAlone in physics_shot_bench.
+//
+// BM_BoardShotSimulation steps the physics and the watch's waits only: the simulation's cost.
+// BM_BoardShotEngineFrames runs whole engine frames (one physics step each), which adds the
+// per-frame logic of every object on the screen; BM_BoardIdleFrames is that logic alone.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "board/BoardLayout.h"
+#include "board/PhysicsManager.h"
+#include "board/StrikerController.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Scheduler.h"
+#include "platform/core/Time.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody2D.h"
+
+namespace carrom {
+namespace {
+
+constexpr double kStep = 0.02;
+constexpr int kMaxSteps = 1000;
+
+BoardParts Fresh() {
+    Engine::Get().Reset();
+    BoardParts parts;
+    SceneManager::Register("BenchBoard", [&parts] { parts = BoardLayout::Build(); });
+    Engine::Get().SwitchTo("BenchBoard");
+    for (GameObject* g : parts.pieces) parts.physics->RegisterPiece(g->GetComponent<Rigidbody2D>());
+    parts.physics->RegisterStriker(parts.striker->body());
+    Engine::Get().Frame(kStep);  // starts every component
+    return parts;
+}
+
+template <typename Step>
+void ShotToRest(benchmark::State& state, Step&& step) {
+    Log::SetConsoleEnabled(false);
+    int steps = 0;
+    float simulated = 0;
+    for (auto _ : state) {
+        BoardParts parts = Fresh();
+        auto start = std::chrono::steady_clock::now();
+        parts.striker->body()->AddForce({0, BoardValues::MaxForce}, ForceMode2D::Impulse);
+        parts.physics->StartWatching();
+        for (steps = 0; parts.physics->IsSimulating() && steps < kMaxSteps; ++steps) step();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        simulated = parts.physics->LastSimDuration();
+    }
+    state.counters["steps"] = steps;
+    state.counters["simulated_s"] = simulated;
+    Engine::Get().Reset();
+}
+
+void BM_BoardShotSimulation(benchmark::State& state) {
+    ShotToRest(state, [] {
+        Time::inFixedStep = true;
+        Time::fixedTime += kStep;
+        PhysicsWorld::Get().Step(static_cast<float>(kStep));
+        Scheduler::Get().ResumeFixedWaits();
+        Time::inFixedStep = false;
+        Scheduler::Get().Tick(kStep);
+    });
+}
+
+void BM_BoardShotEngineFrames(benchmark::State& state) {
+    ShotToRest(state, [] { Engine::Get().Frame(kStep); });
+}
+
+void BM_BoardIdleFrames(benchmark::State& state) {
+    Log::SetConsoleEnabled(false);
+    for (auto _ : state) {
+        BoardParts parts = Fresh();
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 200; ++i) Engine::Get().Frame(kStep);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 200);
+    }
+    Engine::Get().Reset();
+}
+
+// Building a board takes longer than the shot: fixed iteration counts keep the run short.
+BENCHMARK(BM_BoardShotSimulation)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(25);
+BENCHMARK(BM_BoardShotEngineFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(25);
+BENCHMARK(BM_BoardIdleFrames)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(10)->Repetitions(5);
+
+}  // namespace
+}  // namespace carrom
