@@ -15,9 +15,10 @@ int WorldRenderer::Draw(Painter& painter) {
     if (!camera) return 0;
     const auto& enabled = SpriteRenderer::Enabled();
     _order.assign(enabled.begin(), enabled.end());
-    std::stable_sort(_order.begin(), _order.end(), [](const SpriteRenderer* a, const SpriteRenderer* b) {
-        return a->sortingOrder < b->sortingOrder;
-    });
+    // Insertion sort: stable without the buffer std::stable_sort allocates each frame.
+    for (size_t i = 1; i < _order.size(); ++i)
+        for (size_t j = i; j > 0 && _order[j]->sortingOrder < _order[j - 1]->sortingOrder; --j)
+            std::swap(_order[j], _order[j - 1]);
     int drawn = 0;
     for (SpriteRenderer* r : _order) {
         if (!r->sprite || !r->sprite->texture() || r->color.a <= 0) continue;

@@ -155,9 +155,12 @@ bool Canvas::Raycast(Vector2 point, UIRaycastHit& hit) {
 }
 
 const std::vector<Canvas*>& Canvas::Ordered() {
+    // Insertion sort: stable, in place (std::stable_sort takes a buffer every frame) and
+    // linear for the already sorted list of most frames.
     auto& all = Registry();
-    std::stable_sort(all.begin(), all.end(),
-                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    for (size_t i = 1; i < all.size(); ++i)
+        for (size_t j = i; j > 0 && all[j]->sortingOrder < all[j - 1]->sortingOrder; --j)
+            std::swap(all[j], all[j - 1]);
     return all;
 }
 
