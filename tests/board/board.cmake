@@ -1,4 +1,7 @@
 carrom_test(BoardTest LABEL board
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/PhysicsManagerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PocketTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StrikerPlacementTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StrikerLaunchTest.cpp
   LIBS carrom_board carrom_test_support)
