@@ -13,7 +13,9 @@ using namespace carrom;
 
 namespace {
 
-void Op(std::string& s, int b) { s.push_back(static_cast<char>(b)); }
+void Op(std::string& s, int b) {
+    s.push_back(static_cast<char>(b));
+}
 void Float32(std::string& s, float v) {
     Op(s, 0xca);
     std::uint32_t bits;
@@ -37,10 +39,14 @@ std::string FullState() {
     Op(s, 0x8b), WriteString(s, "sid_a");
     for (int f = 12; f <= 19; ++f) {
         Op(s, 0x80 | f);
-        if (f == 14 || f == 15) WriteString(s, "");
-        else if (f == 16) WriteString(s, "CLASSIC");
-        else if (f == 17) WriteNumber(s, 120);
-        else Op(s, 0);
+        if (f == 14 || f == 15)
+            WriteString(s, "");
+        else if (f == 16)
+            WriteString(s, "CLASSIC");
+        else if (f == 17)
+            WriteNumber(s, 120);
+        else
+            Op(s, 0);
     }
     Op(s, 0xff), Op(s, 1);
     for (int p = 0; p < 2; ++p) {
@@ -50,7 +56,8 @@ std::string FullState() {
     for (int i = 0; i < 19; ++i) Op(s, 0x80), Op(s, i), Op(s, 3 + i);
     for (int p = 0; p < 2; ++p) {
         Op(s, 0xff), Op(s, 23 + p);
-        const char* strings[] = {p ? "sid_b" : "sid_a", "user-123456", "Player Name", "https://cdn.example/avatars/1.png"};
+        const char* strings[] = {p ? "sid_b" : "sid_a", "user-123456", "Player Name",
+                                 "https://cdn.example/avatars/1.png"};
         for (int f = 0; f < 4; ++f) Op(s, 0x80 | f), WriteString(s, strings[f]);
         Op(s, 0x84), WriteNumber(s, p);
         Op(s, 0x85), WriteNumber(s, 3);
@@ -99,7 +106,8 @@ void BM_ApplyTurnPatch(benchmark::State& st) {
         OpResult r = decoder.Apply(patch);
         benchmark::DoNotOptimize(r.ok);
     }
-    if (state.currentTurn != "sid_b" || !state.pieces[5].pocketed) st.SkipWithError("the patch did not apply");
+    if (state.currentTurn != "sid_b" || !state.pieces[5].pocketed)
+        st.SkipWithError("the patch did not apply");
     st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * patch.size()));
     st.counters["patch_bytes"] = static_cast<double>(patch.size());
 }

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     std::string_view frame(reinterpret_cast<const char*>(data), size);
     if (frame.empty()) return 0;
     RoomFrame::JoinRoomInfo join;
-    if (RoomFrame::ParseJoinRoom(frame, join)) (void)CheckReflection(join.reflection, SchemaOf<CarromState>());
+    if (RoomFrame::ParseJoinRoom(frame, join))
+        (void)CheckReflection(join.reflection, SchemaOf<CarromState>());
     int code;
     std::string message;
     (void)RoomFrame::ParseError(frame, code, message);

@@ -8,9 +8,14 @@ MsgPackMap ShotReplayData::ToPayload() const {
     MsgPackMap m;
     m.Set("pieceIds", pieceIds).Set("trackStart", trackStart).Set("trackLen", trackLen);
     m.Set("trackT", trackT).Set("trackX", trackX).Set("trackY", trackY);
-    m.Set("strikerT", strikerT).Set("strikerX", strikerX).Set("strikerY", strikerY).Set("strikerSpeed", strikerSpeed);
+    m.Set("strikerT", strikerT)
+        .Set("strikerX", strikerX)
+        .Set("strikerY", strikerY)
+        .Set("strikerSpeed", strikerSpeed);
     m.Set("pt", pt).Set("pid", pid).Set("pex", pex).Set("pey", pey);
-    m.Set("strikerPocketT", strikerPocketT).Set("strikerPocketX", strikerPocketX).Set("strikerPocketY", strikerPocketY);
+    m.Set("strikerPocketT", strikerPocketT)
+        .Set("strikerPocketX", strikerPocketX)
+        .Set("strikerPocketY", strikerPocketY);
     m.Set("st", st).Set("snd", snd).Set("sspd", sspd);
     m.Set("duration", duration);
     return m;
@@ -45,7 +50,9 @@ ShotReplayData ShotReplayData::FromPayload(const MsgPackValue& p) {
 
 // ---- outgoing ----
 
-MsgPackMap StrikerPosMsg::ToPayload() const { return MsgPackMap().Set("x", x).Set("y", y); }
+MsgPackMap StrikerPosMsg::ToPayload() const {
+    return MsgPackMap().Set("x", x).Set("y", y);
+}
 
 MsgPackMap StrikerAimMsg::ToPayload() const {
     return MsgPackMap().Set("x", x).Set("y", y).Set("dx", dx).Set("dy", dy).Set("aiming", aiming);
@@ -59,7 +66,8 @@ MsgPackMap SimDoneMsg::ToPayload() const {
     std::vector<MsgPackMap> pieces;
     pieces.reserve(piecePositions.size());
     for (const auto& p : piecePositions)
-        pieces.push_back(MsgPackMap().Set("id", p.id).Set("x", p.x).Set("y", p.y).Set("pocketed", p.pocketed));
+        pieces.push_back(
+            MsgPackMap().Set("id", p.id).Set("x", p.x).Set("y", p.y).Set("pocketed", p.pocketed));
     std::vector<MsgPackMap> events;
     events.reserve(pocketEvents.size());
     for (const auto& id : pocketEvents) events.push_back(MsgPackMap().Set("id", id));
@@ -94,7 +102,9 @@ MsgPackMap BoardGeometryMsg::ToPayload() const {
         .Set("boardHalf", boardHalf);
 }
 
-MsgPackMap ChatSendMsg::ToPayload() const { return MsgPackMap().Set("id", id); }
+MsgPackMap ChatSendMsg::ToPayload() const {
+    return MsgPackMap().Set("id", id);
+}
 
 // ---- incoming ----
 
@@ -108,44 +118,70 @@ OpponentShotReplayMsg OpponentShotReplayMsg::FromPayload(const MsgPackValue& p) 
     return m;
 }
 
-SimResultMsg SimResultMsg::FromPayload(const MsgPackValue& p) { return {p.Float("simDuration")}; }
+SimResultMsg SimResultMsg::FromPayload(const MsgPackValue& p) {
+    return {p.Float("simDuration")};
+}
 
-OpponentPosMsg OpponentPosMsg::FromPayload(const MsgPackValue& p) { return {p.Float("x"), p.Float("y")}; }
+OpponentPosMsg OpponentPosMsg::FromPayload(const MsgPackValue& p) {
+    return {p.Float("x"), p.Float("y")};
+}
 
 OpponentAimMsg OpponentAimMsg::FromPayload(const MsgPackValue& p) {
     return {p.Float("x"), p.Float("y"), p.Float("dx"), p.Float("dy"), p.Bool("aiming")};
 }
 
-std::string InvalidStrikeReason(const MsgPackValue& p) { return p.AsString(); }
+std::string InvalidStrikeReason(const MsgPackValue& p) {
+    return p.AsString();
+}
 
-ChatMessageMsg ChatMessageMsg::FromPayload(const MsgPackValue& p) { return {p.String("bySessionId"), p.String("id")}; }
+ChatMessageMsg ChatMessageMsg::FromPayload(const MsgPackValue& p) {
+    return {p.String("bySessionId"), p.String("id")};
+}
 
-WalletMsg WalletMsg::FromPayload(const MsgPackValue& p) { return {p.Int("coins"), p.Int("gems")}; }
+WalletMsg WalletMsg::FromPayload(const MsgPackValue& p) {
+    return {p.Int("coins"), p.Int("gems")};
+}
 
-FoulMsg FoulMsg::FromPayload(const MsgPackValue& p) { return {p.String("by")}; }
+FoulMsg FoulMsg::FromPayload(const MsgPackValue& p) {
+    return {p.String("by")};
+}
 
-TurnTimeoutMsg TurnTimeoutMsg::FromPayload(const MsgPackValue& p) { return {p.String("sessionId")}; }
+TurnTimeoutMsg TurnTimeoutMsg::FromPayload(const MsgPackValue& p) {
+    return {p.String("sessionId")};
+}
 
-OpponentDisconnectedMsg OpponentDisconnectedMsg::FromPayload(const MsgPackValue& p) { return {p.Int("seconds")}; }
+OpponentDisconnectedMsg OpponentDisconnectedMsg::FromPayload(const MsgPackValue& p) {
+    return {p.Int("seconds")};
+}
 
-MatchAbortedMsg MatchAbortedMsg::FromPayload(const MsgPackValue& p) { return {p.String("reason")}; }
+MatchAbortedMsg MatchAbortedMsg::FromPayload(const MsgPackValue& p) {
+    return {p.String("reason")};
+}
 
 RematchOfferedMsg RematchOfferedMsg::FromPayload(const MsgPackValue& p) {
     return {p.String("fromSessionId"), p.Int("entryFee"), p.String("currency"), p.Int("timeoutMs")};
 }
 
-RematchWaitingMsg RematchWaitingMsg::FromPayload(const MsgPackValue& p) { return {p.Int("timeoutMs")}; }
+RematchWaitingMsg RematchWaitingMsg::FromPayload(const MsgPackValue& p) {
+    return {p.Int("timeoutMs")};
+}
 
-RematchGoMsg RematchGoMsg::FromPayload(const MsgPackValue& p) { return {p.String("roomId")}; }
+RematchGoMsg RematchGoMsg::FromPayload(const MsgPackValue& p) {
+    return {p.String("roomId")};
+}
 
-RematchInfoMsg RematchInfoMsg::FromPayload(const MsgPackValue& p) { return {p.String("reason"), p.String("bySessionId")}; }
+RematchInfoMsg RematchInfoMsg::FromPayload(const MsgPackValue& p) {
+    return {p.String("reason"), p.String("bySessionId")};
+}
 
 RematchInfoMsg RematchInfoMsg::FromPayload(const MsgPackValue& p, const std::string& fallbackReason) {
     if (p.IsNil()) return {fallbackReason, {}};
     return FromPayload(p);
 }
 
-MatchFoundMsg MatchFoundMsg::FromPayload(const MsgPackValue& p) { return {p.String("roomId")}; }
+MatchFoundMsg MatchFoundMsg::FromPayload(const MsgPackValue& p) {
+    return {p.String("roomId")};
+}
 
 SearchErrorMsg SearchErrorMsg::FromPayload(const MsgPackValue& p) {
     SearchErrorMsg m{p.String("reason"), p.String("message")};

@@ -81,7 +81,7 @@ struct SimDonePiece {
 struct SimDoneMsg {
     std::vector<SimDonePiece> piecePositions;  // every mapped piece, also those off the board
     float strikerX = 0, strikerY = 0;
-    std::vector<std::string> pocketEvents;     // piece ids in pocketing order
+    std::vector<std::string> pocketEvents;  // piece ids in pocketing order
     bool strikerFoul = false;
     MsgPackMap ToPayload() const;
 };
@@ -107,10 +107,10 @@ struct PocketPosition {
 };
 
 struct BoardGeometryMsg {
-    float coinRadius = -1;     // -1 when unknown
+    float coinRadius = -1;  // -1 when unknown
     float strikerRadius = -1;
     std::vector<PocketPosition> pockets;
-    float maxForce = 30;       // the striker's maximum impulse
+    float maxForce = 30;  // the striker's maximum impulse
     float boardHalf = -1;
     MsgPackMap ToPayload() const;
 };

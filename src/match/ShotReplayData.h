@@ -15,15 +15,15 @@ struct ShotReplayData {
     std::vector<std::int32_t> trackLen;
     std::vector<float> trackT, trackX, trackY;  // every piece's samples, piece after piece
     std::vector<float> strikerT, strikerX, strikerY, strikerSpeed;
-    std::vector<float> pt;            // pocket events: time
-    std::vector<std::string> pid;     // piece identifier
-    std::vector<float> pex, pey;      // where the piece started to fall
-    float strikerPocketT = -1;        // -1: the striker did not fall
+    std::vector<float> pt;         // pocket events: time
+    std::vector<std::string> pid;  // piece identifier
+    std::vector<float> pex, pey;   // where the piece started to fall
+    float strikerPocketT = -1;     // -1: the striker did not fall
     float strikerPocketX = 0;
     float strikerPocketY = 0;
-    std::vector<float> st;            // impact sounds: time
-    std::vector<std::int32_t> snd;    // sound number
-    std::vector<float> sspd;          // impact speed
+    std::vector<float> st;          // impact sounds: time
+    std::vector<std::int32_t> snd;  // sound number
+    std::vector<float> sspd;        // impact speed
     float duration = 0;
 
     MsgPackMap ToPayload() const;

@@ -42,7 +42,8 @@ TEST(MatchMessages, MissingFieldsTakeTheDocumentedFallbacks) {
     EXPECT_EQ(OpponentDisconnectedMsg::FromPayload(*negative).CountdownSeconds(), 30);
     EXPECT_EQ(RematchInfoMsg::FromPayload(none, "declined").reason, "declined");
     EXPECT_EQ(RematchInfoMsg::FromPayload(none, "unavailable").reason, "unavailable");
-    EXPECT_EQ(RematchInfoMsg::FromPayload(*empty, "declined").reason, "");  // a payload without a reason is kept
+    EXPECT_EQ(RematchInfoMsg::FromPayload(*empty, "declined").reason,
+              "");  // a payload without a reason is kept
     EXPECT_EQ(RematchGoMsg::FromPayload(none).roomId, "");
     EXPECT_EQ(WalletMsg::FromPayload(none).coins, 0);
     // The striker did not fall unless the record says when it did.
@@ -101,7 +102,8 @@ TEST(MatchMessages, ShotRecordSurvivesTheWire) {
 
 TEST(MatchMessages, SimDoneListsEveryPieceAndThePocketOrder) {
     SimDoneMsg done;
-    for (int i = 0; i < 19; ++i) done.piecePositions.push_back({"piece_" + std::to_string(i), 0.1f * i, 0, i == 4});
+    for (int i = 0; i < 19; ++i)
+        done.piecePositions.push_back({"piece_" + std::to_string(i), 0.1f * i, 0, i == 4});
     done.pocketEvents = {"piece_4"};
     auto p = MsgPackValue::Parse(done.ToPayload().Encode());
     ASSERT_TRUE(p);

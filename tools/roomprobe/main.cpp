@@ -1,6 +1,7 @@
 // roomprobe: joins a room with the room client and prints one JSON line per event.
 //   roomprobe --url ws://HOST:PORT (--join-or-create NAME | --create NAME | --join-by-id ID)
-//             [--option KEY=VALUE]... [--state carrom|presence|matchmaking] [--send TYPE=JSON]... [--seconds S]
+//             [--option KEY=VALUE]... [--state carrom|presence|matchmaking] [--send TYPE=JSON]... [--seconds
+//             S]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,13 +38,16 @@ void Emit(const nlohmann::ordered_json& line) {
     std::cout << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n" << std::flush;
 }
 
-void EmitError(const std::string& message) { Emit({{"event", "error"}, {"message", message}}); }
+void EmitError(const std::string& message) {
+    Emit({{"event", "error"}, {"message", message}});
+}
 
 int Usage(const char* why) {
-    std::cerr << "roomprobe: " << why << "\n"
-              << "usage: roomprobe --url ws://HOST:PORT (--join-or-create NAME | --create NAME | --join-by-id ID)\n"
-                 "                 [--option KEY=VALUE]... [--state carrom|presence|matchmaking]\n"
-                 "                 [--send TYPE=JSON]... [--seconds S]\n";
+    std::cerr
+        << "roomprobe: " << why << "\n"
+        << "usage: roomprobe --url ws://HOST:PORT (--join-or-create NAME | --create NAME | --join-by-id ID)\n"
+           "                 [--option KEY=VALUE]... [--state carrom|presence|matchmaking]\n"
+           "                 [--send TYPE=JSON]... [--seconds S]\n";
     return 2;
 }
 
@@ -90,14 +94,19 @@ int Run(const Args& args) {
                 continue;
             }
             // The probe sends whatever JSON it is given, not only maps.
-            if (value.is_null()) room->Send(type);
-            else room->SendRaw(type, JsonToMsgPack(value));
+            if (value.is_null())
+                room->Send(type);
+            else
+                room->SendRaw(type, JsonToMsgPack(value));
         }
     };
 
-    if (args.method == "joinOrCreate") client.JoinOrCreate<S>(args.target, args.options, joined);
-    else if (args.method == "create") client.Create<S>(args.target, args.options, joined);
-    else client.JoinById<S>(args.target, args.options, joined);
+    if (args.method == "joinOrCreate")
+        client.JoinOrCreate<S>(args.target, args.options, joined);
+    else if (args.method == "create")
+        client.Create<S>(args.target, args.options, joined);
+    else
+        client.JoinById<S>(args.target, args.options, joined);
 
     auto start = std::chrono::steady_clock::now();
     bool leaving = false;
@@ -106,8 +115,10 @@ int Run(const Args& args) {
         double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!leaving && elapsed >= args.seconds) {
             leaving = true;
-            if (room) room->Leave();
-            else break;
+            if (room)
+                room->Leave();
+            else
+                break;
         }
         if (elapsed >= args.seconds + 5) {
             EmitError("timed out waiting for the room to close");
@@ -128,15 +139,20 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         const char* v = nullptr;
-        if (a == "--url" && (v = next())) args.url = v;
-        else if (a == "--join-or-create" && (v = next())) args.method = "joinOrCreate", args.target = v;
-        else if (a == "--create" && (v = next())) args.method = "create", args.target = v;
-        else if (a == "--join-by-id" && (v = next())) args.method = "joinById", args.target = v;
+        if (a == "--url" && (v = next()))
+            args.url = v;
+        else if (a == "--join-or-create" && (v = next()))
+            args.method = "joinOrCreate", args.target = v;
+        else if (a == "--create" && (v = next()))
+            args.method = "create", args.target = v;
+        else if (a == "--join-by-id" && (v = next()))
+            args.method = "joinById", args.target = v;
         else if (a == "--option" && (v = next())) {
             std::string key, value;
             if (!SplitPair(v, key, value)) return Usage("--option needs KEY=VALUE");
             args.options[key] = value;
-        } else if (a == "--state" && (v = next())) args.state = v;
+        } else if (a == "--state" && (v = next()))
+            args.state = v;
         else if (a == "--send" && (v = next())) {
             std::string type, json;
             if (!SplitPair(v, type, json)) return Usage("--send needs TYPE=JSON");

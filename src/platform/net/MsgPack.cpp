@@ -100,10 +100,18 @@ struct MsgPackWriter {
         for (const auto& e : m._entries) {
             pk.pack(e.key);
             switch (e.kind) {
-                case MsgPackMap::Kind::Float: Float(buf, e.f); break;
-                case MsgPackMap::Kind::Int: pk.pack_int32(e.i); break;
-                case MsgPackMap::Kind::Bool: e.b ? pk.pack_true() : pk.pack_false(); break;
-                case MsgPackMap::Kind::String: pk.pack(e.s); break;
+                case MsgPackMap::Kind::Float:
+                    Float(buf, e.f);
+                    break;
+                case MsgPackMap::Kind::Int:
+                    pk.pack_int32(e.i);
+                    break;
+                case MsgPackMap::Kind::Bool:
+                    e.b ? pk.pack_true() : pk.pack_false();
+                    break;
+                case MsgPackMap::Kind::String:
+                    pk.pack(e.s);
+                    break;
                 case MsgPackMap::Kind::FloatList:
                     pk.pack_array(static_cast<std::uint32_t>(e.floats.size()));
                     for (float f : e.floats) Float(buf, f);
@@ -157,8 +165,12 @@ std::optional<MsgPackValue> MsgPackValue::Parse(std::string_view bytes, std::str
 }
 
 struct MsgPackAccess {
-    static const msgpack::object* Obj(const MsgPackValue& v) { return static_cast<const msgpack::object*>(v._obj); }
-    static MsgPackValue Make(const MsgPackValue& parent, const msgpack::object* o) { return MsgPackValue(parent._owner, o); }
+    static const msgpack::object* Obj(const MsgPackValue& v) {
+        return static_cast<const msgpack::object*>(v._obj);
+    }
+    static MsgPackValue Make(const MsgPackValue& parent, const msgpack::object* o) {
+        return MsgPackValue(parent._owner, o);
+    }
 };
 
 namespace {
@@ -175,18 +187,31 @@ const msgpack::object* Find(const MsgPackValue& v, std::string_view key) {
 }
 }  // namespace
 
-bool MsgPackValue::IsNil() const { return !_obj || MsgPackAccess::Obj(*this)->type == msgpack::type::NIL; }
-bool MsgPackValue::IsMap() const { return _obj && MsgPackAccess::Obj(*this)->type == msgpack::type::MAP; }
-bool MsgPackValue::IsString() const { return _obj && MsgPackAccess::Obj(*this)->type == msgpack::type::STR; }
+bool MsgPackValue::IsNil() const {
+    return !_obj || MsgPackAccess::Obj(*this)->type == msgpack::type::NIL;
+}
+bool MsgPackValue::IsMap() const {
+    return _obj && MsgPackAccess::Obj(*this)->type == msgpack::type::MAP;
+}
+bool MsgPackValue::IsString() const {
+    return _obj && MsgPackAccess::Obj(*this)->type == msgpack::type::STR;
+}
 
 namespace {
 bool ToDouble(const msgpack::object& o, double& out) {
     switch (o.type) {
-        case msgpack::type::POSITIVE_INTEGER: out = static_cast<double>(o.via.u64); return true;
-        case msgpack::type::NEGATIVE_INTEGER: out = static_cast<double>(o.via.i64); return true;
+        case msgpack::type::POSITIVE_INTEGER:
+            out = static_cast<double>(o.via.u64);
+            return true;
+        case msgpack::type::NEGATIVE_INTEGER:
+            out = static_cast<double>(o.via.i64);
+            return true;
         case msgpack::type::FLOAT32:
-        case msgpack::type::FLOAT64: out = o.via.f64; return true;
-        default: return false;
+        case msgpack::type::FLOAT64:
+            out = o.via.f64;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -205,18 +230,24 @@ std::string ToText(const msgpack::object& o) {
 
 nlohmann::ordered_json Json(const msgpack::object& o) {
     switch (o.type) {
-        case msgpack::type::NIL: return nullptr;
-        case msgpack::type::BOOLEAN: return o.via.boolean;
-        case msgpack::type::POSITIVE_INTEGER: return o.via.u64;
-        case msgpack::type::NEGATIVE_INTEGER: return o.via.i64;
+        case msgpack::type::NIL:
+            return nullptr;
+        case msgpack::type::BOOLEAN:
+            return o.via.boolean;
+        case msgpack::type::POSITIVE_INTEGER:
+            return o.via.u64;
+        case msgpack::type::NEGATIVE_INTEGER:
+            return o.via.i64;
         case msgpack::type::FLOAT32:
         case msgpack::type::FLOAT64:
             if (!std::isfinite(o.via.f64)) return nullptr;
             return o.via.f64;
-        case msgpack::type::STR: return std::string(o.via.str.ptr, o.via.str.size);
+        case msgpack::type::STR:
+            return std::string(o.via.str.ptr, o.via.str.size);
         case msgpack::type::BIN: {
             auto arr = nlohmann::ordered_json::array();
-            for (std::uint32_t i = 0; i < o.via.bin.size; ++i) arr.push_back(static_cast<std::uint8_t>(o.via.bin.ptr[i]));
+            for (std::uint32_t i = 0; i < o.via.bin.size; ++i)
+                arr.push_back(static_cast<std::uint8_t>(o.via.bin.ptr[i]));
             return arr;
         }
         case msgpack::type::ARRAY: {
@@ -228,14 +259,16 @@ nlohmann::ordered_json Json(const msgpack::object& o) {
             auto obj = nlohmann::ordered_json::object();
             for (std::uint32_t i = 0; i < o.via.map.size; ++i) {
                 const auto& k = o.via.map.ptr[i].key;
-                std::string key = k.type == msgpack::type::STR
-                                      ? ToText(k)
-                                      : Json(k).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+                std::string key =
+                    k.type == msgpack::type::STR
+                        ? ToText(k)
+                        : Json(k).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
                 obj[key] = Json(o.via.map.ptr[i].val);
             }
             return obj;
         }
-        default: return nullptr;
+        default:
+            return nullptr;
     }
 }
 
@@ -249,14 +282,18 @@ std::vector<T> List(const msgpack::object* o, F convert) {
 }
 }  // namespace
 
-bool MsgPackValue::Has(std::string_view key) const { return Find(*this, key) != nullptr; }
+bool MsgPackValue::Has(std::string_view key) const {
+    return Find(*this, key) != nullptr;
+}
 
 double MsgPackValue::Double(std::string_view key) const {
     double d = 0;
     if (const auto* o = Find(*this, key)) ToDouble(*o, d);
     return d;
 }
-float MsgPackValue::Float(std::string_view key) const { return static_cast<float>(Double(key)); }
+float MsgPackValue::Float(std::string_view key) const {
+    return static_cast<float>(Double(key));
+}
 std::int32_t MsgPackValue::Int(std::string_view key) const {
     const auto* o = Find(*this, key);
     return o ? ToInt32(*o) : 0;
@@ -286,7 +323,8 @@ std::vector<MsgPackValue> MsgPackValue::MapList(std::string_view key) const {
     std::vector<MsgPackValue> out;
     const auto* o = Find(*this, key);
     if (!o || o->type != msgpack::type::ARRAY) return out;
-    for (std::uint32_t i = 0; i < o->via.array.size; ++i) out.push_back(MsgPackAccess::Make(*this, &o->via.array.ptr[i]));
+    for (std::uint32_t i = 0; i < o->via.array.size; ++i)
+        out.push_back(MsgPackAccess::Make(*this, &o->via.array.ptr[i]));
     return out;
 }
 MsgPackValue MsgPackValue::Field(std::string_view key) const {
@@ -294,25 +332,40 @@ MsgPackValue MsgPackValue::Field(std::string_view key) const {
     return o ? MsgPackAccess::Make(*this, o) : MsgPackValue();
 }
 
-std::string MsgPackValue::AsString() const { return _obj ? ToText(*MsgPackAccess::Obj(*this)) : std::string(); }
+std::string MsgPackValue::AsString() const {
+    return _obj ? ToText(*MsgPackAccess::Obj(*this)) : std::string();
+}
 
 nlohmann::ordered_json MsgPackValue::ToJson() const {
     return _obj ? Json(*MsgPackAccess::Obj(*this)) : nlohmann::ordered_json();
 }
 
 namespace {
-void PackJson(msgpack::sbuffer& buf, msgpack::packer<msgpack::sbuffer>& pk, const nlohmann::json& j, int depth) {
+void PackJson(msgpack::sbuffer& buf, msgpack::packer<msgpack::sbuffer>& pk, const nlohmann::json& j,
+              int depth) {
     if (depth > 32) {
         pk.pack_nil();
         return;
     }
     switch (j.type()) {
-        case nlohmann::json::value_t::null: pk.pack_nil(); break;
-        case nlohmann::json::value_t::boolean: j.get<bool>() ? pk.pack_true() : pk.pack_false(); break;
-        case nlohmann::json::value_t::number_integer: pk.pack_int64(j.get<std::int64_t>()); break;
-        case nlohmann::json::value_t::number_unsigned: pk.pack_uint64(j.get<std::uint64_t>()); break;
-        case nlohmann::json::value_t::number_float: MsgPackWriter::Float(buf, static_cast<float>(j.get<double>())); break;
-        case nlohmann::json::value_t::string: pk.pack(j.get_ref<const std::string&>()); break;
+        case nlohmann::json::value_t::null:
+            pk.pack_nil();
+            break;
+        case nlohmann::json::value_t::boolean:
+            j.get<bool>() ? pk.pack_true() : pk.pack_false();
+            break;
+        case nlohmann::json::value_t::number_integer:
+            pk.pack_int64(j.get<std::int64_t>());
+            break;
+        case nlohmann::json::value_t::number_unsigned:
+            pk.pack_uint64(j.get<std::uint64_t>());
+            break;
+        case nlohmann::json::value_t::number_float:
+            MsgPackWriter::Float(buf, static_cast<float>(j.get<double>()));
+            break;
+        case nlohmann::json::value_t::string:
+            pk.pack(j.get_ref<const std::string&>());
+            break;
         case nlohmann::json::value_t::array:
             pk.pack_array(static_cast<std::uint32_t>(j.size()));
             for (const auto& e : j) PackJson(buf, pk, e, depth + 1);
@@ -324,7 +377,9 @@ void PackJson(msgpack::sbuffer& buf, msgpack::packer<msgpack::sbuffer>& pk, cons
                 PackJson(buf, pk, it.value(), depth + 1);
             }
             break;
-        default: pk.pack_nil(); break;
+        default:
+            pk.pack_nil();
+            break;
     }
 }
 }  // namespace

@@ -31,7 +31,17 @@ public:
     std::string Encode() const;
 
 private:
-    enum class Kind : std::uint8_t { Float, Int, Bool, String, FloatList, IntList, BoolList, StringList, MapList };
+    enum class Kind : std::uint8_t {
+        Float,
+        Int,
+        Bool,
+        String,
+        FloatList,
+        IntList,
+        BoolList,
+        StringList,
+        MapList
+    };
     struct Entry {
         std::string key;
         Kind kind;

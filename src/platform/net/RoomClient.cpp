@@ -20,9 +20,12 @@ std::string TrimSlash(std::string s) {
 }  // namespace
 
 RoomClient::RoomClient(std::string endpoint) : _endpoint(TrimSlash(std::move(endpoint))) {
-    if (_endpoint.rfind("wss://", 0) == 0) _httpBase = "https://" + _endpoint.substr(6);
-    else if (_endpoint.rfind("ws://", 0) == 0) _httpBase = "http://" + _endpoint.substr(5);
-    else _httpBase = _endpoint;
+    if (_endpoint.rfind("wss://", 0) == 0)
+        _httpBase = "https://" + _endpoint.substr(6);
+    else if (_endpoint.rfind("ws://", 0) == 0)
+        _httpBase = "http://" + _endpoint.substr(5);
+    else
+        _httpBase = _endpoint;
     if (g_pumpUsers++ == 0) g_pump = Scheduler::Get().AddPump([] { NetIo::Poll(); });
 }
 
@@ -43,15 +46,17 @@ void RoomClient::RequestSeat(const std::string& method, const std::string& targe
             std::string error;
             int code = r.status;
             if (json.is_object()) {
-                if (json.contains("error") && json["error"].is_string()) error = json["error"].get<std::string>();
+                if (json.contains("error") && json["error"].is_string())
+                    error = json["error"].get<std::string>();
                 if (json.contains("code") && json["code"].is_number_integer()) code = json["code"].get<int>();
             }
             if (error.empty()) error = "matchmaking failed with HTTP " + std::to_string(r.status);
             return done(nullptr, error, code);
         }
         auto text = [&](const char* key) {
-            return json.is_object() && json.contains(key) && json[key].is_string() ? json[key].get<std::string>()
-                                                                                    : std::string();
+            return json.is_object() && json.contains(key) && json[key].is_string()
+                       ? json[key].get<std::string>()
+                       : std::string();
         };
         Seat seat{text("name"), text("roomId"), text("sessionId"), text("processId"), text("publicAddress")};
         if (seat.roomId.empty() || seat.sessionId.empty() || seat.processId.empty())
@@ -60,7 +65,8 @@ void RoomClient::RequestSeat(const std::string& method, const std::string& targe
     });
 }
 
-std::string RoomClient::RoomUrl(const std::string& endpoint, const Seat& seat, const std::string& reconnectToken) {
+std::string RoomClient::RoomUrl(const std::string& endpoint, const Seat& seat,
+                                const std::string& reconnectToken) {
     std::string base = endpoint;
     if (!seat.publicAddress.empty()) {
         bool tls = endpoint.rfind("wss://", 0) == 0;
@@ -85,7 +91,8 @@ void RoomClient::Connect(std::shared_ptr<RoomBase> room, const std::string& url,
 
 // ---- the room ----
 
-RoomBase::RoomBase(const SchemaType& stateType, void* state) : _stateType(stateType), _decoder(stateType, state) {}
+RoomBase::RoomBase(const SchemaType& stateType, void* state)
+    : _stateType(stateType), _decoder(stateType, state) {}
 
 RoomBase::~RoomBase() = default;
 
@@ -118,8 +125,10 @@ void RoomBase::OnFrame(std::string_view frame) {
     if (code != RoomFrame::JoinRoom) return;
     RoomFrame::JoinRoomInfo info;
     std::string problem;
-    if (!RoomFrame::ParseJoinRoom(frame, info)) problem = "malformed join answer";
-    else if (info.serializer != "schema") problem = "unsupported state serializer \"" + info.serializer + "\"";
+    if (!RoomFrame::ParseJoinRoom(frame, info))
+        problem = "malformed join answer";
+    else if (info.serializer != "schema")
+        problem = "unsupported state serializer \"" + info.serializer + "\"";
     else if (!info.reflection.empty()) {
         OpResult check = CheckReflection(info.reflection, _stateType);
         if (!check.ok) problem = check.message;
@@ -138,8 +147,10 @@ void RoomBase::OnFrame(std::string_view frame) {
 void RoomBase::Dispatch(std::string_view frame) {
     std::uint8_t code = static_cast<std::uint8_t>(frame[0]) & 0x1f;
     switch (code) {
-        case RoomFrame::RoomState: return ApplyState(frame.substr(1), true);
-        case RoomFrame::RoomStatePatch: return ApplyState(frame.substr(1), false);
+        case RoomFrame::RoomState:
+            return ApplyState(frame.substr(1), true);
+        case RoomFrame::RoomStatePatch:
+            return ApplyState(frame.substr(1), false);
         case RoomFrame::RoomData: {
             std::string type;
             std::string_view bytes;
@@ -184,7 +195,8 @@ void RoomBase::Dispatch(std::string_view frame) {
             onError.Raise(errorCode, message);
             return;
         }
-        default: return;  // pings and frames we do not need
+        default:
+            return;  // pings and frames we do not need
     }
 }
 
@@ -219,7 +231,9 @@ void RoomBase::OnClosed(int code, const std::string& reason) {
     for (auto& w : waiters) w(code);
 }
 
-void RoomBase::OnMessage(const std::string& type, MessageHandler handler) { _handlers[type] = std::move(handler); }
+void RoomBase::OnMessage(const std::string& type, MessageHandler handler) {
+    _handlers[type] = std::move(handler);
+}
 
 void RoomBase::OnAnyMessage(std::function<void(const std::string&, const MsgPackValue&)> handler) {
     _anyHandler = std::move(handler);
@@ -253,8 +267,10 @@ void RoomBase::Leave(std::function<void(int)> done) {
         return;
     }
     if (done) _leaveWaiters.push_back(std::move(done));
-    if (_socket->IsOpen()) _socket->Send(std::string(1, static_cast<char>(RoomFrame::LeaveRoom)));
-    else _socket->Abort();
+    if (_socket->IsOpen())
+        _socket->Send(std::string(1, static_cast<char>(RoomFrame::LeaveRoom)));
+    else
+        _socket->Abort();
 }
 
 Task<int> RoomBase::LeaveAsync() {

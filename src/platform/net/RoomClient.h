@@ -33,7 +33,6 @@ inline constexpr int FailedToReconnect = 4003;
 inline constexpr int MayReconnect = 4010;
 }  // namespace RoomCloseCode
 
-
 // The untyped part of a joined room.
 class RoomBase : public std::enable_shared_from_this<RoomBase> {
 public:
@@ -196,8 +195,10 @@ private:
         std::string name, roomId, sessionId, processId, publicAddress;
     };
     using SeatDone = std::function<void(const Seat* seat, std::string error, int code)>;
-    void RequestSeat(const std::string& method, const std::string& target, const RoomOptions& options, SeatDone done);
-    static std::string RoomUrl(const std::string& endpoint, const Seat& seat, const std::string& reconnectToken);
+    void RequestSeat(const std::string& method, const std::string& target, const RoomOptions& options,
+                     SeatDone done);
+    static std::string RoomUrl(const std::string& endpoint, const Seat& seat,
+                               const std::string& reconnectToken);
     static void Connect(std::shared_ptr<RoomBase> room, const std::string& url,
                         std::function<void(std::string error, int code)> joined);
 
@@ -213,17 +214,18 @@ private:
     void Matchmake(const std::string& method, const std::string& target, const RoomOptions& options,
                    Callback<S> done, std::string reconnectToken = {}) {
         RequestSeat(method, target, options,
-                    [endpoint = _endpoint, done = std::move(done), reconnectToken](const Seat* seat, std::string error,
-                                                                                    int code) {
+                    [endpoint = _endpoint, done = std::move(done), reconnectToken](
+                        const Seat* seat, std::string error, int code) {
                         if (!seat) return Fail<S>(done, std::move(error), code);
                         auto room = std::make_shared<Room<S>>();
                         SetSeat(*room, *seat);
-                        Connect(room, RoomUrl(endpoint, *seat, reconnectToken), [room, done](std::string err, int c) {
-                            if (!err.empty()) return Fail<S>(done, std::move(err), c);
-                            RoomJoinResult<S> r;
-                            r.room = room;
-                            done(std::move(r));
-                        });
+                        Connect(room, RoomUrl(endpoint, *seat, reconnectToken),
+                                [room, done](std::string err, int c) {
+                                    if (!err.empty()) return Fail<S>(done, std::move(err), c);
+                                    RoomJoinResult<S> r;
+                                    r.room = room;
+                                    done(std::move(r));
+                                });
                     });
     }
 

@@ -25,8 +25,12 @@ constexpr std::uint8_t OpAddByRefId = 0x81;
 // Collection element structures nest only through compiled-in types; this is far beyond them.
 constexpr int MaxDepth = 64;
 
-bool HasAdd(std::uint8_t op) { return (op & OpAdd) == OpAdd; }
-bool HasDelete(std::uint8_t op) { return (op & OpDelete) == OpDelete; }
+bool HasAdd(std::uint8_t op) {
+    return (op & OpAdd) == OpAdd;
+}
+bool HasDelete(std::uint8_t op) {
+    return (op & OpDelete) == OpDelete;
+}
 }  // namespace
 
 void SchemaCollection::Compact() {
@@ -45,28 +49,46 @@ void SchemaCollection::Compact() {
 
 std::string_view WireKindName(WireKind kind) {
     switch (kind) {
-        case WireKind::String: return "string";
-        case WireKind::Number: return "number";
-        case WireKind::Boolean: return "boolean";
-        case WireKind::Int8: return "int8";
-        case WireKind::UInt8: return "uint8";
-        case WireKind::Int16: return "int16";
-        case WireKind::UInt16: return "uint16";
-        case WireKind::Int32: return "int32";
-        case WireKind::UInt32: return "uint32";
-        case WireKind::Int64: return "int64";
-        case WireKind::UInt64: return "uint64";
-        case WireKind::Float32: return "float32";
-        case WireKind::Float64: return "float64";
-        case WireKind::Ref: return "ref";
-        case WireKind::Array: return "array";
-        case WireKind::Map: return "map";
+        case WireKind::String:
+            return "string";
+        case WireKind::Number:
+            return "number";
+        case WireKind::Boolean:
+            return "boolean";
+        case WireKind::Int8:
+            return "int8";
+        case WireKind::UInt8:
+            return "uint8";
+        case WireKind::Int16:
+            return "int16";
+        case WireKind::UInt16:
+            return "uint16";
+        case WireKind::Int32:
+            return "int32";
+        case WireKind::UInt32:
+            return "uint32";
+        case WireKind::Int64:
+            return "int64";
+        case WireKind::UInt64:
+            return "uint64";
+        case WireKind::Float32:
+            return "float32";
+        case WireKind::Float64:
+            return "float64";
+        case WireKind::Ref:
+            return "ref";
+        case WireKind::Array:
+            return "array";
+        case WireKind::Map:
+            return "map";
     }
     return "?";
 }
 
 // The root may not be constructed yet (a member of the decoder's owner): only remember it.
-SchemaDecoder::SchemaDecoder(const SchemaType& rootType, void* root) : _rootType(rootType), _root(root) { ResetRefs(); }
+SchemaDecoder::SchemaDecoder(const SchemaType& rootType, void* root) : _rootType(rootType), _root(root) {
+    ResetRefs();
+}
 
 void SchemaDecoder::Reset() {
     _rootType.reset(_root);
@@ -308,14 +330,18 @@ bool SchemaDecoder::DecodeMapOp(ByteReader& r, SchemaCollection& c) {
     std::int32_t index;
     if (!r.Index(index)) return Fail("bad map index", at);
     auto& table = c.IndexTable();
-    auto entry = std::find_if(table.begin(), table.end(), [&](auto& e) { return e.first == std::uint32_t(index); });
+    auto entry =
+        std::find_if(table.begin(), table.end(), [&](auto& e) { return e.first == std::uint32_t(index); });
     std::string key;
     bool haveKey = false;
     if (HasAdd(op)) {
         if (!r.String(key)) return Fail("bad map key", at);
-        if (entry != table.end()) entry->second = key;
-        else if (table.size() >= MaxCollectionSize) return Fail("map too large", at);
-        else table.emplace_back(std::uint32_t(index), key);
+        if (entry != table.end())
+            entry->second = key;
+        else if (table.size() >= MaxCollectionSize)
+            return Fail("map too large", at);
+        else
+            table.emplace_back(std::uint32_t(index), key);
         haveKey = true;
     } else if (entry != table.end()) {
         key = entry->second;

@@ -32,11 +32,11 @@ public:
 
 private:
     struct Ref {
-        void* obj = nullptr;                // record or SchemaCollection; null once detached
-        const SchemaType* type = nullptr;   // records
+        void* obj = nullptr;               // record or SchemaCollection; null once detached
+        const SchemaType* type = nullptr;  // records
         bool collection = false;
-        bool byValue = false;               // lives inside its parent (root, nested record, collection field)
-        std::shared_ptr<void> owner;        // collection elements
+        bool byValue = false;         // lives inside its parent (root, nested record, collection field)
+        std::shared_ptr<void> owner;  // collection elements
         std::int32_t count = 0;
         std::vector<std::int32_t> children;  // records: ref id per field, -1 when none
     };
@@ -46,8 +46,8 @@ private:
     bool DecodeMapOp(ByteReader& r, SchemaCollection& c);
     bool DecodeArrayOp(ByteReader& r, SchemaCollection& c);
     // Reads an element value: a primitive, or a record reference (created on ADD).
-    bool ReadElement(ByteReader& r, std::uint8_t op, SchemaCollection& c, const SchemaCollection::Slot* previous,
-                     SchemaCollection::Slot& out, bool& present);
+    bool ReadElement(ByteReader& r, std::uint8_t op, SchemaCollection& c,
+                     const SchemaCollection::Slot* previous, SchemaCollection::Slot& out, bool& present);
     bool BindByValue(std::int32_t parentId, const SchemaField& field, std::int32_t refId);
     void DropByValue(std::int32_t parentId, const SchemaField& field);
     Ref* NewRef(std::int32_t refId);

@@ -7,11 +7,16 @@ namespace carrom {
 namespace {
 nlohmann::ordered_json PrimitiveJson(WireKind kind, const WireValue& v) {
     switch (kind) {
-        case WireKind::String: return v.text;
-        case WireKind::Boolean: return v.boolean;
-        case WireKind::Int64: return v.i64;
-        case WireKind::UInt64: return v.u64;
-        default: break;
+        case WireKind::String:
+            return v.text;
+        case WireKind::Boolean:
+            return v.boolean;
+        case WireKind::Int64:
+            return v.i64;
+        case WireKind::UInt64:
+            return v.u64;
+        default:
+            break;
     }
     double d = v.number;
     // What a JavaScript peer prints: integral values without a fraction.

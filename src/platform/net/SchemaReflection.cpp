@@ -18,7 +18,8 @@ const ReflectionType* FindType(const Reflection& r, double id) {
 }
 
 // Fields of a type with its ancestors' fields first, as the wire indexes them.
-bool Flatten(const Reflection& r, const ReflectionType& t, std::vector<const ReflectionField*>& out, int depth) {
+bool Flatten(const Reflection& r, const ReflectionType& t, std::vector<const ReflectionField*>& out,
+             int depth) {
     if (depth > MaxTypeDepth) return false;
     if (t.extendsId >= 0 && t.extendsId != t.id) {
         if (const ReflectionType* parent = FindType(r, t.extendsId))
@@ -33,20 +34,23 @@ std::string Compare(const Reflection& r, const ReflectionType& theirs, const Sch
     std::vector<const ReflectionField*> fields;
     if (!Flatten(r, theirs, fields, 0)) return fmt::format("{}: inheritance too deep", ours.name);
     if (fields.size() != ours.fields.size())
-        return fmt::format("{}: the room has {} fields, we have {}", ours.name, fields.size(), ours.fields.size());
+        return fmt::format("{}: the room has {} fields, we have {}", ours.name, fields.size(),
+                           ours.fields.size());
     for (size_t i = 0; i < fields.size(); ++i) {
         const ReflectionField& tf = *fields[i];
         const SchemaField& of = ours.fields[i];
         if (tf.name != of.name)
-            return fmt::format("{} field {}: the room has \"{}\", we have \"{}\"", ours.name, i, tf.name, of.name);
+            return fmt::format("{} field {}: the room has \"{}\", we have \"{}\"", ours.name, i, tf.name,
+                               of.name);
         if (tf.type != WireKindName(of.kind))
             return fmt::format("{}.{}: the room has type {}, we have {}", ours.name, of.name, tf.type,
                                WireKindName(of.kind));
-        const SchemaType* nested = of.kind == WireKind::Ref ? of.type : (IsPrimitive(of.kind) ? nullptr : of.type);
+        const SchemaType* nested =
+            of.kind == WireKind::Ref ? of.type : (IsPrimitive(of.kind) ? nullptr : of.type);
         if (!IsPrimitive(of.kind) && !nested) {
             if (tf.childPrimitive != WireKindName(of.elementKind))
-                return fmt::format("{}.{}: the room holds {}, we hold {}", ours.name, of.name, tf.childPrimitive,
-                                   WireKindName(of.elementKind));
+                return fmt::format("{}.{}: the room holds {}, we hold {}", ours.name, of.name,
+                                   tf.childPrimitive, WireKindName(of.elementKind));
             continue;
         }
         if (nested) {

@@ -37,15 +37,18 @@ struct Reflection {
 
 CARROM_SCHEMA(ReflectionQuantized, MakeField(0, "min", &ReflectionQuantized::min, WireKind::Float64),
               MakeField(1, "max", &ReflectionQuantized::max, WireKind::Float64),
-              MakeField(2, "bits", &ReflectionQuantized::bits), MakeField(3, "mode", &ReflectionQuantized::mode))
+              MakeField(2, "bits", &ReflectionQuantized::bits),
+              MakeField(3, "mode", &ReflectionQuantized::mode))
 CARROM_SCHEMA(ReflectionField, MakeField(0, "name", &ReflectionField::name),
               MakeField(1, "type", &ReflectionField::type),
               MakeField(2, "referencedType", &ReflectionField::referencedType),
               MakeField(3, "childPrimitive", &ReflectionField::childPrimitive),
               MakeField(4, "quantized", &ReflectionField::quantized))
 CARROM_SCHEMA(ReflectionType, MakeField(0, "id", &ReflectionType::id),
-              MakeField(1, "extendsId", &ReflectionType::extendsId), MakeField(2, "fields", &ReflectionType::fields))
-CARROM_SCHEMA(Reflection, MakeField(0, "types", &Reflection::types), MakeField(1, "rootType", &Reflection::rootType))
+              MakeField(1, "extendsId", &ReflectionType::extendsId),
+              MakeField(2, "fields", &ReflectionType::fields))
+CARROM_SCHEMA(Reflection, MakeField(0, "types", &Reflection::types),
+              MakeField(1, "rootType", &Reflection::rootType))
 
 // Decodes reflection bytes and checks that `expected` matches the room's root type
 // field by field (index, name, wire type, nested types). The message names the first difference.

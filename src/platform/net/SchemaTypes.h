@@ -15,19 +15,35 @@ namespace carrom {
 
 // Wire types of the state encoding.
 enum class WireKind : std::uint8_t {
-    String, Number, Boolean, Int8, UInt8, Int16, UInt16, Int32, UInt32, Int64, UInt64, Float32, Float64,
-    Ref, Array, Map
+    String,
+    Number,
+    Boolean,
+    Int8,
+    UInt8,
+    Int16,
+    UInt16,
+    Int32,
+    UInt32,
+    Int64,
+    UInt64,
+    Float32,
+    Float64,
+    Ref,
+    Array,
+    Map
 };
 
 // The reflection's name of a wire type ("number", "ref", "array", ...).
 std::string_view WireKindName(WireKind kind);
-inline bool IsPrimitive(WireKind k) { return k != WireKind::Ref && k != WireKind::Array && k != WireKind::Map; }
+inline bool IsPrimitive(WireKind k) {
+    return k != WireKind::Ref && k != WireKind::Array && k != WireKind::Map;
+}
 
 // One decoded primitive, before it is stored into a field of its C++ type.
 struct WireValue {
     WireKind kind = WireKind::Number;
-    double number = 0;        // every numeric kind, as the JavaScript peer sees it
-    std::int64_t i64 = 0;     // exact value of the 64-bit integer kinds
+    double number = 0;     // every numeric kind, as the JavaScript peer sees it
+    std::int64_t i64 = 0;  // exact value of the 64-bit integer kinds
     std::uint64_t u64 = 0;
     bool boolean = false;
     std::string text;
@@ -49,9 +65,9 @@ public:
     virtual ~FieldAccess() = default;
     virtual void Store(void* record, const WireValue& v) const = 0;  // primitive fields
     virtual void Load(const void* record, WireValue& v) const = 0;   // primitive fields
-    virtual void Reset(void* record) const = 0;                       // back to the record's default
-    virtual void* Nested(void* record) const = 0;                     // Ref fields
-    virtual SchemaCollection* Collection(void* record) const = 0;     // Array and Map fields
+    virtual void Reset(void* record) const = 0;                      // back to the record's default
+    virtual void* Nested(void* record) const = 0;                    // Ref fields
+    virtual SchemaCollection* Collection(void* record) const = 0;    // Array and Map fields
 };
 
 struct SchemaField {
@@ -120,45 +136,69 @@ struct IsCollectionType<SchemaMap<T>> : std::true_type {};
 // Anything that is neither a primitive nor a collection is a record with a CARROM_SCHEMA.
 template <typename T>
 struct IsRecordType {
-    static constexpr bool value = !std::is_arithmetic_v<T> && !std::is_same_v<T, std::string> &&
-                                  !IsCollectionType<T>::value;
+    static constexpr bool value =
+        !std::is_arithmetic_v<T> && !std::is_same_v<T, std::string> && !IsCollectionType<T>::value;
 };
 
 template <typename T>
 constexpr WireKind DefaultKindOf() {
-    if constexpr (std::is_same_v<T, std::string>) return WireKind::String;
-    else if constexpr (std::is_same_v<T, bool>) return WireKind::Boolean;
-    else if constexpr (std::is_same_v<T, double>) return WireKind::Number;
-    else if constexpr (std::is_same_v<T, float>) return WireKind::Float32;
-    else if constexpr (std::is_same_v<T, std::int8_t>) return WireKind::Int8;
-    else if constexpr (std::is_same_v<T, std::uint8_t>) return WireKind::UInt8;
-    else if constexpr (std::is_same_v<T, std::int16_t>) return WireKind::Int16;
-    else if constexpr (std::is_same_v<T, std::uint16_t>) return WireKind::UInt16;
-    else if constexpr (std::is_same_v<T, std::int32_t>) return WireKind::Int32;
-    else if constexpr (std::is_same_v<T, std::uint32_t>) return WireKind::UInt32;
-    else if constexpr (std::is_same_v<T, std::int64_t>) return WireKind::Int64;
-    else if constexpr (std::is_same_v<T, std::uint64_t>) return WireKind::UInt64;
-    else return WireKind::Ref;
+    if constexpr (std::is_same_v<T, std::string>)
+        return WireKind::String;
+    else if constexpr (std::is_same_v<T, bool>)
+        return WireKind::Boolean;
+    else if constexpr (std::is_same_v<T, double>)
+        return WireKind::Number;
+    else if constexpr (std::is_same_v<T, float>)
+        return WireKind::Float32;
+    else if constexpr (std::is_same_v<T, std::int8_t>)
+        return WireKind::Int8;
+    else if constexpr (std::is_same_v<T, std::uint8_t>)
+        return WireKind::UInt8;
+    else if constexpr (std::is_same_v<T, std::int16_t>)
+        return WireKind::Int16;
+    else if constexpr (std::is_same_v<T, std::uint16_t>)
+        return WireKind::UInt16;
+    else if constexpr (std::is_same_v<T, std::int32_t>)
+        return WireKind::Int32;
+    else if constexpr (std::is_same_v<T, std::uint32_t>)
+        return WireKind::UInt32;
+    else if constexpr (std::is_same_v<T, std::int64_t>)
+        return WireKind::Int64;
+    else if constexpr (std::is_same_v<T, std::uint64_t>)
+        return WireKind::UInt64;
+    else
+        return WireKind::Ref;
 }
 
 template <typename T>
 void LoadWire(const T& src, WireValue& v) {
     v.kind = DefaultKindOf<T>();
-    if constexpr (std::is_same_v<T, std::string>) v.text = src;
-    else if constexpr (std::is_same_v<T, bool>) v.boolean = src;
-    else if constexpr (std::is_same_v<T, std::int64_t>) v.i64 = src, v.number = static_cast<double>(src);
-    else if constexpr (std::is_same_v<T, std::uint64_t>) v.u64 = src, v.number = static_cast<double>(src);
-    else if constexpr (std::is_arithmetic_v<T>) v.number = static_cast<double>(src);
+    if constexpr (std::is_same_v<T, std::string>)
+        v.text = src;
+    else if constexpr (std::is_same_v<T, bool>)
+        v.boolean = src;
+    else if constexpr (std::is_same_v<T, std::int64_t>)
+        v.i64 = src, v.number = static_cast<double>(src);
+    else if constexpr (std::is_same_v<T, std::uint64_t>)
+        v.u64 = src, v.number = static_cast<double>(src);
+    else if constexpr (std::is_arithmetic_v<T>)
+        v.number = static_cast<double>(src);
 }
 
 template <typename T>
 void AssignWire(T& dst, const WireValue& v) {
-    if constexpr (std::is_same_v<T, std::string>) dst = v.text;
-    else if constexpr (std::is_same_v<T, bool>) dst = v.boolean;
-    else if constexpr (std::is_same_v<T, std::int64_t>) dst = v.i64;
-    else if constexpr (std::is_same_v<T, std::uint64_t>) dst = v.u64;
-    else if constexpr (std::is_floating_point_v<T>) dst = static_cast<T>(v.number);
-    else dst = static_cast<T>(v.i64);
+    if constexpr (std::is_same_v<T, std::string>)
+        dst = v.text;
+    else if constexpr (std::is_same_v<T, bool>)
+        dst = v.boolean;
+    else if constexpr (std::is_same_v<T, std::int64_t>)
+        dst = v.i64;
+    else if constexpr (std::is_same_v<T, std::uint64_t>)
+        dst = v.u64;
+    else if constexpr (std::is_floating_point_v<T>)
+        dst = static_cast<T>(v.number);
+    else
+        dst = static_cast<T>(v.i64);
 }
 }  // namespace detail
 
@@ -178,11 +218,14 @@ public:
     bool IsMap() const override { return false; }
     WireKind ElementKind() const override { return detail::DefaultKindOf<T>(); }
     const SchemaType* ElementType() const override {
-        if constexpr (detail::IsRecordType<T>::value) return &SchemaOf<T>();
-        else return nullptr;
+        if constexpr (detail::IsRecordType<T>::value)
+            return &SchemaOf<T>();
+        else
+            return nullptr;
     }
     std::shared_ptr<void> MakePrimitive(const WireValue& v) const override {
-        if constexpr (detail::IsRecordType<T>::value) return nullptr;
+        if constexpr (detail::IsRecordType<T>::value)
+            return nullptr;
         else {
             auto p = std::make_shared<T>();
             detail::AssignWire(*p, v);
@@ -256,11 +299,14 @@ public:
     bool IsMap() const override { return true; }
     WireKind ElementKind() const override { return detail::DefaultKindOf<T>(); }
     const SchemaType* ElementType() const override {
-        if constexpr (detail::IsRecordType<T>::value) return &SchemaOf<T>();
-        else return nullptr;
+        if constexpr (detail::IsRecordType<T>::value)
+            return &SchemaOf<T>();
+        else
+            return nullptr;
     }
     std::shared_ptr<void> MakePrimitive(const WireValue& v) const override {
-        if constexpr (detail::IsRecordType<T>::value) return nullptr;
+        if constexpr (detail::IsRecordType<T>::value)
+            return nullptr;
         else {
             auto p = std::make_shared<T>();
             detail::AssignWire(*p, v);
@@ -281,9 +327,7 @@ public:
             if (_keys[i] == key) return static_cast<const T*>(_slots[i].value.get());
         return nullptr;
     }
-    T* Find(std::string_view key) {
-        return const_cast<T*>(static_cast<const SchemaMap*>(this)->Find(key));
-    }
+    T* Find(std::string_view key) { return const_cast<T*>(static_cast<const SchemaMap*>(this)->Find(key)); }
     bool Contains(std::string_view key) const { return Find(key) != nullptr; }
     // Adds or replaces an entry (for building states in code; the decoder has its own path).
     void Set(std::string key, T v) {
@@ -367,12 +411,16 @@ public:
         static_cast<R*>(record)->*_member = defaults.*_member;
     }
     void* Nested(void* record) const override {
-        if constexpr (IsRecordType<M>::value) return &(static_cast<R*>(record)->*_member);
-        else return nullptr;
+        if constexpr (IsRecordType<M>::value)
+            return &(static_cast<R*>(record)->*_member);
+        else
+            return nullptr;
     }
     SchemaCollection* Collection(void* record) const override {
-        if constexpr (CollectionTraits<M>::isCollection) return &(static_cast<R*>(record)->*_member);
-        else return nullptr;
+        if constexpr (CollectionTraits<M>::isCollection)
+            return &(static_cast<R*>(record)->*_member);
+        else
+            return nullptr;
     }
 
 private:
@@ -391,7 +439,8 @@ SchemaField MakeField(int index, const char* name, M R::*member, WireKind kind =
     using Traits = detail::CollectionTraits<M>;
     if constexpr (Traits::isCollection) {
         using E = typename Traits::Element;
-        static_assert(!detail::CollectionTraits<E>::isCollection, "collections of collections are not supported");
+        static_assert(!detail::CollectionTraits<E>::isCollection,
+                      "collections of collections are not supported");
         f.kind = Traits::isMap ? WireKind::Map : WireKind::Array;
         f.elementKind = detail::DefaultKindOf<E>();
         if constexpr (detail::IsRecordType<E>::value) f.type = &SchemaOf<E>();
@@ -419,9 +468,9 @@ SchemaType MakeSchemaType(const char* name, std::vector<SchemaField> fields) {
 
 // Declares the schema of record R; use inside namespace carrom, e.g.
 //   CARROM_SCHEMA(PieceState, MakeField(0, "id", &PieceState::id), MakeField(1, "x", &PieceState::x))
-#define CARROM_SCHEMA(R, ...)                                                              \
-    template <>                                                                            \
-    inline const SchemaType& SchemaOf<R>() {                                               \
-        static const SchemaType type = MakeSchemaType<R>(#R, {__VA_ARGS__});               \
-        return type;                                                                       \
+#define CARROM_SCHEMA(R, ...)                                                \
+    template <>                                                              \
+    inline const SchemaType& SchemaOf<R>() {                                 \
+        static const SchemaType type = MakeSchemaType<R>(#R, {__VA_ARGS__}); \
+        return type;                                                         \
     }

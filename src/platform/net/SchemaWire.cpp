@@ -178,17 +178,38 @@ bool ByteReader::Number(WireValue& out) {
     }
     WireKind fixed;
     switch (prefix) {
-        case 0xca: fixed = WireKind::Float32; break;
-        case 0xcb: fixed = WireKind::Float64; break;
-        case 0xcc: fixed = WireKind::UInt8; break;
-        case 0xcd: fixed = WireKind::UInt16; break;
-        case 0xce: fixed = WireKind::UInt32; break;
-        case 0xcf: fixed = WireKind::UInt64; break;
-        case 0xd0: fixed = WireKind::Int8; break;
-        case 0xd1: fixed = WireKind::Int16; break;
-        case 0xd2: fixed = WireKind::Int32; break;
-        case 0xd3: fixed = WireKind::Int64; break;
-        default: return false;
+        case 0xca:
+            fixed = WireKind::Float32;
+            break;
+        case 0xcb:
+            fixed = WireKind::Float64;
+            break;
+        case 0xcc:
+            fixed = WireKind::UInt8;
+            break;
+        case 0xcd:
+            fixed = WireKind::UInt16;
+            break;
+        case 0xce:
+            fixed = WireKind::UInt32;
+            break;
+        case 0xcf:
+            fixed = WireKind::UInt64;
+            break;
+        case 0xd0:
+            fixed = WireKind::Int8;
+            break;
+        case 0xd1:
+            fixed = WireKind::Int16;
+            break;
+        case 0xd2:
+            fixed = WireKind::Int32;
+            break;
+        case 0xd3:
+            fixed = WireKind::Int64;
+            break;
+        default:
+            return false;
     }
     if (!Fixed(fixed, out)) return false;
     out.kind = WireKind::Number;
@@ -202,7 +223,8 @@ bool ByteReader::Index(std::int32_t& out) {
     // Integers only: a float here is not an id even when integral.
     std::uint8_t prefix = _p[start];
     bool integer = prefix != 0xca && prefix != 0xcb;
-    if (!integer || v.number < 0 || v.number > static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
+    if (!integer || v.number < 0 ||
+        v.number > static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
         _pos = start;
         return false;
     }

@@ -44,7 +44,8 @@ ssl::context& TlsContext() {
 
 // Numeric hosts resolve without the resolver (whose asynchronous form runs a thread).
 template <typename Done>
-void Resolve(const std::string& host, const std::string& port, std::shared_ptr<tcp::resolver> resolver, Done done) {
+void Resolve(const std::string& host, const std::string& port, std::shared_ptr<tcp::resolver> resolver,
+             Done done) {
     boost::system::error_code ec;
     auto address = asio::ip::make_address(host == "localhost" ? "127.0.0.1" : host, ec);
     if (!ec) {
@@ -53,11 +54,12 @@ void Resolve(const std::string& host, const std::string& port, std::shared_ptr<t
         asio::post(Io(), [done, eps] { done(boost::system::error_code{}, eps); });
         return;
     }
-    resolver->async_resolve(host, port, [done, resolver](boost::system::error_code e, tcp::resolver::results_type r) {
-        std::vector<tcp::endpoint> eps;
-        for (auto& entry : r) eps.push_back(entry.endpoint());
-        done(e, eps);
-    });
+    resolver->async_resolve(host, port,
+                            [done, resolver](boost::system::error_code e, tcp::resolver::results_type r) {
+                                std::vector<tcp::endpoint> eps;
+                                for (auto& entry : r) eps.push_back(entry.endpoint());
+                                done(e, eps);
+                            });
 }
 
 bool SetupTls(SSL* ssl, const std::string& host, boost::system::error_code& ec) {
@@ -94,7 +96,8 @@ public:
 template <bool Tls>
 class Session final : public SessionBase, public std::enable_shared_from_this<Session<Tls>> {
     using Lowest = beast::tcp_stream;
-    using Stream = std::conditional_t<Tls, websocket::stream<beast::ssl_stream<Lowest>>, websocket::stream<Lowest>>;
+    using Stream =
+        std::conditional_t<Tls, websocket::stream<beast::ssl_stream<Lowest>>, websocket::stream<Lowest>>;
 
 public:
     Session() : _ws(MakeStream()), _resolver(std::make_shared<tcp::resolver>(Io())) {}
@@ -102,12 +105,15 @@ public:
     void Start(const NetUrl& url) override {
         _url = url;
         auto self = this->shared_from_this();
-        Resolve(url.host, url.port, _resolver, [self](boost::system::error_code ec, std::vector<tcp::endpoint> eps) {
-            if (ec || eps.empty()) return self->Fail("resolve failed: " + (ec ? ec.message() : "no address"));
-            beast::get_lowest_layer(self->_ws).expires_after(std::chrono::seconds(15));
-            beast::get_lowest_layer(self->_ws).async_connect(
-                eps, [self](boost::system::error_code e, const tcp::endpoint&) { self->OnConnect(e); });
-        });
+        Resolve(url.host, url.port, _resolver,
+                [self](boost::system::error_code ec, std::vector<tcp::endpoint> eps) {
+                    if (ec || eps.empty())
+                        return self->Fail("resolve failed: " + (ec ? ec.message() : "no address"));
+                    beast::get_lowest_layer(self->_ws).expires_after(std::chrono::seconds(15));
+                    beast::get_lowest_layer(self->_ws).async_connect(
+                        eps,
+                        [self](boost::system::error_code e, const tcp::endpoint&) { self->OnConnect(e); });
+                });
     }
 
     void Send(std::string bytes) override {
@@ -122,9 +128,10 @@ public:
         if (_closing) return;
         _closing = true;
         auto self = this->shared_from_this();
-        _ws.async_close(websocket::close_reason(static_cast<std::uint16_t>(code)), [self](boost::system::error_code) {
-            // The read loop reports the ending with the peer's code.
-        });
+        _ws.async_close(websocket::close_reason(static_cast<std::uint16_t>(code)),
+                        [self](boost::system::error_code) {
+                            // The read loop reports the ending with the peer's code.
+                        });
     }
 
     void Abort() override {
@@ -136,8 +143,10 @@ public:
 
 private:
     static Stream MakeStream() {
-        if constexpr (Tls) return Stream(Io(), TlsContext());
-        else return Stream(Io());
+        if constexpr (Tls)
+            return Stream(Io(), TlsContext());
+        else
+            return Stream(Io());
     }
 
     void Fail(const std::string& why) {
@@ -152,7 +161,8 @@ private:
         auto self = this->shared_from_this();
         if constexpr (Tls) {
             auto& tls = _ws.next_layer();
-            if (!SetupTls(tls.native_handle(), _url.host, ec)) return Fail("TLS setup failed: " + ec.message());
+            if (!SetupTls(tls.native_handle(), _url.host, ec))
+                return Fail("TLS setup failed: " + ec.message());
             tls.set_verify_callback(ssl::host_name_verification(_url.host));
             tls.async_handshake(ssl::stream_base::client, [self](boost::system::error_code e) {
                 if (self->ended) return;
@@ -166,7 +176,8 @@ private:
 
     void Upgrade() {
         beast::get_lowest_layer(_ws).expires_never();
-        websocket::stream_base::timeout timeout = websocket::stream_base::timeout::suggested(beast::role_type::client);
+        websocket::stream_base::timeout timeout =
+            websocket::stream_base::timeout::suggested(beast::role_type::client);
         timeout.handshake_timeout = std::chrono::seconds(15);
         timeout.idle_timeout = std::chrono::seconds(20);
         timeout.keep_alive_pings = true;
@@ -194,7 +205,8 @@ private:
             if (ec) {
                 if (ec == websocket::error::closed) {
                     auto reason = self->_ws.reason();
-                    int code = reason.code == websocket::close_code::none ? 1005 : static_cast<int>(reason.code);
+                    int code =
+                        reason.code == websocket::close_code::none ? 1005 : static_cast<int>(reason.code);
                     return self->End(code, std::string(reason.reason.c_str()));
                 }
                 return self->Fail(ec.message());
@@ -242,8 +254,10 @@ public:
             }
             return;
         }
-        if (parsed->tls) _session = std::make_shared<Session<true>>();
-        else _session = std::make_shared<Session<false>>();
+        if (parsed->tls)
+            _session = std::make_shared<Session<true>>();
+        else
+            _session = std::make_shared<Session<false>>();
         _session->handlers = std::move(handlers);
         _session->Start(*parsed);
     }
@@ -270,8 +284,11 @@ class HttpPost final : public std::enable_shared_from_this<HttpPost<Tls>> {
 
 public:
     HttpPost(NetUrl url, std::string body, std::function<void(NetHttpResponse)> done, double timeout)
-        : _stream(MakeStream()), _resolver(std::make_shared<tcp::resolver>(Io())), _url(std::move(url)),
-          _done(std::move(done)), _timeout(std::chrono::milliseconds(static_cast<long>(timeout * 1000))) {
+        : _stream(MakeStream()),
+          _resolver(std::make_shared<tcp::resolver>(Io())),
+          _url(std::move(url)),
+          _done(std::move(done)),
+          _timeout(std::chrono::milliseconds(static_cast<long>(timeout * 1000))) {
         _request.method(http::verb::post);
         _request.target(_url.target);
         bool defaultPort = (Tls && _url.port == "443") || (!Tls && _url.port == "80");
@@ -286,24 +303,31 @@ public:
     void Start() {
         auto self = this->shared_from_this();
         beast::get_lowest_layer(_stream).expires_after(_timeout);
-        Resolve(_url.host, _url.port, _resolver, [self](boost::system::error_code ec, std::vector<tcp::endpoint> eps) {
-            if (ec || eps.empty()) return self->Finish("resolve failed: " + (ec ? ec.message() : "no address"));
-            beast::get_lowest_layer(self->_stream)
-                .async_connect(eps, [self](boost::system::error_code e, const tcp::endpoint&) { self->OnConnect(e); });
-        });
+        Resolve(_url.host, _url.port, _resolver,
+                [self](boost::system::error_code ec, std::vector<tcp::endpoint> eps) {
+                    if (ec || eps.empty())
+                        return self->Finish("resolve failed: " + (ec ? ec.message() : "no address"));
+                    beast::get_lowest_layer(self->_stream)
+                        .async_connect(eps, [self](boost::system::error_code e, const tcp::endpoint&) {
+                            self->OnConnect(e);
+                        });
+                });
     }
 
 private:
     static Stream MakeStream() {
-        if constexpr (Tls) return Stream(Io(), TlsContext());
-        else return Stream(Io());
+        if constexpr (Tls)
+            return Stream(Io(), TlsContext());
+        else
+            return Stream(Io());
     }
 
     void OnConnect(boost::system::error_code ec) {
         if (ec) return Finish("connect failed: " + ec.message());
         auto self = this->shared_from_this();
         if constexpr (Tls) {
-            if (!SetupTls(_stream.native_handle(), _url.host, ec)) return Finish("TLS setup failed: " + ec.message());
+            if (!SetupTls(_stream.native_handle(), _url.host, ec))
+                return Finish("TLS setup failed: " + ec.message());
             _stream.set_verify_callback(ssl::host_name_verification(_url.host));
             _stream.async_handshake(ssl::stream_base::client, [self](boost::system::error_code e) {
                 if (e) return self->Finish("TLS handshake failed: " + e.message());
@@ -318,14 +342,15 @@ private:
         auto self = this->shared_from_this();
         http::async_write(_stream, _request, [self](boost::system::error_code ec, size_t) {
             if (ec) return self->Finish("request failed: " + ec.message());
-            http::async_read(self->_stream, self->_buffer, self->_parser, [self](boost::system::error_code e, size_t) {
-                if (e) return self->Finish("response failed: " + e.message());
-                NetHttpResponse r;
-                r.completed = true;
-                r.status = static_cast<int>(self->_parser.get().result_int());
-                r.body = std::move(self->_parser.get().body());
-                self->Deliver(std::move(r));
-            });
+            http::async_read(self->_stream, self->_buffer, self->_parser,
+                             [self](boost::system::error_code e, size_t) {
+                                 if (e) return self->Finish("response failed: " + e.message());
+                                 NetHttpResponse r;
+                                 r.completed = true;
+                                 r.status = static_cast<int>(self->_parser.get().result_int());
+                                 r.body = std::move(self->_parser.get().body());
+                                 self->Deliver(std::move(r));
+                             });
         });
     }
 
@@ -368,11 +393,13 @@ std::optional<NetUrl> ParseNetUrl(std::string_view url) {
         rest = url.substr(scheme.size());
         return true;
     };
-    if (take("ws://")) out = {false, true};
-    else if (take("wss://")) out = {true, true};
-    else if (take("http://")) out = {false, false};
-    else if (take("https://")) out = {true, false};
-    else return std::nullopt;
+    if (take("ws://") || take("http://"))
+        out.tls = false;
+    else if (take("wss://") || take("https://"))
+        out.tls = true;
+    else
+        return std::nullopt;
+    out.websocket = url[0] == 'w';
     size_t slash = rest.find_first_of("/?");
     std::string_view authority = rest.substr(0, slash);
     out.target = slash == std::string_view::npos ? "/" : std::string(rest.substr(slash));
@@ -400,8 +427,8 @@ std::string PercentEncode(std::string_view segment) {
     static const char* hex = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : segment) {
-        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '_' || c == '.' || c == '~';
+        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                          c == '-' || c == '_' || c == '.' || c == '~';
         if (unreserved) {
             out.push_back(static_cast<char>(c));
         } else {
@@ -413,7 +440,9 @@ std::string PercentEncode(std::string_view segment) {
     return out;
 }
 
-std::unique_ptr<WebSocket> WebSocket::Create() { return std::make_unique<BeastWebSocket>(); }
+std::unique_ptr<WebSocket> WebSocket::Create() {
+    return std::make_unique<BeastWebSocket>();
+}
 
 void HttpPostJson(const std::string& url, std::string body, std::function<void(NetHttpResponse)> done,
                   double timeoutSeconds) {

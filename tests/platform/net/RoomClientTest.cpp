@@ -91,7 +91,8 @@ struct Observed {
     std::optional<int> leaveCode;
 
     explicit Observed(std::shared_ptr<Room<S>> r) : room(std::move(r)) {
-        room->OnAnyMessage([this](const std::string& type, const MsgPackValue& p) { messages.emplace_back(type, p); });
+        room->OnAnyMessage(
+            [this](const std::string& type, const MsgPackValue& p) { messages.emplace_back(type, p); });
         room->onStateChange.Subscribe([this](const S&, bool first) {
             if (first) firstSeen = true;
             ++states;
@@ -102,15 +103,17 @@ struct Observed {
     // The next message of this type after `from`; nullopt on time-out.
     std::optional<MsgPackValue> Next(const std::string& type, size_t& from, double seconds = 10) {
         std::optional<MsgPackValue> found;
-        PumpUntil([&] {
-            for (; from < messages.size(); ++from) {
-                if (messages[from].first == type) {
-                    found = messages[from++].second;
-                    return true;
+        PumpUntil(
+            [&] {
+                for (; from < messages.size(); ++from) {
+                    if (messages[from].first == type) {
+                        found = messages[from++].second;
+                        return true;
+                    }
                 }
-            }
-            return false;
-        }, seconds);
+                return false;
+            },
+            seconds);
         return found;
     }
     std::optional<MsgPackValue> Next(const std::string& type) {
@@ -123,7 +126,9 @@ struct Observed {
     }
 };
 
-MsgPackMap Op(const char* op) { return MsgPackMap().Set("op", op); }
+MsgPackMap Op(const char* op) {
+    return MsgPackMap().Set("op", op);
+}
 
 class RoomClientTest : public ::testing::Test {
 protected:
@@ -201,7 +206,8 @@ TEST_F(RoomClientTest, EachJoinKindSeatsThePlayerWithTheFullState) {
     }
     {
         SCOPED_TRACE("matchmaking then join by id");
-        auto mm = JoinOrCreate<MatchmakingState>("matchmaking_room", {{"matchType", "ranked"}, {"token", "t-mm"}});
+        auto mm =
+            JoinOrCreate<MatchmakingState>("matchmaking_room", {{"matchType", "ranked"}, {"token", "t-mm"}});
         ASSERT_TRUE(mm.ok()) << mm.error;
         Observed<MatchmakingState> obs(mm.room);
         auto found = obs.Next(MatchMessage::MatchFound);
@@ -225,14 +231,30 @@ TEST_F(RoomClientTest, RefusedJoinsCarryTheServerTextWithItsReasonWord) {
         const char* reason;
     };
     const Case cases[] = {
-        {"static auth, two words, match table", "carrom_room", {{"refuse", "elo_too_low then insufficient_funds"}},
-         "insufficient_funds", JoinKind::MatchRoom, "insufficient_funds"},
-        {"static auth, two words, matchmaking table", "carrom_room",
-         {{"refuse", "elo_too_low then insufficient_funds"}}, "elo_too_low", JoinKind::MatchmakingRoom, "elo_too_low"},
-        {"matchmaking in maintenance", "matchmaking_room", {{"refuse", "maintenance"}}, "maintenance",
-         JoinKind::MatchmakingRoom, "maintenance"},
-        {"refused by the join hook after the seat", "carrom_room", {{"refuseOnJoin", "already_in_match"}},
-         "already_in_match", JoinKind::MatchRoom, "already_in_match"},
+        {"static auth, two words, match table",
+         "carrom_room",
+         {{"refuse", "elo_too_low then insufficient_funds"}},
+         "insufficient_funds",
+         JoinKind::MatchRoom,
+         "insufficient_funds"},
+        {"static auth, two words, matchmaking table",
+         "carrom_room",
+         {{"refuse", "elo_too_low then insufficient_funds"}},
+         "elo_too_low",
+         JoinKind::MatchmakingRoom,
+         "elo_too_low"},
+        {"matchmaking in maintenance",
+         "matchmaking_room",
+         {{"refuse", "maintenance"}},
+         "maintenance",
+         JoinKind::MatchmakingRoom,
+         "maintenance"},
+        {"refused by the join hook after the seat",
+         "carrom_room",
+         {{"refuseOnJoin", "already_in_match"}},
+         "already_in_match",
+         JoinKind::MatchRoom,
+         "already_in_match"},
         {"unknown room type", "no_such_room", RoomOptions::object(), "", JoinKind::MatchRoom, "join_failed"},
     };
     for (const Case& c : cases) {
@@ -362,8 +384,8 @@ TEST_F(RoomClientTest, DecodedStateEqualsTheOfficialSdkAfterEveryPatch) {
     ASSERT_TRUE(PumpUntil([&] { return ours.size() >= steps; }));
     ASSERT_EQ(ours.size(), steps);
     for (size_t i = 0; i < steps; ++i) {
-        EXPECT_EQ(ours[i], theirs[i]) << "after patch " << i << "\nours:   " << ours[i].dump()
-                                      << "\ntheirs: " << theirs[i].dump();
+        EXPECT_EQ(ours[i], theirs[i])
+            << "after patch " << i << "\nours:   " << ours[i].dump() << "\ntheirs: " << theirs[i].dump();
     }
 }
 
@@ -390,7 +412,8 @@ TEST_F(RoomClientTest, EveryClientMessageArrivesWithItsPayload) {
     shot.snd = {2};
     shot.sspd = {4.5f};
     shot.duration = 1.25f;
-    SimDoneMsg simDone{{{"piece_0", 0.1f, 0.2f, false}, {"piece_1", 3.83f, 3.83f, true}}, 0.5f, -3.05f, {"piece_1"}, true};
+    SimDoneMsg simDone{
+        {{"piece_0", 0.1f, 0.2f, false}, {"piece_1", 3.83f, 3.83f, true}}, 0.5f, -3.05f, {"piece_1"}, true};
     BoardGeometryMsg geometry{0.31f, 0.45f, {{-3.83f, -3.83f}, {3.83f, 3.83f}}, 30, 4.57f};
 
     struct Case {
@@ -400,18 +423,37 @@ TEST_F(RoomClientTest, EveryClientMessageArrivesWithItsPayload) {
     };
     const Case cases[] = {
         {"striker_pos", StrikerPosMsg{1.5f, -3.05f}.ToPayload(), {{"x", 1.5}, {"y", f(-3.05f)}}},
-        {"striker_aim", StrikerAimMsg{0.5f, -3.05f, 0.25f, -1.5f, true}.ToPayload(),
+        {"striker_aim",
+         StrikerAimMsg{0.5f, -3.05f, 0.25f, -1.5f, true}.ToPayload(),
          {{"x", 0.5}, {"y", f(-3.05f)}, {"dx", 0.25}, {"dy", -1.5}, {"aiming", true}}},
-        {"strike", StrikeMsg{2.5f, 28.75f, 0.5f, -3.05f}.ToPayload(),
+        {"strike",
+         StrikeMsg{2.5f, 28.75f, 0.5f, -3.05f}.ToPayload(),
          {{"forceX", 2.5}, {"forceY", 28.75}, {"posX", 0.5}, {"posY", f(-3.05f)}}},
-        {"shot_replay", shot.ToPayload(),
-         {{"pieceIds", {"piece_3", "piece_0"}}, {"trackStart", {0, 2}}, {"trackLen", {2, 1}},
-          {"trackT", {0, f(0.02f), 0}}, {"trackX", {f(0.1f), f(0.2f), -1}}, {"trackY", {1, 1.5, 2}},
-          {"strikerT", {0}}, {"strikerX", {0.5}}, {"strikerY", {f(-3.05f)}}, {"strikerSpeed", {12.5}},
-          {"pt", {f(0.4f)}}, {"pid", {"piece_3"}}, {"pex", {f(3.8f)}}, {"pey", {f(3.8f)}},
-          {"strikerPocketT", -1}, {"strikerPocketX", 0}, {"strikerPocketY", 0}, {"st", {f(0.1f)}},
-          {"snd", {2}}, {"sspd", {4.5}}, {"duration", 1.25}}},
-        {"sim_done", simDone.ToPayload(),
+        {"shot_replay",
+         shot.ToPayload(),
+         {{"pieceIds", {"piece_3", "piece_0"}},
+          {"trackStart", {0, 2}},
+          {"trackLen", {2, 1}},
+          {"trackT", {0, f(0.02f), 0}},
+          {"trackX", {f(0.1f), f(0.2f), -1}},
+          {"trackY", {1, 1.5, 2}},
+          {"strikerT", {0}},
+          {"strikerX", {0.5}},
+          {"strikerY", {f(-3.05f)}},
+          {"strikerSpeed", {12.5}},
+          {"pt", {f(0.4f)}},
+          {"pid", {"piece_3"}},
+          {"pex", {f(3.8f)}},
+          {"pey", {f(3.8f)}},
+          {"strikerPocketT", -1},
+          {"strikerPocketX", 0},
+          {"strikerPocketY", 0},
+          {"st", {f(0.1f)}},
+          {"snd", {2}},
+          {"sspd", {4.5}},
+          {"duration", 1.25}}},
+        {"sim_done",
+         simDone.ToPayload(),
          {{"piecePositions",
            {{{"id", "piece_0"}, {"x", f(0.1f)}, {"y", f(0.2f)}, {"pocketed", false}},
             {{"id", "piece_1"}, {"x", f(3.83f)}, {"y", f(3.83f)}, {"pocketed", true}}}},
@@ -419,11 +461,15 @@ TEST_F(RoomClientTest, EveryClientMessageArrivesWithItsPayload) {
           {"strikerY", f(-3.05f)},
           {"pocketEvents", {{{"id", "piece_1"}}}},
           {"strikerFoul", true}}},
-        {"init_positions", InitPositionsMsg{{{"piece_0", 0, 0}, {"piece_1", 0.62f, 0}}}.ToPayload(),
-         {{"positions", {{{"id", "piece_0"}, {"x", 0}, {"y", 0}}, {{"id", "piece_1"}, {"x", f(0.62f)}, {"y", 0}}}}}},
-        {"striker_baseline", StrikerBaselineMsg{3.05f, 2.7f}.ToPayload(),
+        {"init_positions",
+         InitPositionsMsg{{{"piece_0", 0, 0}, {"piece_1", 0.62f, 0}}}.ToPayload(),
+         {{"positions",
+           {{{"id", "piece_0"}, {"x", 0}, {"y", 0}}, {{"id", "piece_1"}, {"x", f(0.62f)}, {"y", 0}}}}}},
+        {"striker_baseline",
+         StrikerBaselineMsg{3.05f, 2.7f}.ToPayload(),
          {{"magnitude", f(3.05f)}, {"sliderMax", f(2.7f)}}},
-        {"board_geometry", geometry.ToPayload(),
+        {"board_geometry",
+         geometry.ToPayload(),
          {{"coinRadius", f(0.31f)},
           {"strikerRadius", f(0.45f)},
           {"pockets", {{{"x", f(-3.83f)}, {"y", f(-3.83f)}}, {{"x", f(3.83f)}, {"y", f(3.83f)}}}},
@@ -533,19 +579,27 @@ TEST_F(RoomClientTest, EveryServerMessageDecodesIntoItsRecord) {
              EXPECT_EQ(m.coins, 1250000);
              EXPECT_EQ(m.gems, 7);
          }},
-        {"foul", R"({"by":"sid-2"})", [](const MsgPackValue& p) { EXPECT_EQ(FoulMsg::FromPayload(p).by, "sid-2"); }},
+        {"foul", R"({"by":"sid-2"})",
+         [](const MsgPackValue& p) { EXPECT_EQ(FoulMsg::FromPayload(p).by, "sid-2"); }},
         {"turn_timeout", R"({"sessionId":"sid-3"})",
          [](const MsgPackValue& p) { EXPECT_EQ(TurnTimeoutMsg::FromPayload(p).sessionId, "sid-3"); }},
         {"tiebreak_started", nullptr, [](const MsgPackValue& p) { EXPECT_TRUE(p.IsNil()); }},
         {"opponent_disconnected", R"({"seconds":20})",
-         [](const MsgPackValue& p) { EXPECT_EQ(OpponentDisconnectedMsg::FromPayload(p).CountdownSeconds(), 20); }},
+         [](const MsgPackValue& p) {
+             EXPECT_EQ(OpponentDisconnectedMsg::FromPayload(p).CountdownSeconds(), 20);
+         }},
         {"opponent_disconnected", R"({"seconds":0})",
-         [](const MsgPackValue& p) { EXPECT_EQ(OpponentDisconnectedMsg::FromPayload(p).CountdownSeconds(), 30); }},
+         [](const MsgPackValue& p) {
+             EXPECT_EQ(OpponentDisconnectedMsg::FromPayload(p).CountdownSeconds(), 30);
+         }},
         {"opponent_reconnected", nullptr, [](const MsgPackValue& p) { EXPECT_TRUE(p.IsNil()); }},
         {"match_aborted", R"({"reason":"opponent_unavailable"})",
-         [](const MsgPackValue& p) { EXPECT_EQ(MatchAbortedMsg::FromPayload(p).reason, "opponent_unavailable"); }},
+         [](const MsgPackValue& p) {
+             EXPECT_EQ(MatchAbortedMsg::FromPayload(p).reason, "opponent_unavailable");
+         }},
         {"maintenance", R"({})", [](const MsgPackValue& p) { EXPECT_TRUE(p.IsMap()); }},
-        {"rematch_offered", R"({"fromSessionId":"sid-4","entryFee":500,"currency":"coins","timeoutMs":15000})",
+        {"rematch_offered",
+         R"({"fromSessionId":"sid-4","entryFee":500,"currency":"coins","timeoutMs":15000})",
          [](const MsgPackValue& p) {
              auto m = RematchOfferedMsg::FromPayload(p);
              EXPECT_EQ(m.fromSessionId, "sid-4");
@@ -558,7 +612,9 @@ TEST_F(RoomClientTest, EveryServerMessageDecodesIntoItsRecord) {
         {"rematch_go", R"({"roomId":"room-77"})",
          [](const MsgPackValue& p) { EXPECT_EQ(RematchGoMsg::FromPayload(p).roomId, "room-77"); }},
         {"rematch_declined", nullptr,
-         [](const MsgPackValue& p) { EXPECT_EQ(RematchInfoMsg::FromPayload(p, "declined").reason, "declined"); }},
+         [](const MsgPackValue& p) {
+             EXPECT_EQ(RematchInfoMsg::FromPayload(p, "declined").reason, "declined");
+         }},
         {"rematch_unavailable", R"({"reason":"opponent_left","bySessionId":"sid-5"})",
          [](const MsgPackValue& p) {
              auto m = RematchInfoMsg::FromPayload(p, "unavailable");
@@ -600,8 +656,8 @@ TEST_F(RoomClientTest, ConsentedLeaveAndDroppedConnectionsReportTheirCloseCodes)
         {"we cut the socket", [](Room<CarromState>& r) { r.Drop(); }, CloseAbnormal},
         // Without a code the server's close frame carries no status at all.
         {"server removes us", [](Room<CarromState>& r) { r.Send("kick"); }, 1005},
-        {"server closes with its own code", [](Room<CarromState>& r) { r.Send("kick", MsgPackMap().Set("code", 4321)); },
-         4321},
+        {"server closes with its own code",
+         [](Room<CarromState>& r) { r.Send("kick", MsgPackMap().Set("code", 4321)); }, 4321},
         {"message type without a handler", [](Room<CarromState>& r) { r.Send("no_such_message"); },
          RoomCloseCode::WithError},
     };

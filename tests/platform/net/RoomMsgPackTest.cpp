@@ -3,6 +3,7 @@
 
 #include "platform/net/MsgPack.h"
 #include "platform/net/RoomFrame.h"
+#include "platform/net/WebSocket.h"
 
 namespace carrom {
 namespace {
@@ -19,7 +20,8 @@ std::string Hex(const std::string& bytes) {
 
 std::string Unhex(std::string_view hex) {
     std::string out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
     return out;
 }
 
@@ -35,7 +37,8 @@ TEST(RoomMsgPack, OutgoingValuesUseTheirWireWidths) {
         {"negative int", MsgPackMap().Set("n", -70000), "81a16ed2fffeee90"},
         {"booleans", MsgPackMap().Set("a", true).Set("b", false), "82a161c3a162c2"},
         {"string", MsgPackMap().Set("id", "gg"), "81a26964a26767"},
-        {"lists", MsgPackMap().Set("i", std::vector<std::int32_t>{1, 2}).Set("s", std::vector<std::string>{"a"}),
+        {"lists",
+         MsgPackMap().Set("i", std::vector<std::int32_t>{1, 2}).Set("s", std::vector<std::string>{"a"}),
          "82a1699201 02a1739 1a161"},
         {"list of maps", MsgPackMap().Set("p", std::vector<MsgPackMap>{MsgPackMap().Set("id", "q")}),
          "81a1709181a26964a171"},
@@ -53,8 +56,9 @@ TEST(RoomMsgPack, OutgoingValuesUseTheirWireWidths) {
 
 TEST(RoomMsgPack, FieldsReadByNameWithZeroForMissingOrMistyped) {
     // {"f": float64 2.5, "i": uint16 300, "neg": -3, "s": "txt", "b": true, "big": uint64 max, "wrong": "x"}
-    auto v = MsgPackValue::Parse(Unhex("87a166cb4004000000000000a169cd012ca36e6567fda173a3747874a162c3a3626967"
-                                       "cfffffffffffffffffa577726f6e67a178"));
+    auto v =
+        MsgPackValue::Parse(Unhex("87a166cb4004000000000000a169cd012ca36e6567fda173a3747874a162c3a3626967"
+                                  "cfffffffffffffffffa577726f6e67a178"));
     ASSERT_TRUE(v);
     EXPECT_EQ(v->Float("f"), 2.5f);
     EXPECT_EQ(v->Int("i"), 300);
@@ -78,7 +82,8 @@ TEST(RoomMsgPack, FieldsReadByNameWithZeroForMissingOrMistyped) {
 
 TEST(RoomMsgPack, RoundTripOfNestedLists) {
     MsgPackMap m;
-    m.Set("piecePositions", std::vector<MsgPackMap>{MsgPackMap().Set("id", "piece_1").Set("x", 0.5f).Set("pocketed", true)})
+    m.Set("piecePositions",
+          std::vector<MsgPackMap>{MsgPackMap().Set("id", "piece_1").Set("x", 0.5f).Set("pocketed", true)})
         .Set("t", std::vector<float>{0, 0.02f})
         .Set("flags", std::vector<bool>{true, false});
     auto v = MsgPackValue::Parse(m.Encode());
@@ -89,7 +94,9 @@ TEST(RoomMsgPack, RoundTripOfNestedLists) {
     EXPECT_EQ(list[0].Float("x"), 0.5f);
     EXPECT_TRUE(list[0].Bool("pocketed"));
     EXPECT_EQ(v->FloatList("t"), (std::vector<float>{0, 0.02f}));
-    EXPECT_EQ(v->ToJson().dump(), R"({"piecePositions":[{"id":"piece_1","x":0.5,"pocketed":true}],"t":[0.0,0.019999999552965164],"flags":[true,false]})");
+    EXPECT_EQ(
+        v->ToJson().dump(),
+        R"({"piecePositions":[{"id":"piece_1","x":0.5,"pocketed":true}],"t":[0.0,0.019999999552965164],"flags":[true,false]})");
 }
 
 TEST(RoomMsgPack, JsonViewSurvivesKeysThatAreNotText) {
@@ -127,7 +134,8 @@ TEST(RoomMsgPack, MalformedOrOversizedPayloadsAreRejected) {
 }
 
 TEST(RoomFrames, MessageFramesBothWays) {
-    EXPECT_EQ(Hex(RoomFrame::BuildRoomData("strike", MsgPackMap().Set("x", 1).Encode())), "0da6737472696b6581a17801");
+    EXPECT_EQ(Hex(RoomFrame::BuildRoomData("strike", MsgPackMap().Set("x", 1).Encode())),
+              "0da6737472696b6581a17801");
     EXPECT_EQ(Hex(RoomFrame::BuildRoomData("quit_match", {})), "0daa717569745f6d61746368");
 
     struct Case {
@@ -168,6 +176,46 @@ TEST(RoomFrames, MessageFramesBothWays) {
     ASSERT_TRUE(RoomFrame::ParseError(Unhex("0bcd0b02a9736f6d655f776f7264"), code, message));
     EXPECT_EQ(code, 523);
     EXPECT_EQ(message, "some_word");
+}
+
+}  // namespace
+}  // namespace carrom
+
+namespace carrom {
+namespace {
+
+TEST(RoomUrls, AddressesAndPathSegments) {
+    struct Case {
+        const char* url;
+        bool ok;
+        bool tls;
+        const char* host;
+        const char* port;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"ws://127.0.0.1:2567", true, false, "127.0.0.1", "2567", "/"},
+        {"wss://rooms.example.com", true, true, "rooms.example.com", "443", "/"},
+        {"http://h:80/matchmake/joinById/abc?x=1", true, false, "h", "80", "/matchmake/joinById/abc?x=1"},
+        {"ws://[::1]:9/p/r?sessionId=s", true, false, "::1", "9", "/p/r?sessionId=s"},
+        {"ftp://h", false, false, "", "", ""},
+        {"ws://", false, false, "", "", ""},
+        {"ws://user@h", false, false, "", "", ""},
+        {"ws://h:12a", false, false, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto u = ParseNetUrl(c.url);
+        ASSERT_EQ(u.has_value(), c.ok);
+        if (!u) continue;
+        EXPECT_EQ(u->tls, c.tls);
+        EXPECT_EQ(u->host, c.host);
+        EXPECT_EQ(u->port, c.port);
+        EXPECT_EQ(u->target, c.target);
+    }
+    // Server identifiers become single path segments, whatever they contain.
+    EXPECT_EQ(PercentEncode("ab-C_9.~"), "ab-C_9.~");
+    EXPECT_EQ(PercentEncode("../x y/?#"), "..%2Fx%20y%2F%3F%23");
 }
 
 }  // namespace

@@ -71,7 +71,8 @@ TEST_F(RoomProbeTest, PrintsStatesMessagesAndTheLeave) {
     EXPECT_EQ((*wallet)["payload"]["coins"], 250);
     const auto* echo = Find(run, "message", "echo");
     ASSERT_TRUE(echo);
-    EXPECT_EQ(nlohmann::json::parse((*echo)["payload"]["json"].get<std::string>()), (nlohmann::json{{"x", 1.5}, {"y", -3}}));
+    EXPECT_EQ(nlohmann::json::parse((*echo)["payload"]["json"].get<std::string>()),
+              (nlohmann::json{{"x", 1.5}, {"y", -3}}));
     bool botSeen = false;
     for (const auto& e : run.events)
         if (e["event"] == "state" && e["state"]["players"].contains("bot_1")) botSeen = true;

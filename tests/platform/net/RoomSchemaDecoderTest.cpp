@@ -151,8 +151,7 @@ TEST_F(SchemaDecoderTest, PatchesOfEveryKind) {
              EXPECT_EQ(s.turnTimeLimit, 30);
          }},
         {"array cleared", "ff 02 0a", [](const CarromState& s) { EXPECT_TRUE(s.pieces.empty()); }},
-        {"array reversed", "ff 02 0f",
-         [](const CarromState& s) { EXPECT_EQ(s.pieces[0].id, "piece_18"); }},
+        {"array reversed", "ff 02 0f", [](const CarromState& s) { EXPECT_EQ(s.pieces[0].id, "piece_18"); }},
         {"unknown structure skipped up to the next known one", "ff 63 81 00 ca 00 ff 00 83 \"ok\"",
          [](const CarromState& s) { EXPECT_EQ(s.currentTurn, "ok"); }},
     };
@@ -220,7 +219,10 @@ TEST_F(SchemaDecoderTest, MalformedInputFailsCleanlyAndLeavesAUsableDecoder) {
 TEST(SchemaDecoderPrimitives, ArrayHolesAndMapIndexTable) {
     NumbersState s;
     SchemaDecoder d(SchemaOf<NumbersState>(), &s);
-    ASSERT_TRUE(d.Apply(B("80 01 81 02 ff 01 80 00 01 80 01 02 80 02 03 ff 02 80 00 \"k1\" \"v1\" 80 01 \"k2\" \"v2\"")).ok);
+    ASSERT_TRUE(
+        d.Apply(
+             B("80 01 81 02 ff 01 80 00 01 80 01 02 80 02 03 ff 02 80 00 \"k1\" \"v1\" 80 01 \"k2\" \"v2\""))
+            .ok);
     // Delete index 0, then replace index 1: indices within a block count the hole.
     ASSERT_TRUE(d.Apply(B("ff 01 40 00 00 01 2a")).ok);
     std::vector<double> n(s.numbers.begin(), s.numbers.end());
@@ -241,7 +243,8 @@ TEST(SchemaDecoderPrimitives, ArrayHolesAndMapIndexTable) {
 
 TEST(SchemaReflectionCheck, NamesTheFirstDifference) {
     // Reflection of a root with one field "searching" of type number (type ids as a room sends them).
-    std::string matching = B("80 01 ff 01 80 00 02 ff 02 80 00 82 03 ff 03 80 00 04 ff 04 80 \"searching\" 81 \"number\"");
+    std::string matching =
+        B("80 01 ff 01 80 00 02 ff 02 80 00 82 03 ff 03 80 00 04 ff 04 80 \"searching\" 81 \"number\"");
     EXPECT_FALSE(CheckReflection(matching, SchemaOf<NumbersState>()).ok);
     struct Searching {
         double searching = 0;
@@ -251,7 +254,8 @@ TEST(SchemaReflectionCheck, NamesTheFirstDifference) {
     };
     static const SchemaType searchingType =
         MakeSchemaType<Searching>("Searching", {MakeField(0, "searching", &Searching::searching)});
-    static const SchemaType otherType = MakeSchemaType<Other>("Other", {MakeField(0, "searching", &Other::searching)});
+    static const SchemaType otherType =
+        MakeSchemaType<Other>("Other", {MakeField(0, "searching", &Other::searching)});
     EXPECT_TRUE(CheckReflection(matching, searchingType).ok);
     OpResult mismatch = CheckReflection(matching, otherType);
     EXPECT_FALSE(mismatch.ok);

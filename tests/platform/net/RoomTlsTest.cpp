@@ -19,10 +19,10 @@ namespace fs = std::filesystem;
 
 // A self-signed certificate for 127.0.0.1 (and nothing else).
 bool MakeCertificate(const fs::path& dir, const std::string& name) {
-    std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1"
-                      " -addext subjectAltName=IP:127.0.0.1 -keyout " +
-                      (dir / (name + ".key")).string() + " -out " + (dir / (name + ".pem")).string() +
-                      " >/dev/null 2>&1";
+    std::string cmd =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1"
+        " -addext subjectAltName=IP:127.0.0.1 -keyout " +
+        (dir / (name + ".key")).string() + " -out " + (dir / (name + ".pem")).string() + " >/dev/null 2>&1";
     return std::system(cmd.c_str()) == 0;
 }
 

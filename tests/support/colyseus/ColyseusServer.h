@@ -43,7 +43,8 @@ public:
         std::string script = (dir / "server.js").string();
         std::string cwd = dir.string();
         posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-        const char* argv[] = {"node", "--experimental-websocket", "--no-warnings", script.c_str(), "0", nullptr};
+        const char* argv[] = {"node", "--experimental-websocket", "--no-warnings", script.c_str(), "0",
+                              nullptr};
         std::vector<char*> envp;
         for (char** e = environ; *e; ++e) envp.push_back(*e);
         for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
