@@ -10,16 +10,15 @@ namespace {
 constexpr std::uint8_t SwitchToStructure = 0xff;
 constexpr std::uint8_t TypeIdMarker = 0xd5;
 
+// REPLACE (0x00), MOVE (0x20) and MOVE_AND_ADD (0xa0) need no case of their own: they are
+// told apart from the others by their ADD and DELETE bits alone.
 constexpr std::uint8_t OpAdd = 0x80;
-constexpr std::uint8_t OpReplace = 0x00;
 constexpr std::uint8_t OpDelete = 0x40;
 constexpr std::uint8_t OpDeleteAndAdd = 0xc0;
 constexpr std::uint8_t OpClear = 0x0a;
 constexpr std::uint8_t OpReverse = 0x0f;
-constexpr std::uint8_t OpMove = 0x20;
 constexpr std::uint8_t OpDeleteByRefId = 0x21;
 constexpr std::uint8_t OpDeleteAndMove = 0x60;
-constexpr std::uint8_t OpMoveAndAdd = 0xa0;
 constexpr std::uint8_t OpAddByRefId = 0x81;
 
 // Collection element structures nest only through compiled-in types; this is far beyond them.
@@ -463,9 +462,6 @@ bool SchemaDecoder::DecodeArrayOp(ByteReader& r, SchemaCollection& c) {
         if (!released && slot.refId >= 0 && slot.value != value.value) RemoveRef(slot.refId);
         slot = std::move(value);
     }
-    (void)OpReplace;
-    (void)OpMove;
-    (void)OpMoveAndAdd;
     return true;
 }
 
