@@ -21,6 +21,7 @@
 #include "platform/render/Screen.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/EventSystem.h"
@@ -200,6 +201,9 @@ void AutomationDriver::Shutdown(Application&) {
 void AutomationDriver::PollEvents(Application&) {
     if (_listen < 0) return;
     Accept();
+    // Rectangles read and pressed below must match what is on screen, even before the
+    // first frame was drawn or after the last one changed the layout.
+    for (Canvas* canvas : Canvas::Ordered()) canvas->UpdateLayout();
     for (auto& c : _clients) {
         Read(c);
         RunLines(c);
@@ -400,6 +404,7 @@ json AutomationDriver::Click(const json& cmd) {
         for (GameObject* a = g->parent(); a; a = a->parent())
             if (auto* scroll = a->GetComponent<ScrollRect>(); scroll && scroll->isActiveAndEnabled())
                 scroll->ScrollIntoView(*rt);
+        for (Canvas* canvas : Canvas::Ordered()) canvas->UpdateLayout();
         f = rt->ScreenFrame();
         centre = f.Rotate(f.rect.center());
     }

@@ -56,16 +56,20 @@ bool Overlaps(const Rect& a, const Rect& b) {
     return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
 }
 
+// Sizes first, from the leaves up, so a group that fits its content sees its children's
+// fitted sizes; then places, from the root down.
+void FitNode(GameObject* g) {
+    if (!g->activeSelf() || g->IsDestroyPending()) return;
+    for (size_t i = 0; i < g->children().size(); ++i) FitNode(g->children()[i].get());
+    if (auto* layout = Enabled<LayoutGroup>(g)) layout->FitSelf();
+}
+
 void LayoutNode(GameObject* g, const UIFrame& parent, bool isRoot) {
     if (!g->activeSelf() || g->IsDestroyPending()) return;
     UIFrame f = parent;
     auto* rt = isRoot ? nullptr : g->GetComponent<RectTransform>();
     if (rt) f = rt->ComputeFrame(parent);
-    if (auto* layout = Enabled<LayoutGroup>(g)) {
-        layout->FitSelf();
-        if (rt) f = rt->ComputeFrame(parent);
-        layout->Arrange(f);
-    }
+    if (auto* layout = Enabled<LayoutGroup>(g)) layout->Arrange(f);
     for (size_t i = 0; i < g->children().size(); ++i) LayoutNode(g->children()[i].get(), f, false);
 }
 
@@ -134,6 +138,7 @@ UIFrame Canvas::RootFrame() const {
 }
 
 void Canvas::UpdateLayout() {
+    FitNode(gameObject());
     LayoutNode(gameObject(), RootFrame(), true);
 }
 

@@ -1,11 +1,15 @@
 #include "platform/ui/WidgetGalleryScene.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 
 #include <fmt/format.h>
 
 #include "art/ArtNames.h"
+#include "art/SoundLibrary.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
@@ -322,6 +326,40 @@ void StrikersCard(GameObject* content) {
         });
 }
 
+void SoundsCard(GameObject* content) {
+    GameObject* card = Card(content, "Sounds", "Sounds");
+    static const std::vector<std::string> names = {
+        sound::ButtonClick,  sound::CoinHitCoin,  sound::StrikerHit,   sound::CoinHitEdge,
+        sound::Pot,          sound::Foul,         sound::QueenCovered, sound::MyTurn,
+        sound::OpponentTurn, sound::MatchFound,   sound::CoinFall,     sound::CoinTick,
+        sound::TimerTick,    sound::TimerWarning, sound::Win,          sound::Lose};
+    GameObject* row = Row(card, "Row", 130);
+    std::vector<std::string> labels;
+    for (std::string label : names) {
+        std::replace(label.begin(), label.end(), '_', ' ');
+        label[0] = static_cast<char>(std::toupper(label[0]));
+        labels.push_back(std::move(label));
+    }
+    Dropdown* pick = UIFactory::CreateDropdown(row, "Sound", labels, {560, 116});
+    Button* play = UIFactory::CreateButton(row, "Play", "Play", ButtonStyle::Success, {310, 116});
+    auto* source = card->AddComponent<AudioSource>();
+    play->onClick.Subscribe([d = Ref<Dropdown>(pick), src = Ref<AudioSource>(source)] {
+        if (d && src) src->PlayOneShot(SoundLibrary::Get().Find(names[d->value()]));
+    });
+    Toggle* music = UIFactory::CreateSwitch(card, "Music", "Calm music loop", false, {kInner, 110});
+    music->onValueChanged.Subscribe([src = Ref<AudioSource>(source)](bool on) {
+        if (!src) return;
+        if (!on) {
+            src->Stop();
+            return;
+        }
+        src->clip = SoundLibrary::Get().Find(sound::MusicCalm);
+        src->loop = true;
+        src->volume = 0.6f;
+        src->Play();
+    });
+}
+
 void GroupCard(GameObject* content) {
     GameObject* card = Card(content, "Group", "Canvas group");
     Toggle* enable =
@@ -404,6 +442,7 @@ void BuildWidgetGallery() {
     InputsCard(content);
     ImagesCard(content);
     StrikersCard(content);
+    SoundsCard(content);
     GroupCard(content);
 
     Text* back = Status(content, "BackStatus", "Press Escape: the back key", kCardWidth);

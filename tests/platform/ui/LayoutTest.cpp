@@ -111,6 +111,27 @@ TEST_F(LayoutTest, VerticalLayoutStacksActiveChildrenAndFitsItsHeight) {
     ExpectRect(b->screenRect(), {10, 75, 380, 100});
 }
 
+TEST_F(LayoutTest, NestedFittedGroupsSettleInOnePass) {
+    // A list of cards, each fitting its own rows: the list must place the second card
+    // under the first card's fitted height at once (screens read positions on the first frame).
+    RectTransform* list = UIFactory::CreateRect(canvas, "List", {800, 0});
+    list->Place({0, 1}, {0, 0}, {800, 0});
+    auto* v = list->gameObject()->AddComponent<VerticalLayoutGroup>();
+    v->fitContentHeight = true;
+    RectTransform* cards[2];
+    for (auto& card : cards) {
+        card = UIFactory::CreateRect(list->gameObject(), "Card", {800, 0});
+        auto* cv = card->gameObject()->AddComponent<VerticalLayoutGroup>();
+        cv->fitContentHeight = true;
+        cv->padding = {0, 0, 10, 10};
+        UIFactory::CreateRect(card->gameObject(), "Row", {800, 300});
+    }
+    canvas->GetComponent<Canvas>()->UpdateLayout();
+    EXPECT_FLOAT_EQ(cards[0]->sizeDelta.y, 320);
+    EXPECT_FLOAT_EQ(list->sizeDelta.y, 640);
+    EXPECT_FLOAT_EQ(cards[1]->screenRect().y, 160);
+}
+
 TEST_F(LayoutTest, GridFillsRowsLeftToRight) {
     RectTransform* grid = UIFactory::CreateRect(canvas, "Grid", {700, 10});
     grid->Place({0, 1}, {0, 0}, {700, 10});
