@@ -6,6 +6,8 @@ ROOT=$PWD
 ./scripts/install-deps.sh
 ./scripts/npm-install.sh
 JOBS=${JOBS:-$(nproc)}
+# Let ccache share results between checkouts in different folders.
+export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
 
 # Sanitizer pass over the fast unit tests; the full suite runs below on the ci build.
 if [[ "${CARROM_SKIP_ASAN:-0}" != 1 ]]; then
