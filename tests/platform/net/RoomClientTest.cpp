@@ -72,6 +72,12 @@ bool PumpUntil(const std::function<bool()>& done, double seconds = 10) {
     return done();
 }
 
+// The room's first patch after a join repeats the join's own changes; let it pass so that
+// a test's next state change is the one it caused.
+void Settle() {
+    PumpUntil([] { return false; }, 0.15);
+}
+
 template <typename S, typename Start>
 RoomJoinResult<S> Wait(Start start) {
     std::optional<RoomJoinResult<S>> result;
@@ -164,6 +170,7 @@ protected:
         if (!joined.ok()) return nullptr;
         auto obs = std::make_unique<Observed<CarromState>>(joined.room);
         EXPECT_TRUE(PumpUntil([&] { return obs->room->HasState(); }));
+        Settle();
         return obs;
     }
 
@@ -729,6 +736,7 @@ TEST_F(RoomClientTest, EveryWireTypeAndCollectionDecodes) {
     ASSERT_TRUE(r.ok()) << r.error;
     Observed<TypesState> obs(r.room);
     ASSERT_TRUE(PumpUntil([&] { return r.room->HasState(); }));
+    Settle();
     const TypesState& s = r.room->State();
     EXPECT_EQ(s.item.name, "first");
 
