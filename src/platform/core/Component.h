@@ -80,3 +80,6 @@ private:
 };
 
 }  // namespace carrom
+
+// GetComponent<T> needs the full GameObject; every user of Component.h gets it.
+#include "platform/core/GameObject.h"
