@@ -43,12 +43,12 @@ void EmitError(const std::string& message) {
 }
 
 int Usage(const char* why) {
+    if (why) std::cerr << "roomprobe: " << why << "\n";
     std::cerr
-        << "roomprobe: " << why << "\n"
         << "usage: roomprobe --url ws://HOST:PORT (--join-or-create NAME | --create NAME | --join-by-id ID)\n"
            "                 [--option KEY=VALUE]... [--state carrom|presence|matchmaking]\n"
            "                 [--send TYPE=JSON]... [--seconds S]\n";
-    return 2;
+    return why ? 2 : 0;
 }
 
 bool SplitPair(const std::string& s, std::string& key, std::string& value) {
@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
     Args args;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        if (a == "--help" || a == "-h") return Usage(nullptr);
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         const char* v = nullptr;
         if (a == "--url" && (v = next()))
