@@ -66,6 +66,8 @@ void Engine::StartPending() {
     ForEachActive([](Component* c) {
         if (!c->_started) {
             c->_started = true;
+            // Listed only to be started: drop it from the per-frame walks.
+            if (!c->WantsUpdate()) TouchStructure();
             c->Start();
         }
     });
@@ -103,7 +105,7 @@ void Engine::CollectActive(std::vector<Component*>& out) {
 void Engine::CollectActive(GameObject* g, std::vector<Component*>& out) {
     if (!g->_activeSelf || g->_destroyPending) return;
     for (auto& c : g->_components)
-        if (c->_enableCalled && !c->_destroyPending && c->WantsUpdate()) out.push_back(c.get());
+        if (c->_enableCalled && !c->_destroyPending && (c->WantsUpdate() || !c->_started)) out.push_back(c.get());
     for (auto& ch : g->_children) CollectActive(ch.get(), out);
 }
 
