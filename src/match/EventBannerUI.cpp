@@ -14,36 +14,56 @@ namespace carrom {
 // BannerAnimator
 
 void BannerAnimator::SetTrigger(const std::string& name) {
-    if (name == "Show") {
+    if (name == "Show")
         _direction = 1;
-        _t = 0;
-    } else if (name == "Hide") {
+    else if (name == "Hide")
         _direction = -1;
-        _t = 0;
-    }
+    else
+        return;
+    Apply();
 }
 
 void BannerAnimator::Update() {
     if (_direction == 0) return;
-    float span = _direction > 0 ? showSeconds : hideSeconds;
-    _t = std::min(1.0f, _t + static_cast<float>(Time::unscaledDeltaTime) / std::max(span, 0.01f));
-    float k = _direction > 0 ? _t : 1 - _t;
-    float eased = k * k * (3 - 2 * k);
+    float span = std::max(_direction > 0 ? showSeconds : hideSeconds, 0.01f);
+    _level = std::clamp(_level + _direction * static_cast<float>(Time::unscaledDeltaTime) / span, 0.0f, 1.0f);
+    Apply();
+    if (_level == (_direction > 0 ? 1.0f : 0.0f)) _direction = 0;
+}
+
+void BannerAnimator::Apply() {
+    float eased = _level * _level * (3 - 2 * _level);
     if (auto* group = GetComponent<CanvasGroup>()) group->alpha = eased;
     float s = startScale + (1 - startScale) * eased;
     transform().SetLocalScale({s, s});
-    if (_t >= 1) _direction = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
-// EventBannerUI
+// EventBannerUI: state
 
-void EventBannerUI::Start() {
-    if (!root || PanelIsSelf()) Log::Warning("[EventBannerUI] The banner panel should be a child of the banner object.");
-    Conceal();
+void EventBannerUI::OnEnable() {
+    // Coming back after a deactivation that cut a banner short: nothing is half shown.
+    if (Idle()) Conceal();
 }
 
-bool EventBannerUI::PanelIsSelf() const { return root.get() == gameObject(); }
+void EventBannerUI::Start() {
+    if (IsDuplicate()) return;
+    if (!root || PanelIsSelf())
+        Log::Warning("[EventBannerUI] The banner panel should be a child of the banner object.");
+    // A banner requested before the first frame (a screen's own Start) stays up.
+    if (Idle()) Conceal();
+}
+
+void EventBannerUI::OnDisable() {
+    // Deactivation stops the coroutines; the queue they would have shown goes with them.
+    _queue.clear();
+    _processing = false;
+    _hasRunning = false;
+}
+
+bool EventBannerUI::PanelIsSelf() const {
+    return root.get() == gameObject();
+}
 
 void EventBannerUI::SetText(const std::string& message) {
     if (Text* t = messageText.get()) t->text = message;
@@ -76,7 +96,7 @@ bool EventBannerUI::IsShowing() const {
     GameObject* panel = root.get();
     if (panel && !PanelIsSelf()) return panel->activeInHierarchy();
     Text* t = messageText.get();
-    return t && !t->text.empty();
+    return t && !t->text.empty() && gameObject()->activeInHierarchy();
 }
 
 void EventBannerUI::StopRunning() {
@@ -84,12 +104,22 @@ void EventBannerUI::StopRunning() {
     _hasRunning = false;
 }
 
+void EventBannerUI::Run(Task<> task) {
+    _running = StartCoroutine(std::move(task));
+    // Zero: the object is inactive and the task was dropped, so nothing is running.
+    _hasRunning = _running != 0;
+    if (!_hasRunning) _processing = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Show
+
 void EventBannerUI::Show(const std::string& message, std::optional<float> durationSeconds) {
     float seconds = durationSeconds.value_or(defaultDisplaySeconds);
     double now = Time::realtimeSinceStartup;
     if (duplicateSuppressWindowSeconds > 0 && message == _lastMessage &&
         now - _lastTime < duplicateSuppressWindowSeconds) {
-        Log::Info("[EventBannerUI] Suppressed duplicate: \"{}\" ({:.2f}s since the last request)", message,
+        Log::Info("[EventBannerUI] Suppressed duplicate: '{}' ({:.2f}s since last request)", message,
                   now - _lastTime);
         return;
     }
@@ -99,33 +129,30 @@ void EventBannerUI::Show(const std::string& message, std::optional<float> durati
         _queue.clear();
         _processing = false;
         StopRunning();
-        _running = StartCoroutine(ShowOne({message, seconds}));
-        _hasRunning = true;
+        Run(ShowAlone({message, seconds}));
         return;
     }
     _queue.push_back({message, seconds});
     if (!_processing) {
         _processing = true;
-        _running = StartCoroutine(ProcessQueue());
-        _hasRunning = true;
+        Run(ProcessQueue());
     }
 }
 
 Task<> EventBannerUI::ProcessQueue() {
-    bool first = true;
     while (!_queue.empty()) {
-        if (!first) co_await WaitForSecondsRealtime(gapBetweenBannersSeconds);
-        first = false;
-        if (_queue.empty()) break;
-        Entry e = _queue.front();
+        Entry e = std::move(_queue.front());
         _queue.pop_front();
-        co_await ShowOne(e);
+        co_await ShowOne(std::move(e));
+        // The gap also follows the last banner, so one requested just after it still waits.
+        co_await WaitForSecondsRealtime(gapBetweenBannersSeconds);
     }
     _processing = false;
     _hasRunning = false;
 }
 
 Task<> EventBannerUI::ShowOne(Entry entry) {
+    _persistent = false;
     Reveal(entry.message);
     co_await WaitForSecondsRealtime(entry.seconds);
     if (animator) {
@@ -135,16 +162,28 @@ Task<> EventBannerUI::ShowOne(Entry entry) {
     Conceal();
 }
 
+Task<> EventBannerUI::ShowAlone(Entry entry) {
+    co_await ShowOne(std::move(entry));
+    _hasRunning = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Persistent banner
+
 void EventBannerUI::ShowPersistent(const std::string& message) {
     StopRunning();
     _queue.clear();
     _processing = false;
+    _persistent = true;
     Reveal(message);
 }
 
-void EventBannerUI::UpdatePersistentText(const std::string& message) { SetText(message); }
+void EventBannerUI::UpdatePersistentText(const std::string& message) {
+    SetText(message);
+}
 
 void EventBannerUI::EndPersistent(const std::string& finalMessage, float finalDurationSeconds) {
+    _persistent = false;
     if (finalMessage.empty()) {
         Fire("Hide");
         Conceal();

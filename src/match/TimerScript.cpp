@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "board/AudioSettings.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
@@ -11,15 +12,21 @@
 #include "platform/ui/Text.h"
 
 namespace carrom {
-namespace {
-constexpr Color kNormalText = Color::White();
-constexpr Color kWarningText{1.0f, 0.27f, 0.27f, 1};
-}  // namespace
 
 void TimerScript::Awake() {
-    ClaimInstance(false);
+    if (!ClaimInstance(false)) return;
     _displayTime = _lastSyncedTime = timeLeft;
+    _soundToken = AudioSettings::OnSoundChanged().Subscribe([this](bool) { ApplyMute(); });
+    ApplyMute();
 }
+
+void TimerScript::OnDestroy() {
+    if (_soundToken) AudioSettings::OnSoundChanged().Unsubscribe(_soundToken);
+    ReleaseInstance();
+}
+
+// ---------------------------------------------------------------------------------------------
+// SyncFromServer
 
 void TimerScript::SyncFromServer(float remaining, bool running, float turnDuration, bool myTurn) {
     isTimerRunning = running;
@@ -27,8 +34,8 @@ void TimerScript::SyncFromServer(float remaining, bool running, float turnDurati
     if (turnDuration > 0) _turnDuration = turnDuration;
     if (remaining != _lastSyncedTime) {
         _lastSyncedTime = remaining;
-        if (remaining > _displayTime + 0.5f) ResetVisuals();  // a new turn
-        if (std::fabs(_displayTime - remaining) > 1) _displayTime = remaining;
+        if (remaining > _displayTime + NewTurnJump) ResetVisuals();
+        if (std::fabs(_displayTime - remaining) > CorrectionJump) _displayTime = remaining;
     }
     if (!running) _displayTime = remaining;
     timeLeft = _displayTime;
@@ -36,13 +43,69 @@ void TimerScript::SyncFromServer(float remaining, bool running, float turnDurati
 
 void TimerScript::ResetVisuals() {
     StopWarning();
-    if (Text* t = timerText.get()) t->color = kNormalText;
+    _warningShown = false;
+    if (Text* t = timerText.get()) t->color = textColor;
+    for (Image* ring : {myAvatarFill.get(), oppAvatarFill.get()})
+        if (ring) ring->color = ringColor;
     SetFills(1, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every frame
+
+void TimerScript::Update() {
+    if (!isTimerRunning) {
+        SetFills(1, 1);
+        // The warning ticks count down the last seconds: they make no sense on a stopped clock.
+        if (auto* s = GetComponent<AudioSource>(); s && s->isPlaying()) s->Stop();
+        return;
+    }
+    float dt = static_cast<float>(Time::deltaTime);
+    _displayTime = std::max({_displayTime - dt, 0.0f, _lastSyncedTime - MaxLead});
+    timeLeft = _displayTime;
+    ShowSeconds();
+    float f = std::clamp(_displayTime / std::max(_turnDuration, 0.01f), 0.0f, 1.0f);
+    if (_myTurn)
+        SetFills(f, 1);
+    else
+        SetFills(1, f);
+    if (_displayTime <= WarningSeconds) {
+        if (!_warningShown) {
+            _warningShown = true;
+            if (Text* t = timerText.get()) t->color = warningColor;
+            if (Image* ring = (_myTurn ? myAvatarFill : oppAvatarFill).get()) ring->color = warningColor;
+        }
+        if (!_soundPlaying) StartWarning();
+    }
+    if (_displayTime <= 0) {
+        StopWarning();
+        isTimerRunning = false;
+        if (Text* t = timerText.get()) t->text = "Time's Up!";
+        _shownSeconds = -1;
+    }
+}
+
+void TimerScript::ShowSeconds() {
+    int seconds = static_cast<int>(std::ceil(_displayTime));
+    if (seconds == _shownSeconds) return;
+    _shownSeconds = seconds;
+    if (Text* t = timerText.get()) t->text = std::to_string(seconds);
 }
 
 void TimerScript::SetFills(float mine, float theirs) {
     if (Image* i = myAvatarFill.get()) i->fillAmount = mine;
     if (Image* i = oppAvatarFill.get()) i->fillAmount = theirs;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Warning sound
+
+void TimerScript::StartWarning() {
+    _soundPlaying = true;
+    if (auto* s = GetComponent<AudioSource>()) {
+        ApplyMute();
+        s->Play();
+    }
 }
 
 void TimerScript::StopWarning() {
@@ -51,31 +114,10 @@ void TimerScript::StopWarning() {
     if (auto* s = GetComponent<AudioSource>()) s->Stop();
 }
 
-void TimerScript::Update() {
-    if (!isTimerRunning) {
-        SetFills(1, 1);
-        return;
-    }
-    float dt = static_cast<float>(Time::deltaTime);
-    _displayTime = std::max({_displayTime - dt, 0.0f, _lastSyncedTime - MaxLead});
-    timeLeft = _displayTime;
-    if (Text* t = timerText.get()) t->text = std::to_string(static_cast<int>(std::ceil(_displayTime)));
-    float f = std::clamp(_displayTime / std::max(_turnDuration, 0.01f), 0.0f, 1.0f);
-    if (_myTurn)
-        SetFills(f, 1);
-    else
-        SetFills(1, f);
-    if (_displayTime <= WarningSeconds) {
-        if (Text* t = timerText.get()) t->color = kWarningText;
-        if (!_soundPlaying) {
-            _soundPlaying = true;
-            if (auto* s = GetComponent<AudioSource>()) s->Play();
-        }
-    }
-    if (_displayTime <= 0) {
-        StopWarning();
-        isTimerRunning = false;
-        if (Text* t = timerText.get()) t->text = "Time's Up!";
+void TimerScript::ApplyMute() {
+    if (auto* s = GetComponent<AudioSource>()) {
+        s->mute = !AudioSettings::SoundOn();
+        s->Apply();
     }
 }
 
