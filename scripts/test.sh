@@ -11,7 +11,13 @@ JOBS=${JOBS:-$(nproc)}
 export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
 
 if [[ "${CARROM_SKIP_FUZZ:-0}" != 1 ]]; then
-  FUZZ_SECONDS=${FUZZ_SECONDS:-15} JOBS="$JOBS" ./scripts/fuzz-room.sh | grep -E '^(==|room fuzz)' || exit 1
+  mkdir -p build
+  if ! FUZZ_SECONDS=${FUZZ_SECONDS:-15} JOBS="$JOBS" ./scripts/fuzz-room.sh > build/fuzz.log 2>&1; then
+    tail -60 build/fuzz.log
+    echo "fuzzing failed (log: build/fuzz.log)"
+    exit 1
+  fi
+  grep -E '^(== |room fuzz)' build/fuzz.log
 fi
 
 cmake --preset ci >/dev/null
