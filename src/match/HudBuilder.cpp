@@ -105,10 +105,9 @@ TimerScript* HudBuilder::CreateTurnClock(GameObject* canvasParent, GameObject* m
     Text* text = UIFactory::CreateText(self, "TimerText", "", 76, TextAnchor::MiddleCenter);
     text->GetComponent<RectTransform>()->Stretch(12, 12, 12, 12);
     text->fontStyle = FontStyle::Bold;
-    text->wrap = true;
+    text->wrap = false;
     text->bestFit = true;  // "Time's Up!" shrinks into the badge
-    text->minFontSize = 24;
-    text->lineSpacing = 0.9f;
+    text->minFontSize = 20;
     text->shadowColor = {0, 0, 0, 0.4f};
 
     // The sound goes on first: the clock applies the sound switch to it when it wakes.

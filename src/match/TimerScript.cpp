@@ -75,7 +75,8 @@ void TimerScript::Update() {
             if (Text* t = timerText.get()) t->color = warningColor;
             if (Image* ring = (_myTurn ? myAvatarFill : oppAvatarFill).get()) ring->color = warningColor;
         }
-        if (!_soundPlaying) StartWarning();
+        // Not at 0: a server still reporting a run-out clock would restart it every frame.
+        if (!_soundPlaying && _displayTime > 0) StartWarning();
     }
     if (_displayTime <= 0) {
         StopWarning();
