@@ -43,6 +43,18 @@ describe("users", () => {
     assert.equal(again.status, 409, "one profile per account");
   });
 
+  test("a profile creation repeated after a lost answer succeeds without a second bonus", async () => {
+    const u = await signUp(t);
+    const retry = await t.call("POST", "/users", { token: u.accessToken, body: { username: u.username, referralCode: "" } });
+    assert.ok(retry.status < 400, `the retry is not refused: ${retry.status} ${retry.text}`);
+    assert.equal(retry.body.username, u.username);
+    assert.equal(retry.body.coins, 500);
+    const me = await t.call("GET", "/users/me", { token: u.accessToken });
+    assert.equal(me.body.coins, 500, "the starting coins are paid once");
+    const renamed = await t.call("POST", "/users", { token: u.accessToken, body: { username: u.username.toUpperCase(), referralCode: "" } });
+    assert.equal(renamed.status, 409, "another name is still a second profile");
+  });
+
   test("names are updated and returned", async () => {
     const u = await signUp(t);
     const r = await t.call("PATCH", "/users/me", { token: u.accessToken, body: { firstName: "Ada", lastName: "Lovelace" } });

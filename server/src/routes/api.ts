@@ -81,6 +81,9 @@ export function apiRouter(ctx: AppContext): express.Router {
       const b = body(req);
       const username = typeof b.username === "string" ? b.username : "";
       const referral = typeof b.referralCode === "string" ? b.referralCode : "";
+      // The client retries when an answer is lost; a retry that finds its own profile under the same name succeeded.
+      const own = accounts.get(req.auth!.sub);
+      if (own && own.username === username) return res.json(accounts.profile(own, origin(req)));
       res.status(201).json(accounts.profile(accounts.create(req.auth!.sub, username, referral), origin(req)));
     }),
   );
