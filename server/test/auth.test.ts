@@ -101,6 +101,15 @@ describe("auth service", () => {
     assert.equal(six.status, 200);
     const badPhone = await t.auth("POST", "/auth/v1/signup", { phone: "+12", password: "123456" });
     assert.equal(badPhone.status, 400);
+    // "+" with a leading 0 passes the client's own check; the number check must not look like an outage.
+    for (const phone of ["+0771234567", "+12", ""]) {
+      const reg = await t.call("GET", `/users/phone-registered?phone=${encodeURIComponent(phone)}`);
+      assert.equal(reg.status, 200, `number check of "${phone}"`);
+      assert.deepEqual(reg.body, { registered: false });
+    }
+    const leadingZero = await t.auth("POST", "/auth/v1/signup", { phone: "+0771234567", password: "123456" });
+    assert.equal(leadingZero.status, 400);
+    assert.match(leadingZero.body.msg, /phone number/i);
     const garbage = await t.call("POST", "/auth/v1/signup", { raw: "{not json", headers: { apikey: ANON_KEY } });
     assert.equal(garbage.status, 400);
   });

@@ -29,11 +29,13 @@ export function apiRouter(ctx: AppContext): express.Router {
   r.get(
     "/users/phone-registered",
     route((req, res) => {
+      // No account can hold a malformed number; a refusal here would read as "server unreachable" to the client,
+      // while the sign-up that follows names the real problem.
       let phone: string;
       try {
         phone = normalizePhone(queryText(req, "phone"));
       } catch {
-        throw fail(400, "Invalid phone number");
+        return res.json({ registered: false });
       }
       res.json({ registered: auth.isPhoneRegistered(phone) });
     }),
