@@ -224,14 +224,32 @@ void Engine::Reset() {
     onRender = nullptr;
 }
 
+// Application events reach every enabled component, including those that skip the
+// per-frame walks; they are rare, so the hierarchy is walked afresh.
+template <typename F>
+void Engine::Broadcast(F&& fn) {
+    std::vector<Component*> all;
+    std::function<void(GameObject*)> walk = [&](GameObject* g) {
+        if (!g->_activeSelf || g->_destroyPending) return;
+        for (auto& c : g->_components)
+            if (c->_enableCalled && !c->_destroyPending) all.push_back(c.get());
+        for (auto& ch : g->_children) walk(ch.get());
+    };
+    for (auto& r : _persistent->_roots) walk(r.get());
+    for (auto& r : _active->_roots) walk(r.get());
+    std::vector<Ref<Component>> refs(all.begin(), all.end());
+    for (auto& r : refs)
+        if (Component* c = r.get(); c && c->isActiveAndEnabled()) fn(c);
+}
+
 void Engine::BroadcastFocus(bool focused) {
-    ForEachActive([focused](Component* c) { c->OnApplicationFocus(focused); });
+    Broadcast([focused](Component* c) { c->OnApplicationFocus(focused); });
 }
 void Engine::BroadcastPause(bool paused) {
-    ForEachActive([paused](Component* c) { c->OnApplicationPause(paused); });
+    Broadcast([paused](Component* c) { c->OnApplicationPause(paused); });
 }
 void Engine::BroadcastQuit() {
-    ForEachActive([](Component* c) { c->OnApplicationQuit(); });
+    Broadcast([](Component* c) { c->OnApplicationQuit(); });
 }
 
 }  // namespace carrom

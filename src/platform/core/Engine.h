@@ -64,6 +64,8 @@ private:
     void CollectActive(GameObject* g, std::vector<Component*>& out);
     template <typename F>
     void ForEachActive(F&& fn);
+    template <typename F>
+    void Broadcast(F&& fn);
     void EndOfFrame();
     void DestroyQueued();
     void AdvanceAsyncLoad();

@@ -163,3 +163,24 @@ TEST_F(Lifecycle, FixedStepsFollowTheScaledClock) {
         EXPECT_NEAR(steps, c.expectedSteps, 1) << "dt " << c.dt << " scale " << c.timeScale;
     }
 }
+
+namespace {
+// A component that opts out of the per-frame walks, like a passive view.
+class Passive : public Recorder {
+public:
+    using Recorder::Recorder;
+    bool WantsUpdate() const override { return false; }
+    void OnApplicationPause(bool paused) override { pauses += paused ? 1 : 0; }
+    int pauses = 0;
+};
+}  // namespace
+
+TEST_F(Lifecycle, ComponentsOutsideTheFrameWalksStillStartAndHearApplicationEvents) {
+    auto* g = GameObject::Create("p");
+    auto* p = g->AddComponent<Passive>(&j, "p");
+    Frame();
+    Frame();
+    EXPECT_EQ(j.Take(), (Entries{"p.Awake", "p.OnEnable", "p.Start"}));
+    Engine::Get().BroadcastPause(true);
+    EXPECT_EQ(p->pauses, 1);
+}
