@@ -1,7 +1,25 @@
 // Announcements, welcome banners, the app configuration and maintenance through the admin API.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { TINY_JPEG_B64, startTestServer, type TestServer } from "./helpers.js";
+import http from "node:http";
+import { ADMIN_TOKEN, TINY_JPEG_B64, startTestServer, type TestServer } from "./helpers.js";
+
+/** An admin POST that reaches the server under another host name (fetch cannot set Host). */
+function adminPostAs(t: TestServer, host: string, path: string, body: unknown): Promise<number> {
+  const data = JSON.stringify(body);
+  return new Promise((resolve, reject) => {
+    const req = http.request(t.url + path, {
+      method: "POST",
+      headers: { Host: host, Authorization: `Bearer ${ADMIN_TOKEN}`, "Content-Type": "application/json", "Content-Length": Buffer.byteLength(data) },
+    });
+    req.on("response", (res) => {
+      res.resume();
+      res.on("end", () => resolve(res.statusCode ?? 0));
+    });
+    req.on("error", reject);
+    req.end(data);
+  });
+}
 
 describe("content and admin", () => {
   let t: TestServer;
@@ -36,6 +54,17 @@ describe("content and admin", () => {
     assert.deepEqual(b.body, { imageUrl: "https://example.invalid/b.png", linkUrl: "https://example.invalid/offer" });
     await t.admin("DELETE", "/admin/welcome-banner");
     assert.equal((await t.call("GET", "/welcome-banner/active")).text, "null");
+  });
+
+  test("an uploaded picture is addressed under the reader's origin, not the publishing admin's", async () => {
+    for (const [path, read] of [["/admin/announcement", "/announcement/active"], ["/admin/welcome-banner", "/welcome-banner/active"]]) {
+      assert.equal(await adminPostAs(t, "admin.internal:9999", path, { contentType: "image/jpeg", data: TINY_JPEG_B64 }), 201);
+      const active = await t.call("GET", read);
+      assert.ok(active.body.imageUrl.startsWith(`${t.url}/images/`), `${read} gave ${active.body.imageUrl}`);
+      assert.equal((await fetch(active.body.imageUrl)).status, 200);
+    }
+    await t.admin("DELETE", "/admin/announcement");
+    await t.admin("DELETE", "/admin/welcome-banner");
   });
 
   test("maintenance and the app configuration", async () => {

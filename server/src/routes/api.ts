@@ -47,8 +47,8 @@ export function apiRouter(ctx: AppContext): express.Router {
   });
 
   r.get("/app-config", (_req, res) => res.json(content.appConfig()));
-  r.get("/announcement/active", (_req, res) => res.json(content.activeAnnouncement()));
-  r.get("/welcome-banner/active", (_req, res) => res.json(content.activeBanner()));
+  r.get("/announcement/active", (req, res) => res.json(content.activeAnnouncement(origin(req))));
+  r.get("/welcome-banner/active", (req, res) => res.json(content.activeBanner(origin(req))));
 
   r.get("/images/:id", (req, res) => {
     const img = images.get(req.params.id);

@@ -92,49 +92,56 @@ export class ContentService {
     return after;
   }
 
-  /** An image address from the body: imageUrl as given, or an uploaded picture ({contentType, data}). */
-  private imageAddress(body: Record<string, unknown>, kind: string, origin?: string): string {
+  /**
+   * An image address from the body to store: imageUrl as given, or the served path of an uploaded picture
+   * ({contentType, data}). A path gets the reader's origin when read, so the admin's own host never reaches players.
+   */
+  private imageAddress(body: Record<string, unknown>, kind: string): string {
     if (typeof body.data === "string" && body.data) {
       const id = this.ctx.services.images.storeBase64("admin", kind, body.contentType, body.data);
-      return this.ctx.services.images.url(id, origin);
+      return this.ctx.services.images.servedPath(id);
     }
     if (typeof body.imageUrl === "string" && /^https?:\/\//.test(body.imageUrl)) return body.imageUrl;
     throw fail(400, "imageUrl (an http or https address) or an uploaded image is required");
   }
 
-  activeAnnouncement(): { id: string; imageUrl: string } | null {
+  private resolve(stored: string, origin?: string): string {
+    return stored.startsWith("/") ? `${origin ?? this.ctx.origin()}${stored}` : stored;
+  }
+
+  activeAnnouncement(origin?: string): { id: string; imageUrl: string } | null {
     const r = this.q.activeAnnouncement.get() as { id: string; image_url: string } | undefined;
-    return r ? { id: r.id, imageUrl: r.image_url } : null;
+    return r ? { id: r.id, imageUrl: this.resolve(r.image_url, origin) } : null;
   }
 
   publishAnnouncement(body: Record<string, unknown>, origin?: string) {
-    const imageUrl = this.imageAddress(body, "announcement", origin);
+    const stored = this.imageAddress(body, "announcement");
     const id = newId();
     this.ctx.db.transaction(() => {
       this.q.clearAnnouncements.run();
-      this.q.insertAnnouncement.run(id, imageUrl, nowIso());
+      this.q.insertAnnouncement.run(id, stored, nowIso());
     })();
-    return { id, imageUrl };
+    return { id, imageUrl: this.resolve(stored, origin) };
   }
 
   clearAnnouncement(): void {
     this.q.clearAnnouncements.run();
   }
 
-  activeBanner(): { imageUrl: string; linkUrl: string } | null {
+  activeBanner(origin?: string): { imageUrl: string; linkUrl: string } | null {
     const r = this.q.activeBanner.get() as { image_url: string; link_url: string } | undefined;
-    return r ? { imageUrl: r.image_url, linkUrl: r.link_url } : null;
+    return r ? { imageUrl: this.resolve(r.image_url, origin), linkUrl: r.link_url } : null;
   }
 
   publishBanner(body: Record<string, unknown>, origin?: string) {
-    const imageUrl = this.imageAddress(body, "banner", origin);
+    const stored = this.imageAddress(body, "banner");
     const linkUrl = typeof body.linkUrl === "string" ? body.linkUrl : "";
     if (linkUrl && !/^https?:\/\//.test(linkUrl)) throw fail(400, "linkUrl must be an http or https address");
     this.ctx.db.transaction(() => {
       this.q.clearBanners.run();
-      this.q.insertBanner.run(newId(), imageUrl, linkUrl, nowIso());
+      this.q.insertBanner.run(newId(), stored, linkUrl, nowIso());
     })();
-    return { imageUrl, linkUrl };
+    return { imageUrl: this.resolve(stored, origin), linkUrl };
   }
 
   clearBanner(): void {

@@ -55,8 +55,13 @@ export class ImageService {
     return r ? { ...r, path: path.join(this.dir, r.file_name) } : undefined;
   }
 
+  /** The path under which the image is served, without an origin. */
+  servedPath(id: string): string {
+    return `/images/${id}`;
+  }
+
   /** The address under which the image is served. */
   url(id: string, origin?: string): string {
-    return `${origin ?? this.ctx.origin()}/images/${id}`;
+    return `${origin ?? this.ctx.origin()}${this.servedPath(id)}`;
   }
 }
