@@ -31,6 +31,12 @@ void BannerAnimator::Update() {
     if (_level == (_direction > 0 ? 1.0f : 0.0f)) _direction = 0;
 }
 
+void BannerAnimator::OnDisable() {
+    _direction = 0;
+    _level = 0;
+    Apply();
+}
+
 void BannerAnimator::Apply() {
     float eased = _level * _level * (3 - 2 * _level);
     if (auto* group = GetComponent<CanvasGroup>()) group->alpha = eased;

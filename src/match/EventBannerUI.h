@@ -30,6 +30,8 @@ public:
     float level() const { return _level; }
 
     void Update() override;
+    // Hidden at once (the panel switched off): the next show pops in from nothing.
+    void OnDisable() override;
 
 private:
     void Apply();
