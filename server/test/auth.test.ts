@@ -165,6 +165,45 @@ describe("auth service", () => {
     assert.equal(fresh.status, 200);
   });
 
+  test("without the current password only a fresh code-verified session sets a new one", async () => {
+    const u = await signUp(t);
+    const put = (token: string, body: unknown) => t.call("PUT", "/auth/v1/user", { token, headers: { apikey: ANON_KEY }, body });
+    const signIn = async (password: string) =>
+      (await t.auth("POST", "/auth/v1/token?grant_type=password", { phone: u.phone, password })).body.access_token as string;
+    const codeSession = async () => {
+      assert.equal((await t.auth("POST", "/auth/v1/otp", { phone: u.phone, create_user: false })).status, 200);
+      return (await t.auth("POST", "/auth/v1/verify", { phone: u.phone, token: await smsCode(t, u.phone), type: "sms" })).body;
+    };
+    const ageSession = (token: string, seconds: number) => {
+      const sid = JSON.parse(Buffer.from(token.split(".")[1], "base64url").toString()).session_id;
+      t.server.db.prepare("UPDATE auth_sessions SET created_at = created_at - ? WHERE id = ?").run(seconds * 1000, sid);
+    };
+
+    let password = u.password;
+    const cases: [string, () => Promise<string>, unknown, number][] = [
+      ["password session, empty current", () => signIn(password), { password: "pw-case-1", current_password: "" }, 403],
+      ["password session, no current key", () => signIn(password), { password: "pw-case-2" }, 403],
+      ["code session older than 15 minutes", async () => {
+        const s = await codeSession();
+        ageSession(s.access_token, 15 * 60 + 5);
+        return s.access_token;
+      }, { password: "pw-case-3", current_password: "" }, 403],
+      ["fresh code session", async () => (await codeSession()).access_token, { password: "pw-case-4", current_password: "" }, 200],
+      ["fresh code session after a refresh", async () => {
+        const s = await codeSession();
+        return (await t.auth("POST", "/auth/v1/token?grant_type=refresh_token", { refresh_token: s.refresh_token })).body.access_token;
+      }, { password: "pw-case-5", current_password: "" }, 200],
+    ];
+    for (const [label, token, body, status] of cases) {
+      const r = await put(await token(), body);
+      assert.equal(r.status, status, `${label}: ${r.text}`);
+      const next = (body as { password: string }).password;
+      const works = (await t.auth("POST", "/auth/v1/token?grant_type=password", { phone: u.phone, password: next })).status === 200;
+      assert.equal(works, status === 200, `${label}: the new password ${status === 200 ? "works" : "was not set"}`);
+      if (works) password = next;
+    }
+  });
+
   test("password update checks the current password and refuses the same one", async () => {
     const u = await signUp(t);
     const put = (body: unknown, token = u.accessToken) =>

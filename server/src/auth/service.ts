@@ -44,6 +44,8 @@ export const authError = (status: number, errorCode: string, msg: string) =>
 const E164 = /^\+[1-9][0-9]{7,14}$/;
 const NO_PASSWORD = "!";
 export const MIN_PASSWORD_LENGTH = 6;
+/** A session opened by an SMS code may set a new password without the current one for this long (the reset flow). */
+export const CODE_SESSION_PASSWORD_SECONDS = 15 * 60;
 
 export function normalizePhone(raw: unknown): string {
   if (typeof raw !== "string") throw authError(400, "validation_failed", "Invalid phone number format (E.164 required)");
@@ -81,7 +83,8 @@ export class AuthService {
         expires_at = excluded.expires_at, attempts = 0, sent_at = excluded.sent_at`),
       otpAttempt: db.prepare("UPDATE auth_otps SET attempts = attempts + 1 WHERE phone = ?"),
       deleteOtp: db.prepare("DELETE FROM auth_otps WHERE phone = ?"),
-      insertSession: db.prepare("INSERT INTO auth_sessions (id, user_id, created_at) VALUES (?, ?, ?)"),
+      insertSession: db.prepare("INSERT INTO auth_sessions (id, user_id, created_at, method) VALUES (?, ?, ?, ?)"),
+      sessionOrigin: db.prepare("SELECT method, created_at FROM auth_sessions WHERE id = ?"),
       revokeSession: db.prepare("UPDATE auth_sessions SET revoked = 1 WHERE id = ?"),
       revokeUserSessions: db.prepare("UPDATE auth_sessions SET revoked = 1 WHERE user_id = ?"),
       sessionActive: db.prepare("SELECT revoked FROM auth_sessions WHERE id = ?"),
@@ -149,12 +152,13 @@ export class AuthService {
 
   // --- sessions ---
 
-  private issueSession(u: AuthUserRow, sessionId?: string) {
+  /** A new session (method says how the user proved who they are: "password" or "sms"), or a refresh of sessionId. */
+  private issueSession(u: AuthUserRow, sessionId?: string, method: "password" | "sms" = "password") {
     const s = this.ctx.settings;
     const now = Math.floor(Date.now() / 1000);
     if (!sessionId) {
       sessionId = newId();
-      this.q.insertSession.run(sessionId, u.id, Date.now());
+      this.q.insertSession.run(sessionId, u.id, Date.now(), method);
     }
     const claims: AccessClaims = {
       sub: u.id,
@@ -224,7 +228,7 @@ export class AuthService {
     if (u.banned) throw authError(400, "user_banned", "User is banned");
     const now = nowIso();
     this.q.confirm.run(now, now, u.id);
-    return this.issueSession(this.q.userById.get(u.id) as AuthUserRow);
+    return this.issueSession(this.q.userById.get(u.id) as AuthUserRow, undefined, "sms");
   }
 
   async resend(body: { phone?: unknown; type?: unknown }) {
@@ -317,11 +321,19 @@ export class AuthService {
     const current = typeof body.current_password === "string" ? body.current_password : "";
     if (current && !(u.password_hash !== NO_PASSWORD && (await verifyPassword(current, u.password_hash))))
       throw authError(403, "invalid_credentials", "Current password is incorrect");
+    // Without the current password only a fresh code-verified session may set one: a stolen token alone must not.
+    if (!current && !this.freshCodeSession(claims.session_id))
+      throw authError(403, "reauthentication_needed", "Enter your current password, or verify a new SMS code to reset it");
     if (u.password_hash !== NO_PASSWORD && (await verifyPassword(password, u.password_hash)))
       throw authError(422, "same_password", "New password should be different from the old password.");
     this.q.setPassword.run(await hashPassword(password), nowIso(), u.id);
     log("Auth", `password changed for user ${u.id}`);
     return this.userJson(this.q.userById.get(u.id) as AuthUserRow);
+  }
+
+  private freshCodeSession(sessionId: string): boolean {
+    const s = this.q.sessionOrigin.get(sessionId) as { method: string; created_at: number } | undefined;
+    return !!s && s.method === "sms" && Date.now() - s.created_at <= CODE_SESSION_PASSWORD_SECONDS * 1000;
   }
 
   getUser(claims: AccessClaims) {

@@ -246,4 +246,9 @@ CREATE TABLE matches (
 );
 `,
   },
+  {
+    version: 2,
+    name: "how each auth session was opened",
+    sql: `ALTER TABLE auth_sessions ADD COLUMN method TEXT NOT NULL DEFAULT 'password';`,
+  },
 ];
