@@ -1,8 +1,8 @@
 // The timed side of a match: the turn clock, dropped connections and their window, rematch negotiation.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import type { TestServer } from "./helpers.js";
-import { byTurn, dropConnection, joinMatch, matchUp, newPlayer, piece, profile, shoot, startRoomServer, until, Inbox, type Seated } from "./roomsHarness.js";
+import { sleep, type TestServer } from "./helpers.js";
+import { byTurn, dropConnection, joinMatch, matchUp, newPlayer, piece, pieceIds, profile, report, shoot, startRoomServer, until, Inbox, type Seated } from "./roomsHarness.js";
 
 let t: TestServer;
 before(async () => {
@@ -59,6 +59,29 @@ describe("dropped connections", () => {
     const seat = { ...a, room: back, inbox: new Inbox(back) };
     await shoot(seat, []);
     assert.equal(b.room.state.currentTurn, b.sid);
+  });
+
+  test("a shot reported while the opponent is away counts, and the next turn waits for the return", async () => {
+    const [a, b] = await match();
+    const coin = pieceIds(a, a.room.state.players.get(a.sid).assignedColor)[0];
+    a.room.send("strike", { forceX: 0, forceY: 20, posX: 0, posY: -3.05 });
+    await until(() => a.room.state.striker.inMotion, "the strike");
+    dropConnection(b.room);
+    await until(() => a.room.state.paused, "paused");
+    await sleep(800);
+    a.room.send("sim_done", report(a, [coin]));
+    await until(() => piece(a, coin).pocketed, "the shot applied during the pause");
+    assert.equal(a.room.state.players.get(a.sid).score, 1);
+    assert.equal(a.room.state.currentTurn, a.sid);
+    // The next turn's clock starts only when play resumes, with the full time.
+    await sleep(400);
+    assert.equal(a.room.state.phase, "playing");
+    const back = await b.player.sdk.reconnect(b.room.reconnectionToken);
+    await until(() => !a.room.state.paused, "resumed");
+    assert.equal(back.state.currentTurn, a.sid);
+    await sleep(250);
+    assert.equal(a.room.state.turnTimeRemaining, 2);
+    assert.equal(a.inbox.all("turn_timeout").length, 0);
   });
 
   test("a window that expires forfeits the match to the one who stayed", async () => {

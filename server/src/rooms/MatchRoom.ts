@@ -227,7 +227,8 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
 
     private beginTurn(sid: string): void {
       this.state.currentTurn = sid;
-      this.turnDeadline = Date.now() + settings.turnSeconds * 1000;
+      // A turn that begins during a pause starts its clock when play resumes (the resume adds the time away).
+      this.turnDeadline = (this.state.paused ? this.pausedAt : Date.now()) + settings.turnSeconds * 1000;
       this.state.turnTimeRemaining = settings.turnSeconds;
       this.shot = "none";
       this.state.striker.inMotion = false;
@@ -368,7 +369,8 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
 
     /** A shot report: from the shooter, or in a bot match from the person who simulated the bot's strike. */
     private onSimDone(seat: Seat, m: Record<string, unknown>): void {
-      if (!this.isPlaying() || this.state.paused) return;
+      // A shot struck before the opponent dropped still settles on the shooter's board: its report counts.
+      if (!this.isPlaying()) return;
       const turn = this.state.currentTurn;
       const botTurn = this.seats.find((s) => s.sid === turn)?.isBot === true;
       const allowed = botTurn ? this.shot === "bot" : turn === seat.sid;
