@@ -521,6 +521,45 @@ TEST_F(RoomsE2ETest, ShotsAreRelayedAndTheRulesAdvanceTheState) {
     }
 }
 
+TEST_F(RoomsE2ETest, ADroppedPlayerReturnsToItsSeatAndTheShotMeanwhileCounts) {
+    Match m = MatchUp("drop");
+    ASSERT_TRUE(m.seatA && m.seatB);
+    auto* shooter = m.seatA->State().currentTurn == m.seatA->Sid() ? m.seatA.get() : m.seatB.get();
+    auto* dropped = shooter == m.seatA.get() ? m.seatB.get() : m.seatA.get();
+    const std::string droppedSid = dropped->Sid();
+    const std::string token = dropped->room->ReconnectionToken();
+    const std::string coin =
+        CoinOnBoard(shooter->State(), shooter->State().players.Find(shooter->Sid())->assignedColor);
+
+    size_t s = shooter->messages.size();
+    shooter->room->Send(MatchMessage::Strike, StrikeMsg{0, 20, 0, -3.05f}.ToPayload());
+    ASSERT_TRUE(PumpUntil([&] { return shooter->State().striker.inMotion; }));
+    dropped->room->Drop();
+    auto gone = shooter->Next(MatchMessage::OpponentDisconnected, s);
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(OpponentDisconnectedMsg::FromPayload(*gone).seconds, 30);
+    ASSERT_TRUE(PumpUntil([&] { return shooter->State().paused; }));
+    EXPECT_FALSE(shooter->State().players.Find(droppedSid)->connected);
+
+    // The shot was struck before the drop: its report still counts.
+    shooter->room->Send(MatchMessage::SimDone, Report(shooter->State(), {coin}).ToPayload());
+    ASSERT_TRUE(PumpUntil([&] { return FindPiece(shooter->State(), coin)->pocketed; }));
+
+    auto back = Join<CarromState>([&](auto cb) { client->Reconnect<CarromState>(token, cb); });
+    ASSERT_TRUE(back.seat) << back.error;
+    EXPECT_EQ(back.seat->Sid(), droppedSid);
+    EXPECT_NE(back.seat->room->ReconnectionToken(), token);
+    ASSERT_TRUE(PumpUntil([&] { return back.seat->room->HasState(); }));
+    const CarromState& st = back.seat->State();
+    EXPECT_EQ(st.pieces.size(), 19u);
+    EXPECT_TRUE(FindPiece(st, coin)->pocketed);
+    EXPECT_EQ(st.players.Find(shooter->Sid())->score, 1);
+    EXPECT_EQ(st.currentTurn, shooter->Sid());
+    EXPECT_TRUE(shooter->Next(MatchMessage::OpponentReconnected, s));
+    for (const CarromState* seen : {&st, &shooter->State()})
+        EXPECT_TRUE(PumpUntil([&] { return !seen->paused && seen->players.Find(droppedSid)->connected; }));
+}
+
 TEST_F(RoomsE2ETest, ChatAndAQuitEndTheMatchWithAWinnerAndWallets) {
     Match m = MatchUp("quit");
     ASSERT_TRUE(m.seatA && m.seatB);
