@@ -602,6 +602,96 @@ TEST_F(RoomsE2ETest, ChatAndAQuitEndTheMatchWithAWinnerAndWallets) {
     EXPECT_TRUE(PumpUntil([&] { return first->leaveCode.has_value(); }));
 }
 
+TEST_F(RoomsE2ETest, AnAcceptedRematchSeatsBothInANewRoom) {
+    Match m = MatchUp("again");
+    ASSERT_TRUE(m.seatA && m.seatB);
+    auto* first = m.seatA->State().currentTurn == m.seatA->Sid() ? m.seatA.get() : m.seatB.get();
+    auto* second = first == m.seatA.get() ? m.seatB.get() : m.seatA.get();
+    const Account& firstAccount = first == m.seatA.get() ? m.a : m.b;
+    const Account& secondAccount = first == m.seatA.get() ? m.b : m.a;
+    first->room->Send(MatchMessage::Strike, StrikeMsg{0, 10, 0, -3.05f}.ToPayload());
+    first->room->Send(MatchMessage::SimDone, Report(first->State(), {}).ToPayload());
+    ASSERT_TRUE(PumpUntil([&] { return second->State().currentTurn == second->Sid(); }));
+    second->room->Send(MatchMessage::QuitMatch);
+    ASSERT_TRUE(PumpUntil([&] { return first->State().phase == "finished"; }));
+
+    size_t f = first->messages.size(), s = second->messages.size();
+    second->room->Send(MatchMessage::RematchRequest);
+    auto offered = first->Next(MatchMessage::RematchOffered, f);
+    ASSERT_TRUE(offered);
+    RematchOfferedMsg offer = RematchOfferedMsg::FromPayload(*offered);
+    EXPECT_EQ(offer.fromSessionId, second->Sid());
+    EXPECT_EQ(offer.entryFee, 100);
+    EXPECT_EQ(offer.currency, "COINS");
+    EXPECT_GT(offer.timeoutMs, 0);
+    auto waiting = second->Next(MatchMessage::RematchWaiting, s);
+    ASSERT_TRUE(waiting);
+    EXPECT_EQ(RematchWaitingMsg::FromPayload(*waiting).timeoutMs, offer.timeoutMs);
+
+    first->room->Send(MatchMessage::RematchAccept);
+    auto goFirst = first->Next(MatchMessage::RematchGo, f);
+    auto goSecond = second->Next(MatchMessage::RematchGo, s);
+    ASSERT_TRUE(goFirst && goSecond);
+    const std::string roomId = RematchGoMsg::FromPayload(*goFirst).roomId;
+    EXPECT_FALSE(roomId.empty());
+    EXPECT_NE(roomId, first->room->RoomId());
+    EXPECT_EQ(RematchGoMsg::FromPayload(*goSecond).roomId, roomId);
+
+    // After "rematch_go" the new room is joined by id with the token alone.
+    first->room->Leave();
+    second->room->Leave();
+    std::vector<std::unique_ptr<Seat<CarromState>>> seats;
+    for (const Account* a : {&firstAccount, &secondAccount}) {
+        RoomOptions o = {{MatchRooms::OptionToken, a->token}};
+        auto j = Join<CarromState>([&](auto cb) { client->JoinById<CarromState>(roomId, o, cb); });
+        ASSERT_TRUE(j.seat) << j.error;
+        seats.push_back(std::move(j.seat));
+    }
+    for (auto& seat : seats) {
+        ASSERT_TRUE(PumpUntil([&] { return seat->State().phase == "playing"; }));
+        EXPECT_EQ(seat->State().players.size(), 2u);
+        EXPECT_EQ(seat->State().reward, 180);
+        for (const PieceState& p : seat->State().pieces) EXPECT_FALSE(p.pocketed) << p.id;
+    }
+}
+
+TEST_F(RoomsE2ETest, MaintenanceEndsTheMatchStopsTheSearchAndRefusesJoins) {
+    Account a = SignUp("maint_a"), b = SignUp("maint_b");
+    auto presence = JoinPresence(a, "device-maint-a");
+    ASSERT_TRUE(presence.seat) << presence.error;
+    auto match = Join<CarromState>([&](auto cb) {
+        client->Create<CarromState>(MatchRooms::Bot, RoomOptions{{MatchRooms::OptionToken, a.token}}, cb);
+    });
+    ASSERT_TRUE(match.seat) << match.error;
+    ASSERT_TRUE(PumpUntil([&] { return match.seat->State().phase == "playing"; }));
+    auto search = Search(b, "BRONZE");
+    ASSERT_TRUE(search.seat) << search.error;
+
+    ASSERT_EQ(server->Admin("POST", "/admin/maintenance", R"({"maintenanceMode":true})").status, 200);
+    struct Off {
+        ReferenceServer* server;
+        ~Off() { server->Admin("POST", "/admin/maintenance", R"({"maintenanceMode":false})"); }
+    } off{server};
+
+    EXPECT_TRUE(match.seat->First(MatchMessage::Maintenance));
+    ASSERT_TRUE(PumpUntil([&] { return match.seat->State().phase == "finished"; }));
+    EXPECT_EQ(match.seat->State().winnerId, "");
+    EXPECT_TRUE(presence.seat->First(MatchMessage::Maintenance));
+    auto stopped = search.seat->First(MatchMessage::SearchError);
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(SearchErrorMsg::FromPayload(*stopped).reason, "maintenance");
+    // Every room closes a moment later.
+    EXPECT_TRUE(PumpUntil(
+        [&] { return presence.seat->leaveCode && match.seat->leaveCode && search.seat->leaveCode; }));
+
+    auto refused = Search(b, "BRONZE");
+    ASSERT_FALSE(refused.seat);
+    EXPECT_EQ(JoinRefusalReason(JoinKind::MatchmakingRoom, refused.error), "maintenance") << refused.error;
+    auto lobby = JoinPresence(a, "device-maint-a");
+    ASSERT_FALSE(lobby.seat);
+    EXPECT_NE(lobby.error.find("maintenance"), std::string::npos) << lobby.error;
+}
+
 TEST_F(RoomsE2ETest, BotMatchSendsTheBotsStrikesToThePlayersBoard) {
     Account a = SignUp("bot_a");
     auto joined = Join<CarromState>([&](auto cb) {
