@@ -14,3 +14,8 @@ for d in "${dirs[@]}"; do
   fi
   (cd "$d" && npm ci --no-audit --no-fund --loglevel=error)
 done
+
+# The reference server runs from its build; client tests start it too.
+if [[ -f server/package.json ]]; then
+  (cd server && npm run build --silent)
+fi
