@@ -778,6 +778,19 @@ TEST_F(RoomsE2ETest, PresenceShowsThePlayerOnlineAndInAGame) {
     EXPECT_TRUE(PumpUntil([&] { return left; }));
 }
 
+TEST_F(RoomsE2ETest, AnIdleRoomOutlivesTheServersKeepAliveChecks) {
+    // The transport pings every 3 s and cuts a client after two unanswered pings.
+    Account a = SignUp("idle_a");
+    auto presence = JoinPresence(a, "device-idle-a");
+    ASSERT_TRUE(presence.seat) << presence.error;
+    EXPECT_FALSE(PumpUntil([&] { return presence.seat->leaveCode.has_value(); }, 10));
+    EXPECT_TRUE(presence.seat->room->IsConnected());
+    std::optional<int> code;
+    presence.seat->room->Leave([&](int c) { code = c; });
+    ASSERT_TRUE(PumpUntil([&] { return code.has_value(); }));
+    EXPECT_EQ(*code, RoomCloseCode::Consented);
+}
+
 TEST_F(RoomsE2ETest, RoomProbePrintsTheDecodedPresenceState) {
     Account a = SignUp("probe_a");
     std::string command = std::string(ROOMPROBE_PATH) +
