@@ -134,6 +134,21 @@ describe("rematch", () => {
     await assert.rejects(joinMatch(stranger, ga.roomId));
   });
 
+  test("both asking at once: the late accept of the crossed offer does not call the rematch off", async () => {
+    const [a, b] = await finishedMatch();
+    const go = [a.inbox.next("rematch_go"), b.inbox.next("rematch_go")];
+    const waiting = a.inbox.next("rematch_waiting");
+    a.room.send("rematch_request");
+    await waiting;
+    // b asked before a's offer reached it, and its client accepts the offer when it arrives.
+    b.room.send("rematch_request");
+    b.room.send("rematch_accept");
+    const [ga, gb] = await Promise.all(go);
+    assert.equal(ga.roomId, gb.roomId);
+    await sleep(200);
+    assert.deepEqual([...a.inbox.all("rematch_unavailable"), ...b.inbox.all("rematch_unavailable")], []);
+  });
+
   const endings: [string, (a: Seated, b: Seated) => void, "a" | "both", string, Record<string, string> | null][] = [
     ["declined", (_a, b) => b.room.send("rematch_decline"), "a", "rematch_declined", { reason: "declined" }],
     ["left unanswered", () => {}, "both", "rematch_expired", null],

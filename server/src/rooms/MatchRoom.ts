@@ -61,6 +61,8 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
     private geometry: BotGeometry = { ...DEFAULT_GEOMETRY, pockets: DEFAULT_GEOMETRY.pockets.map((p) => ({ ...p })) };
     private boardReported = false;
     private rematch: { from: string; timer: Timer } | null = null;
+    /** The rematch room is being opened or was opened: answers that crossed the go are moot. */
+    private rematchStarting = false;
     private joinTimer: Timer | null = null;
     private watcher = { onMaintenance: () => this.onMaintenance() };
 
@@ -670,7 +672,7 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
     // ---- rematch --------------------------------------------------------------------------------
 
     private onRematchRequest(seat: Seat): void {
-      if (!this.finished || !this.started) return;
+      if (!this.finished || !this.started || this.rematchStarting) return;
       const unavailable = (reason: string, by: string) => this.sendTo(seat, "rematch_unavailable", { reason, bySessionId: by });
       if (this.config.withBot) return unavailable("bot_match", "");
       const other = this.other(seat.sid);
@@ -696,6 +698,8 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
     }
 
     private onRematchAccept(seat: Seat): void {
+      // Both asking at once: the second request starts the rematch and the accept of the crossed offer follows it.
+      if (this.rematchStarting) return;
       if (!this.rematch || this.rematch.from === seat.sid) {
         this.sendTo(seat, "rematch_unavailable", { reason: "no_offer", bySessionId: "" });
         return;
@@ -724,10 +728,12 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
       const config = room
         ? hub.configFor(room, humans.map((s) => s.userId), false, this.config.matchType)
         : { ...this.config, userIds: humans.map((s) => s.userId) };
+      this.rematchStarting = true;
       hub.createMatch(config).then(
         (roomId) => this.sendToAll("rematch_go", { roomId }),
         (e) => {
           log("Match", `${this.roomId}: rematch room failed: ${(e as Error)?.stack ?? e}`, "error");
+          this.rematchStarting = false;
           unavailable("server_error", "");
         },
       );
