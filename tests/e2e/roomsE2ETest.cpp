@@ -770,6 +770,17 @@ TEST_F(RoomsE2ETest, PresenceShowsThePlayerOnlineAndInAGame) {
     EXPECT_EQ(match.seat->State().leftBySessionId, match.seat->Sid());
     EXPECT_TRUE(PumpUntil([&] { return status() == "online"; }));
 
+    // Another player comes and goes: the entry appears and is removed again.
+    Account b = SignUp("lobby_b");
+    auto other = JoinPresence(b, "device-lobby-b");
+    ASSERT_TRUE(other.seat) << other.error;
+    ASSERT_TRUE(PumpUntil([&] { return p.users.Contains(b.userId); }));
+    EXPECT_EQ(p.users.Find(b.userId)->status, "online");
+    EXPECT_EQ(other.seat->State().users.size(), p.users.size());
+    other.seat->room->Leave();
+    EXPECT_TRUE(PumpUntil([&] { return !p.users.Contains(b.userId); }));
+    EXPECT_TRUE(p.users.Contains(a.userId));
+
     bool left = false;
     presence.seat->room->Leave([&](int code) {
         left = true;
