@@ -521,6 +521,32 @@ TEST_F(RoomsE2ETest, ShotsAreRelayedAndTheRulesAdvanceTheState) {
     }
 }
 
+TEST_F(RoomsE2ETest, ClearingTheOwnColourWithTheQueenCoveredWinsTheMatch) {
+    Match m = MatchUp("win");
+    ASSERT_TRUE(m.seatA && m.seatB);
+    auto* shooter = m.seatA->State().currentTurn == m.seatA->Sid() ? m.seatA.get() : m.seatB.get();
+    auto* other = shooter == m.seatA.get() ? m.seatB.get() : m.seatA.get();
+    const std::string own = shooter->State().players.Find(shooter->Sid())->assignedColor;
+    // One own coin first, keeping the turn; then the queen, covered by the rest of the colour.
+    const std::string firstCoin = CoinOnBoard(shooter->State(), own);
+    shooter->room->Send(MatchMessage::Strike, StrikeMsg{0, 20, 0, -3.05f}.ToPayload());
+    shooter->room->Send(MatchMessage::SimDone, Report(shooter->State(), {firstCoin}).ToPayload());
+    ASSERT_TRUE(PumpUntil([&] { return FindPiece(shooter->State(), firstCoin)->pocketed; }));
+    std::vector<std::string> pocketed = {"piece_0"};
+    for (const PieceState& p : shooter->State().pieces)
+        if (p.color == own && !p.pocketed) pocketed.push_back(p.id);
+    ASSERT_EQ(pocketed.size(), 9u);
+    shooter->room->Send(MatchMessage::Strike, StrikeMsg{0, 28, 0, -3.05f}.ToPayload());
+    shooter->room->Send(MatchMessage::SimDone, Report(shooter->State(), pocketed).ToPayload());
+    for (auto* seat : {shooter, other}) {
+        ASSERT_TRUE(PumpUntil([&] { return seat->State().phase == "finished"; }));
+        EXPECT_EQ(seat->State().winnerId, shooter->Sid());
+        EXPECT_EQ(seat->State().leftBySessionId, "");
+        EXPECT_TRUE(seat->State().queenPocketed);
+        EXPECT_EQ(seat->State().players.Find(shooter->Sid())->score, 9);
+    }
+}
+
 TEST_F(RoomsE2ETest, ADroppedPlayerReturnsToItsSeatAndTheShotMeanwhileCounts) {
     Match m = MatchUp("drop");
     ASSERT_TRUE(m.seatA && m.seatB);
