@@ -1,6 +1,6 @@
 // A straight full-power break from the centre of the baseline through the board the game plays
 // on: BoardLayout's pieces, cushions, pocket triggers and striker, with their contact handlers
-// (impact sounds, pocket detection), and PhysicsManager's watch (speed cap and rest test after
+// (impact sounds, pocket detection), the board's sliding friction, and PhysicsManager's watch (speed cap and rest test after
 // every step) until it reports the shot over. The Box2D baseline of the same shot is
 // BM_ShotBox2DAlone in physics_shot_bench.
 //
@@ -11,6 +11,7 @@
 
 #include <chrono>
 
+#include "board/BoardFriction.h"
 #include "board/BoardLayout.h"
 #include "board/PhysicsManager.h"
 #include "board/StrikerController.h"
@@ -63,6 +64,8 @@ void BM_BoardShotSimulation(benchmark::State& state) {
     ShotToRest(state, [] {
         Time::inFixedStep = true;
         Time::fixedTime += kStep;
+        BoardFriction* friction = PhysicsManager::Instance->GetComponent<BoardFriction>();
+        friction->FixedUpdate();
         PhysicsWorld::Get().Step(static_cast<float>(kStep));
         Scheduler::Get().ResumeFixedWaits();
         Time::inFixedStep = false;

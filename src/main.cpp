@@ -11,6 +11,8 @@
 #include "platform/storage/Settings.h"
 #include "platform/ui/Presentation.h"
 #include "platform/ui/WidgetGalleryScene.h"
+#include "practice/PracticeCommandLine.h"
+#include "practice/PracticeScene.h"
 
 using namespace carrom;
 
@@ -20,6 +22,7 @@ void RegisterScreens() {
     // An empty first screen until the boot screen exists.
     SceneManager::Register("Blank", [] { GameObject::Create("Root"); });
     RegisterWidgetGallery();
+    RegisterPracticeScene();
 }
 
 }  // namespace
@@ -32,14 +35,25 @@ int main(int argc, char** argv) {
                      "usage: carrom [--headless] [--scene NAME] [--seconds S] [--virtual-time] [--automation PATH]\n");
         return 2;
     }
+    // Practice straight from the command line (--practice LEVEL, --autoplay, --matches N).
+    PracticeLaunch practice;
+    if (auto error = ParsePracticeOptions(options, practice)) {
+        std::fprintf(stderr, "carrom: %s\n", error->c_str());
+        return 2;
+    }
+    if (practice.practice && options.scene.empty()) options.scene = PracticeSceneName;
     Application app(options);
     // Window, drawing, UI input and, with --automation, the automation driver.
-    InstallPresentation(app);
+    // Headless autoplay runs that only report results draw nothing (no pixels to look at).
+    PresentationOptions presentation;
+    presentation.nullRenderer = options.headless && practice.autoplay && practice.matches > 0;
+    InstallPresentation(app, presentation);
     // Sound; headless runs record plays without a device.
     app.AddModule(std::make_unique<AudioModule>(options.headless ? AudioModule::Kind::Null : AudioModule::Kind::Auto));
     RegisterScreens();
     if (!app.Init()) return 1;
 
+    ApplyPracticeLaunch(practice);
     std::string first = options.scene.empty() ? "Blank" : options.scene;
     if (!SceneManager::IsRegistered(first)) {
         std::fprintf(stderr, "carrom: no screen named \"%s\"\n", first.c_str());
@@ -47,6 +61,8 @@ int main(int argc, char** argv) {
     }
     Engine::Get().SwitchTo(first);
     int code = app.Run();
+    // Screens go while the scheduler their coroutines release into still exists.
+    Engine::Get().Reset();
     Settings::Save();
     return code;
 }

@@ -1,5 +1,7 @@
 #include "board/BoardLayout.h"
 
+#include "board/BoardFriction.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -29,18 +31,21 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UIFactory.h"
 
-// Chosen values (see BoardValues in the header):
-// - Geometry follows the board art: cushions' inner faces at ±4.15, pockets at (±3.83, ±3.83),
-//   coins 0.31, striker 0.45, baselines at ±3.05 with the striker's reach ±2.7.
-// - A pocket trigger of radius 0.2 takes a coin once its centre is within 0.51 of the pocket
-//   centre (a coin tips in when most of it hangs over the 0.42 hole) and the striker within
-//   0.65; coins grazing the pocket's rim stay on the board.
-// - Density 1, friction 0.2, restitution 0.8 on pieces and cushions, linear and angular damping
-//   1.1: a straight full-power break settles in about 4.4 s and rebounds stay lively.
-// - Impulse 10 per unit of pull, capped at 30 (reached at a 3-unit pull, where the power circle
-//   and the aim line are full): a pull just outside the 0.5 cancel zone is a soft 5, so the
-//   whole range of the gesture means something. The striker is a bullet so a full-power shot
-//   (about 47 units/s) never passes through a coin.
+// Chosen values (BoardValues in the header), tuned on autoplayed matches at every level:
+// - Geometry follows the board art: cushions' inner faces at ±4.15, pockets at (±3.83, ±3.83)
+//   with a 0.42 hole, coins 0.31, striker 0.45, baselines at ±3.05, the striker's reach ±2.7.
+// - A pocket trigger of radius 0.12 takes a coin once its centre is over the hole (within 0.43
+//   of the pocket centre) and the striker within 0.57: a coin grazing the rim stays out.
+// - Density 1, friction 0.2; restitution 0.8 between pieces (lively clicks) and 0.7 off the
+//   cushions. Linear and angular damping 0.7 plus a sliding friction of 2.5 units/s^2
+//   (BoardFriction): fast pieces carry across the board, slow ones stop instead of creeping.
+//   A straight full-power break settles in about 2.2 s; shots average 2.3 s, none reach the cap.
+// - Impulse 10 per unit of pull, capped at 30 at a 3-unit pull, where the power circle and the
+//   aim line are full: a pull just outside the 0.5 cancel zone is a soft 5, so the whole range
+//   of the gesture means something. Full power sends the striker at about 47 units/s; it is a
+//   bullet, so it never passes through a coin.
+// - The block check looks the striker's own radius (0.45) around it: no spot that overlaps a
+//   piece can be taken.
 
 namespace carrom {
 namespace {
@@ -390,6 +395,10 @@ BoardParts BoardLayout::Build() {
     parts.cameraScript->boardSprite = parts.boardSprite;
     GameObject* physics = GameObject::Create("PhysicsManager", parts.root);
     parts.physics = physics->AddComponent<PhysicsManager>();
+    parts.friction = physics->AddComponent<BoardFriction>();
+    parts.friction->deceleration = SlidingFriction;
+    for (GameObject* g : parts.pieces) parts.friction->Add(g->GetComponent<Rigidbody2D>());
+    parts.friction->Add(parts.striker->GetComponent<Rigidbody2D>());
     parts.striker->gameObject()->SetActive(true);
     return parts;
 }

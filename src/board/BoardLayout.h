@@ -11,6 +11,7 @@
 
 namespace carrom {
 
+class BoardFriction;
 class Camera;
 class CameraScript;
 class GameAudio;
@@ -29,7 +30,7 @@ inline constexpr float CushionInner = 4.15f;    // inner faces of the cushions
 inline constexpr float CushionThickness = 0.3f;
 inline constexpr float PocketCentre = 3.83f;    // pockets at (±3.83, ±3.83)
 inline constexpr float PocketArtRadius = 0.42f;  // the hole drawn on the board
-inline constexpr float PocketTriggerRadius = 0.2f;
+inline constexpr float PocketTriggerRadius = 0.12f;
 inline constexpr float CoinRadius = 0.31f;
 inline constexpr float StrikerRadius = 0.45f;
 inline constexpr float BaselineY = 3.05f;
@@ -39,9 +40,10 @@ inline constexpr float StrikerDensity = 1;
 inline constexpr float PieceFriction = 0.2f;
 inline constexpr float PieceRestitution = 0.8f;
 inline constexpr float CushionFriction = 0.2f;
-inline constexpr float CushionRestitution = 0.8f;
-inline constexpr float LinearDamping = 1.1f;
-inline constexpr float AngularDamping = 1.1f;
+inline constexpr float CushionRestitution = 0.7f;
+inline constexpr float LinearDamping = 0.7f;
+inline constexpr float AngularDamping = 0.7f;
+inline constexpr float SlidingFriction = 2.5f;  // constant deceleration, units/s^2
 inline constexpr float StrikerSpeed = 10;       // impulse per world unit of pull
 inline constexpr float MaxForce = 30;           // impulse cap
 inline constexpr int PlayAreaLayer = 31;        // the board's measuring collider touches nothing
@@ -63,6 +65,7 @@ struct BoardParts {
     QueenHighlight* queenRing = nullptr;
     PhysicsManager* physics = nullptr;
     GameAudio* audio = nullptr;
+    BoardFriction* friction = nullptr;
 };
 
 class BoardLayout {

@@ -3,6 +3,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+
 namespace carrom {
 
 class GameObject;
@@ -14,5 +18,16 @@ std::vector<GameObject*> FindObjectsWithTag(std::string_view tag, bool includeIn
 GameObject* FindObjectWithTag(std::string_view tag, bool includeInactive = false);
 // True when `object` is `root` or lies below it.
 bool IsUnder(const GameObject* object, const GameObject* root);
+
+// The first component of type T in the active screen, inactive objects included.
+template <typename T>
+T* FindComponentInScene() {
+    for (auto& root : Engine::Get().ActiveScene().roots()) {
+        if (root->IsDestroyPending()) continue;
+        auto all = root->template GetComponentsInChildren<T>(true);
+        if (!all.empty()) return all.front();
+    }
+    return nullptr;
+}
 
 }  // namespace carrom

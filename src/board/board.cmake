@@ -2,6 +2,7 @@
 add_library(carrom_board STATIC
   ${CMAKE_CURRENT_LIST_DIR}/AimLineDots.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AudioSettings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BoardFriction.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BoardLayout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BoardScript.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BoardSliderFit.cpp
@@ -15,6 +16,7 @@ add_library(carrom_board STATIC
   ${CMAKE_CURRENT_LIST_DIR}/PocketAnimator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QueenHighlight.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SceneQuery.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SoundSettingsToggles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StrikerController.cpp)
 target_include_directories(carrom_board PUBLIC ${CARROM_SOURCE_ROOT}/src)
 target_link_libraries(carrom_board PUBLIC

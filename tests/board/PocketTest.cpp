@@ -3,6 +3,7 @@
 
 #include "art/SoundLibrary.h"
 #include "board/BoardTestScene.h"
+#include "board/BoardFriction.h"
 #include "board/PocketAnimator.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Collider2D.h"
@@ -143,6 +144,7 @@ TEST_F(Pockets, CushionHitsSoundAboveTheMinimumSpeedOnce) {
     GameObject* g = Piece(10);
     auto* rb = g->GetComponent<Rigidbody2D>();
     rb->SetLinearDamping(0);
+    parts.friction->deceleration = 0;  // it reaches the cushion at the speed it was given
     for (const Case& c : cases) {
         SCOPED_TRACE(c.speed);
         audio.ClearPlays();

@@ -1,0 +1,198 @@
+#include "practice/PracticeAutoplay.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "board/BoardVocabulary.h"
+#include "board/SceneQuery.h"
+#include "board/StrikerController.h"
+#include "platform/app/Application.h"
+#include "platform/app/InputEvent.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/CircleCollider2D.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
+#include "practice/PracticeGameOverUI.h"
+#include "practice/PracticeMatchManager.h"
+
+namespace carrom {
+namespace {
+
+std::string Mirror(const std::string& color) {
+    if (color == PieceColors::White) return std::string(PieceColors::Black);
+    if (color == PieceColors::Black) return std::string(PieceColors::White);
+    return color;
+}
+
+void Push(InputEventType type, Vector2 screen) {
+    if (Application* app = Application::Instance) app->PushEvent({type, screen.x, screen.y});
+}
+
+Vector2 Centre(const RectTransform& rt) {
+    UIFrame f = rt.ScreenFrame();
+    return f.Rotate(f.rect.center());
+}
+
+}  // namespace
+
+PracticeAutoplay* PracticeAutoplay::Install(bool vsBot, Difficulty level, int matches) {
+    GameObject* g = GameObject::Create("PracticeAutoplay");
+    DontDestroyOnLoad(g);
+    auto* a = g->AddComponent<PracticeAutoplay>();
+    a->vsBot = vsBot;
+    a->level = level;
+    a->matches = matches;
+    return a;
+}
+
+std::string PracticeAutoplay::ResultLine(int number, const PracticeMatchManager& match) {
+    std::string winner = match.Winner().empty() ? "none" : match.Winner();
+    return fmt::format("match {}: winner={} shots={} simulated={:.1f}s", number, winner, match.ShotsPlayed(),
+                       match.MatchSeconds());
+}
+
+bool PracticeAutoplay::MyTurn(const PracticeMatchManager& m) const {
+    if (!StrikerController::playerTurn || m.IsMatchOver() || m.BotTurnRunning()) return false;
+    return m.CurrentColor() == PieceColors::White || !m.VsBot();
+}
+
+void PracticeAutoplay::Update() {
+    PracticeMatchManager* m = PracticeMatchManager::Instance;
+    if (!m || _busy) return;
+    if (_match.get() != m) {
+        _match = m;
+        _planner.reset();
+    }
+    if (m->IsMatchOver()) {
+        if (_reported.get() == m) return;
+        _reported = m;
+        ++_played;
+        std::string line = ResultLine(_played, *m);
+        if (report)
+            report(line);
+        else
+            std::printf("%s\n", line.c_str()), std::fflush(stdout);
+        if (matches > 0 && _played >= matches) {
+            if (Application* app = Application::Instance) app->Quit(0);
+            return;
+        }
+        _busy = true;
+        StartCoroutine(NextMatch());
+        return;
+    }
+    if (MyTurn(*m) && StrikerController::isPositioning) {
+        _busy = true;
+        StartCoroutine(PlayShot());
+    }
+}
+
+Task<> PracticeAutoplay::NextMatch() {
+    co_await WaitForSeconds(1.0);
+    PracticeMatchManager* m = _match.get();
+    PracticeGameOverUI* ui = m ? m->gameOverPanel.get() : nullptr;
+    PracticeBotSettings::Set(vsBot, level);
+    if (ui && ui->playAgainButton) {
+        RectTransform* rt = ui->playAgainButton->GetComponent<RectTransform>();
+        if (rt) EventSystem::Get().Click(Centre(*rt));
+    }
+    co_await WaitForSeconds(0.5);
+    _busy = false;
+}
+
+void PracticeAutoplay::ConfigurePlanner(const StrikerController& striker) {
+    _planner = std::make_unique<PracticeBotPlanner>(skill);
+    std::vector<Vector2> pockets;
+    for (GameObject* p : FindObjectsWithTag(Tags::Pocket)) pockets.push_back(p->transform().position().xy());
+    std::optional<float> coinR, strikerR;
+    if (GameObject* coin = FindObjectWithTag(Tags::White))
+        if (auto* c = coin->GetComponent<CircleCollider2D>()) coinR = c->worldRadius();
+    if (auto* c = striker.GetComponent<CircleCollider2D>()) strikerR = c->worldRadius();
+    float half = 0;
+    for (Vector2 p : pockets) half = std::max({half, std::fabs(p.x), std::fabs(p.y)});
+    _planner->SetBoardGeometry(coinR, strikerR, pockets, striker.MaxForceMagnitude(),
+                               half > 0 ? std::optional<float>(half + 0.32f) : std::nullopt);
+    _planner->SetStrikerBaseline(std::fabs(striker.BaselineY()));
+    _planner->SetSliderReach(striker.SliderMaxValue());
+}
+
+// Seen from the mover's side: the planner always plays black from the top baseline, so White's
+// view is the board turned half a turn with the colours swapped.
+PlannedShot PracticeAutoplay::Plan(const PracticeMatchManager& m, bool mirrored) {
+    std::vector<PieceSnapshot> pieces;
+    for (const std::string& id : m.PieceOrder()) {
+        GameObject* g = m.PieceByName(id);
+        if (!g) continue;
+        Vector2 p = g->transform().position().xy();
+        std::string color = m.ColorOf(id);
+        pieces.push_back({id, mirrored ? -p : p, mirrored ? Mirror(color) : color, !g->activeSelf()});
+    }
+    _planner->SetSnapshot(std::move(pieces));
+    BotQueenContext queen{m.QueenAlreadyCovered(), m.QueenPendingCover(),
+                          mirrored ? Mirror(m.QueenPocketedBy()) : m.QueenPocketedBy()};
+    PlannedShot shot = _planner->Plan(queen);
+    if (mirrored) shot = {-shot.pos, -shot.force};
+    return shot;
+}
+
+Task<> PracticeAutoplay::Drag(Vector2 from, Vector2 to, int steps, bool release) {
+    Push(InputEventType::PointerDown, from);
+    co_await NextFrame();
+    for (int i = 1; i <= steps; ++i) {
+        Push(InputEventType::PointerMove, from + (to - from) * (static_cast<float>(i) / steps));
+        co_await NextFrame();
+    }
+    if (release) {
+        Push(InputEventType::PointerUp, to);
+        co_await NextFrame();
+    }
+}
+
+Task<> PracticeAutoplay::PlayShot() {
+    struct Done {
+        bool& busy;
+        ~Done() { busy = false; }
+    } done{_busy};
+    co_await WaitForSeconds(thinkSeconds);
+    PracticeMatchManager* m = _match.get();
+    StrikerController* striker = m ? m->striker.get() : nullptr;
+    Camera* camera = Camera::main();
+    if (!m || !striker || !camera || !MyTurn(*m) || !StrikerController::isPositioning) co_return;
+    if (!_planner) ConfigurePlanner(*striker);
+    bool white = m->CurrentColor() == PieceColors::White;
+    PlannedShot shot = Plan(*m, white);
+
+    // Slide the knob under the launch point.
+    const int frames = std::max(3, static_cast<int>(gestureSeconds * 60));
+    Slider* slider = striker->slider.get();
+    RectTransform* knob = slider ? slider->handleRect.get() : nullptr;
+    for (int attempt = 0; knob && attempt < 4; ++attempt) {
+        float x = std::clamp(shot.pos.x + (attempt == 0 ? 0.0f : (attempt % 2 ? 0.35f : -0.35f) * ((attempt + 1) / 2)),
+                             slider->minValue, slider->maxValue);
+        Vector2 grab = Centre(*knob);
+        Vector2 target{camera->WorldToScreenPoint({x, striker->BaselineY()}).x, grab.y};
+        co_await Drag(grab, target, frames / 2, true);
+        co_await NextFrame();
+        if (!striker->blocked()) break;
+    }
+    if (!MyTurn(*m) || !StrikerController::isPositioning || striker->blocked()) co_return;
+
+    // Press, pull back against the shot and let go.
+    Vector2 at = striker->transform().position().xy();
+    Vector2 pull = shot.force / std::max(striker->strikerSpeed, 0.01f);
+    if (pull.magnitude() <= striker->cancelZoneRadius + 0.05f)
+        pull = pull.normalized() * (striker->cancelZoneRadius + 0.1f);
+    Vector2 press = camera->WorldToScreenPoint(at);
+    Vector2 finger = camera->WorldToScreenPoint(at - pull);
+    co_await Drag(press, finger, frames, true);
+    co_await WaitForSeconds(0.15);
+}
+
+}  // namespace carrom

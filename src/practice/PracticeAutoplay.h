@@ -1,0 +1,57 @@
+#pragma once
+// PracticeAutoplay: the program plays practice matches by itself, for demonstrations and
+// headless runs. It plans White's shots (and Black's in self-play) with the bot planner seen
+// from the mover's side, then plays them the way a person does: dragging the slider's knob and
+// pressing, pulling and releasing the striker through the pointer routing. After each match it
+// prints one line and plays again (the same opponent), or stops the program after `matches`.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
+#include "practice/PracticeBotPlanner.h"
+#include "practice/PracticeBotSettings.h"
+
+namespace carrom {
+
+class PracticeMatchManager;
+class StrikerController;
+
+class PracticeAutoplay : public Component {
+public:
+    bool vsBot = false;
+    Difficulty level = Difficulty::Hard;
+    int matches = 0;            // 0: keep playing
+    float skill = 0.85f;        // of the planner behind the autoplayed shots
+    float thinkSeconds = 0.45f;  // game time before each shot
+    float gestureSeconds = 0.35f;
+    // Where the result lines go (standard output by default).
+    std::function<void(const std::string&)> report;
+
+    // A persistent autoplayer that survives the practice screen's reloads.
+    static PracticeAutoplay* Install(bool vsBot, Difficulty level, int matches);
+
+    int MatchesPlayed() const { return _played; }
+    // The line for a finished match.
+    static std::string ResultLine(int number, const PracticeMatchManager& match);
+
+    void Update() override;
+
+private:
+    bool MyTurn(const PracticeMatchManager& m) const;
+    Task<> PlayShot();
+    Task<> NextMatch();
+    PlannedShot Plan(const PracticeMatchManager& m, bool mirrored);
+    void ConfigurePlanner(const StrikerController& striker);
+    Task<> Drag(Vector2 fromScreen, Vector2 toScreen, int steps, bool release);
+
+    std::unique_ptr<PracticeBotPlanner> _planner;
+    Ref<PracticeMatchManager> _match;  // the match being played
+    Ref<PracticeMatchManager> _reported;
+    bool _busy = false;
+    int _played = 0;
+};
+
+}  // namespace carrom

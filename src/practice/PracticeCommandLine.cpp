@@ -1,0 +1,42 @@
+#include "practice/PracticeCommandLine.h"
+
+#include <cstdlib>
+
+#include "platform/app/AppOptions.h"
+#include "practice/PracticeAutoplay.h"
+#include "practice/PracticeBotSettings.h"
+#include "practice/PracticeScene.h"
+
+namespace carrom {
+
+std::optional<std::string> ParsePracticeOptions(const AppOptions& options, PracticeLaunch& out) {
+    out.practice = options.scene == PracticeSceneName;
+    if (options.Has("--practice")) {
+        auto value = options.Get("--practice");
+        const char* names[] = {"Easy", "Medium", "Hard", "Expert"};
+        int level = -1;
+        for (int i = 0; i < 4 && value; ++i)
+            if (*value == names[i]) level = i;
+        if (level < 0) return "--practice needs a level: Easy, Medium, Hard or Expert";
+        out.practice = out.vsBot = true;
+        out.level = level;
+    }
+    out.autoplay = options.Has("--autoplay");
+    if (options.Has("--matches")) {
+        auto value = options.Get("--matches");
+        char* end = nullptr;
+        long n = value ? std::strtol(value->c_str(), &end, 10) : 0;
+        if (!value || *end != '\0' || n < 1 || n > 100000) return "--matches needs a positive whole number";
+        out.matches = static_cast<int>(n);
+    }
+    return std::nullopt;
+}
+
+void ApplyPracticeLaunch(const PracticeLaunch& launch) {
+    if (!launch.practice) return;
+    auto level = static_cast<Difficulty>(launch.level);
+    PracticeBotSettings::Set(launch.vsBot, level);
+    if (launch.autoplay) PracticeAutoplay::Install(launch.vsBot, level, launch.matches);
+}
+
+}  // namespace carrom

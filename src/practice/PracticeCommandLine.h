@@ -1,0 +1,26 @@
+#pragma once
+// The practice screen's command line, until the boot and home screens exist:
+//   --practice LEVEL  a match against the bot (Easy, Medium, Hard, Expert)
+//   --autoplay        the program plays both colours itself (White through the pointer)
+//   --matches N       with --autoplay: N matches, one result line each, then exit
+#include <optional>
+#include <string>
+
+namespace carrom {
+
+struct AppOptions;
+
+struct PracticeLaunch {
+    bool practice = false;  // open the practice screen first
+    bool vsBot = false;
+    int level = 2;          // Difficulty
+    bool autoplay = false;
+    int matches = 0;
+};
+
+// Reads the options; an error text for a bad value.
+std::optional<std::string> ParsePracticeOptions(const AppOptions& options, PracticeLaunch& out);
+// Hands the choice to the practice screen and starts the autoplayer when asked.
+void ApplyPracticeLaunch(const PracticeLaunch& launch);
+
+}  // namespace carrom

@@ -1,0 +1,158 @@
+#pragma once
+// PracticeMatchManager: runs an offline match on the shared board: it listens to the pockets
+// and the physics watch, judges each settled shot with the practice rules, returns coins and
+// the queen, passes the turn, runs the turn clock and the bot's turns, and ends the match.
+// White always starts; against the bot, Black is the bot.
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "board/BoardVocabulary.h"
+#include "platform/core/Event.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
+#include "platform/core/SingleInstance.h"
+#include "practice/PracticeBotPlanner.h"
+#include "practice/PracticeCarromRules.h"
+#include "practice/PracticePlayers.h"
+
+namespace carrom {
+
+class GameObject;
+class PracticeGameOverUI;
+class QueenHighlight;
+class Sprite;
+class StrikerController;
+class Text;
+class TimerScript;
+
+class PracticeMatchManager : public SingleInstance<PracticeMatchManager> {
+public:
+    static constexpr float COIN_MIN_SEP = 0.7f;  // a returned piece keeps this far from every other
+
+    Ref<StrikerController> striker;
+    std::shared_ptr<Sprite> whiteStrikerSprite, blackStrikerSprite;
+    std::string botDisplayName = "Bot";
+    std::shared_ptr<Sprite> botAvatar;
+    float botThinkSeconds = 1.1f;   // real time before each bot shot, after the striker's entrance
+    float botSlideSeconds = 0.45f;  // sliding the striker to the bot's launch point
+    float botWindupSeconds = 0.6f;  // the visible pull-back
+    Ref<GameObject> sliderContainer;
+    PlayerDisplay whiteDisplay, blackDisplay;
+    Ref<GameObject> queen;
+    Ref<QueenHighlight> queenRing;
+    Ref<GameObject> whiteQueenBadge, blackQueenBadge;
+    Ref<Text> turnText;
+    Ref<PracticeGameOverUI> gameOverPanel;
+    Ref<GameObject> exitConfirmPanel;
+    Ref<Text> whitePocketedText, blackPocketedText;
+    float boardWorldSize = 9.14f;
+    bool timerEnabled = true;
+    float turnTimeSeconds = 30;
+    Ref<TimerScript> timerScript;
+
+    // --- Buttons ---------------------------------------------------------------------------------
+    void OnExitClicked();
+    void OnExitCancelled();
+    void OnExitConfirmed();
+
+    // --- Read-only state -------------------------------------------------------------------------
+    bool VsBot() const { return _vsBot; }
+    bool IsMatchOver() const { return _matchOver; }
+    const std::string& CurrentColor() const { return _currentColor; }
+    // The winner's colour once the match has been won or lost; empty after an exit.
+    const std::string& Winner() const { return _winner; }
+    int PocketedWhite() const { return _pocketedWhite; }
+    int PocketedBlack() const { return _pocketedBlack; }
+    int TotalWhite() const { return _totalWhite; }
+    int TotalBlack() const { return _totalBlack; }
+    bool QueenPendingCover() const { return _queenPendingCover; }
+    const std::string& QueenPocketedBy() const { return _queenPocketedBy; }
+    bool QueenAlreadyCovered() const { return _queenAlreadyCovered; }
+    int ShotsPlayed() const { return _shots; }
+    // Seconds left on the running turn clock (the turn's full time when none runs).
+    float TurnRemaining() const { return _turnRemaining; }
+    double MatchSeconds() const;  // game clock, from the start to the end (or now)
+    bool BotTurnRunning() const { return _botTurnRunning; }
+    PracticeBotPlanner* planner() const { return _planner.get(); }
+    const std::vector<std::string>& PieceOrder() const { return _order; }
+    GameObject* PieceByName(const std::string& id) const;
+    std::string ColorOf(const std::string& id) const;
+
+    // A free spot for `piece` (none: any), with the rings' random start angles from `rng`.
+    Vector2 FindFreeSpot(const GameObject* piece);
+    void SeedRandom(std::uint32_t seed) { _rng.seed(seed); }
+
+    // --- Lifecycle -------------------------------------------------------------------------------
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    void BuildPieceMap();
+    void RegisterBodies();
+    void SetUpPlanner(float skill);
+    void FillPlayerDisplays();
+
+    void OnColorPocketed(const std::string& tag);
+    void OnQueenPocketed();
+    void OnStrikerPocketed();
+    void OnSimDone();
+    ShotContext BuildContext() const;
+    void ApplyDecision(const ShotDecision& d);
+    Task<> StageAfterFoul(bool colorChanged);
+    void AnnounceTurn(bool sameShooter);
+
+    void StageStriker(bool fresh);
+    void ReturnCoin(std::string_view color);
+    void ReturnPiece(GameObject* piece);
+
+    void StartTurnTimer();
+    void StopTurnTimer();
+    Task<> WatchTimer();
+    void TimeOut();
+
+    void StartBotTurnIfNeeded();
+    Task<> BotTurn(int token);
+    std::vector<PieceSnapshot> Snapshot() const;
+
+    void EndMatch(const std::string& winnerColor);
+    void UpdateTurnText();
+    void UpdateQueenHighlight();
+    void UpdateQueenBadges();
+    void UpdateCounts();
+    std::string TurnBanner() const;
+    void Banner(const std::string& message);
+
+    std::vector<EventToken> _tokens;
+    bool _vsBot = false;
+    std::unique_ptr<PracticeBotPlanner> _planner;
+    int _botToken = 0;
+    bool _botTurnRunning = false;
+    std::map<std::string, std::string> _colorByName;
+    std::map<std::string, Ref<GameObject>> _pieceByName;
+    std::vector<std::string> _order;  // identifiers in the order they were collected
+    int _totalWhite = 0, _totalBlack = 0;
+    int _pocketedWhite = 0, _pocketedBlack = 0;
+    int _prePocketedWhite = 0, _prePocketedBlack = 0;
+    bool _queenPendingCover = false;
+    std::string _queenPocketedBy;
+    bool _queenAlreadyCovered = false;
+    std::string _currentColor{PieceColors::White};
+    std::vector<PocketEvent> _events;
+    bool _strikerFoul = false;
+    bool _matchOver = false;
+    std::string _winner;
+    CoroutineId _timerWatch = 0;
+    bool _timerRunning = false;
+    bool _timedOut = false;
+    float _turnRemaining = 30;
+    int _shots = 0;
+    double _startTime = 0, _endTime = -1;
+    std::mt19937 _rng{std::random_device{}()};
+};
+
+}  // namespace carrom

@@ -1,0 +1,55 @@
+#include "practice/PracticePickerUI.h"
+
+#include <algorithm>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/SceneManager.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Dropdown.h"
+#include "platform/ui/Toggle.h"
+#include "practice/PracticeBotSettings.h"
+
+namespace carrom {
+
+GameObject* PracticePickerUI::Root() const {
+    GameObject* r = root.get();
+    return r ? r : gameObject();
+}
+
+void PracticePickerUI::Awake() {
+    if (Button* b = playButton.get()) _playToken = b->onClick.Subscribe([this] { OnPlay(); });
+    if (Button* b = backButton.get()) _backToken = b->onClick.Subscribe([this] { Close(); });
+    Close();
+}
+
+void PracticePickerUI::OnDestroy() {
+    if (Button* b = playButton.get()) b->onClick.Unsubscribe(_playToken);
+    if (Button* b = backButton.get()) b->onClick.Unsubscribe(_backToken);
+}
+
+void PracticePickerUI::Open() { Root()->SetActive(true); }
+void PracticePickerUI::Close() { Root()->SetActive(false); }
+
+void PracticePickerUI::OnPlay() {
+    Toggle* vsBot = vsBotToggle.get();
+    if (!vsBot || !vsBot->isOn()) {
+        PracticeBotSettings::Set(false, Difficulty::Hard);
+    } else {
+        Dropdown* d = difficultyDropdown.get();
+        int level = d ? std::clamp(d->value(), 0, 3) : static_cast<int>(Difficulty::Hard);
+        PracticeBotSettings::Set(true, static_cast<Difficulty>(level));
+    }
+    Close();
+    SceneManager::LoadScene(practiceScene);
+}
+
+void PracticePickerUI::OpenOrPlay(PracticePickerUI* picker, const std::string& practiceScene) {
+    if (picker) {
+        picker->Open();
+        return;
+    }
+    PracticeBotSettings::Set(false, Difficulty::Hard);
+    SceneManager::LoadScene(practiceScene);
+}
+
+}  // namespace carrom

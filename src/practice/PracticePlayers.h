@@ -1,0 +1,43 @@
+#pragma once
+// PracticePlayers: who sits on each side of a practice match and how their panels show them.
+// The signed-in player comes from `localPlayer` when an account layer provides it; without
+// one, White is "Player", level "1".
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/Object.h"
+
+namespace carrom {
+
+class Image;
+class Sprite;
+class Text;
+
+struct PracticePlayerInfo {
+    std::string name;
+    std::string level;
+    std::shared_ptr<Sprite> avatar;
+};
+
+// One side's name, level and avatar on screen.
+struct PlayerDisplay {
+    Ref<Text> name;
+    Ref<Text> level;
+    Ref<Image> avatar;
+
+    void Fill(const PracticePlayerInfo& info) const;
+};
+
+class PracticePlayers {
+public:
+    static inline std::function<std::optional<PracticePlayerInfo>()> localPlayer;
+
+    static PracticePlayerInfo Local();
+    // Black's side: the bot against the bot, else the same person as White.
+    static PracticePlayerInfo Opponent(bool vsBot, const std::string& botName,
+                                       const std::shared_ptr<Sprite>& botAvatar);
+};
+
+}  // namespace carrom

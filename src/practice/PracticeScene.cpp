@@ -1,0 +1,318 @@
+#include "practice/PracticeScene.h"
+
+#include <string>
+
+#include "art/ArtNames.h"
+#include "art/SoundLibrary.h"
+#include "board/BoardLayout.h"
+#include "board/QueenHighlight.h"
+#include "board/SoundSettingsToggles.h"
+#include "board/StrikerController.h"
+#include "match/EventBannerUI.h"
+#include "match/TimerScript.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/SceneManager.h"
+#include "platform/render/Camera.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/ui/ArtSprites.h"
+#include "platform/ui/BackKey.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/UIFactory.h"
+#include "platform/ui/UIStyle.h"
+#include "practice/PracticeGameOverUI.h"
+#include "practice/PracticeHud.h"
+#include "practice/PracticeMatchManager.h"
+#include "practice/PracticeBotSettings.h"
+#include "practice/PracticePickerUI.h"
+
+// The screen, top to bottom (canvas units on the 1080 x 1920 reference): the top bar (exit,
+// whose turn, the clock), the two player cards, the status line; the board fills the middle
+// with the event banner over its upper half and the striker slider below it. The exit
+// question, the result panel and the practice picker are overlays.
+
+namespace carrom {
+namespace {
+
+constexpr float kCardWidth = 490, kCardHeight = 300;
+constexpr Color kCardColor{0.09f, 0.12f, 0.24f, 0.88f};
+constexpr Color kDim{0.02f, 0.03f, 0.08f, 0.72f};
+
+struct Hud {
+    Canvas* canvas = nullptr;
+    PracticeMatchManager* match = nullptr;
+    Text* timerText = nullptr;
+    Image* whiteRing = nullptr;
+    Image* blackRing = nullptr;
+};
+
+RectTransform* Rect(Component* c) { return c->GetComponent<RectTransform>(); }
+
+Text* Label(GameObject* parent, const std::string& name, const std::string& text, float size, Vector2 at,
+            Vector2 box, TextAnchor align = TextAnchor::MiddleLeft, Color color = UIStyle::TextPrimary,
+            bool bold = false) {
+    Text* t = UIFactory::CreateText(parent, name, text, size, align, color);
+    Rect(t)->Place({0.5f, 0.5f}, at, box);
+    t->wrap = false;
+    t->bestFit = true;
+    t->minFontSize = size * 0.6f;
+    if (bold) t->fontStyle = FontStyle::Bold;
+    t->shadowColor = {0, 0, 0, 0.35f};
+    return t;
+}
+
+Image* Picture(GameObject* parent, const std::string& name, const char* art, Vector2 at, Vector2 size) {
+    Image* i = UIFactory::CreateImage(parent, name, ArtSprites::Get(art), size);
+    Rect(i)->Place({0.5f, 0.5f}, at, size);
+    i->preserveAspect = true;
+    i->raycastTarget = false;
+    return i;
+}
+
+// One player's card: avatar in its clock ring, name, level, pocketed count, queen badge.
+Image* PlayerCard(GameObject* parent, const std::string& name, float x, bool white, PlayerDisplay& display,
+                  Ref<Text>& count, Ref<GameObject>& queenBadge, Image*& ring) {
+    Image* card = UIFactory::CreatePanel(parent, name, kCardColor, 40);
+    Rect(card)->Place({0.5f, 1}, {x, -175}, {kCardWidth, kCardHeight});
+    card->shadowColor = UIStyle::Shadow;
+    card->outlineWidth = 2;
+    card->outlineColor = {1, 1, 1, 0.08f};
+    GameObject* g = card->gameObject();
+
+    ring = Picture(g, "ClockRing", art::UiTimerRing, {-140, 18}, {206, 206});
+    ring->type = ImageType::Filled;
+    ring->fillMethod = FillMethod::Radial360;
+    ring->fillOrigin = 2;
+    ring->color = white ? Color::Hex(0xffe6a8) : Color::Hex(0x8fd0ff);
+    Image* avatar = Picture(g, "Avatar", art::AvatarSprite(white ? 0 : 5).c_str(), {-140, 18}, {166, 166});
+    display.avatar = avatar;
+    display.name = Label(g, "Name", white ? "Player" : "Bot", 44, {85, 80}, {280, 60}, TextAnchor::MiddleLeft,
+                         UIStyle::TextPrimary, true);
+    display.level = Label(g, "Level", "Lv 1", 32, {85, 32}, {280, 44}, TextAnchor::MiddleLeft, UIStyle::TextSecondary);
+    Picture(g, "CoinIcon", white ? art::CoinWhite : art::CoinBlack, {-10, -70}, {70, 70});
+    count = Label(g, "Pocketed", "0", 50, {75, -70}, {90, 64}, TextAnchor::MiddleLeft, UIStyle::Accent, true);
+    Image* badge = Picture(g, "QueenBadge", art::Queen, {170, -70}, {70, 70});
+    queenBadge = badge->gameObject();
+    badge->gameObject()->SetActive(false);
+    Label(g, "Side", white ? "WHITE" : "BLACK", 26, {-140, -118}, {200, 36}, TextAnchor::MiddleCenter,
+          UIStyle::TextMuted, true);
+    return card;
+}
+
+// A dimmed full-screen overlay with a card in the middle; returns the card.
+GameObject* Overlay(GameObject* parent, const std::string& name, Vector2 cardSize, GameObject*& overlay) {
+    Image* dim = UIFactory::CreatePanel(parent, name, kDim, 0);
+    Rect(dim)->Stretch();
+    overlay = dim->gameObject();
+    Image* card = UIFactory::CreatePanel(overlay, "Card", UIStyle::Panel, 48);
+    Rect(card)->Place({0.5f, 0.5f}, {0, 0}, cardSize);
+    card->shadowColor = UIStyle::Shadow;
+    card->outlineWidth = 3;
+    card->outlineColor = {1, 1, 1, 0.10f};
+    return card->gameObject();
+}
+
+Button* PlaceButton(GameObject* parent, const std::string& name, const std::string& label, ButtonStyle style,
+                    Vector2 at, Vector2 size = {400, 130}) {
+    Button* b = UIFactory::CreateButton(parent, name, label, style, size);
+    Rect(b)->Place({0.5f, 0.5f}, at, size);
+    return b;
+}
+
+void TopBar(Hud& hud, GameObject* root) {
+    PracticeMatchManager* match = hud.match;
+    Button* exit = UIFactory::CreateButton(root, "ExitButton", "", ButtonStyle::Secondary, {120, 120});
+    Rect(exit)->Place({0, 1}, {40, -36}, {120, 120});
+    Picture(exit->gameObject(), "Icon", art::IconBack, {0, 4}, {64, 64});
+    exit->onClick.Subscribe([m = Ref<PracticeMatchManager>(match)] {
+        if (m) m->OnExitClicked();
+    });
+
+    Text* turn = UIFactory::CreateText(root, "TurnText", "White's Turn", 54, TextAnchor::MiddleCenter);
+    Rect(turn)->Place({0.5f, 1}, {0, -52}, {620, 90});
+    turn->fontStyle = FontStyle::Bold;
+    turn->shadowColor = {0, 0, 0, 0.45f};
+    match->turnText = turn;
+
+    Image* clock = UIFactory::CreatePanel(root, "Clock", kCardColor, 50);
+    Rect(clock)->Place({1, 1}, {-40, -46}, {170, 100});
+    clock->outlineWidth = 2;
+    clock->outlineColor = {1, 1, 1, 0.1f};
+    hud.timerText = Label(clock->gameObject(), "Seconds", "30", 56, {0, 0}, {150, 80}, TextAnchor::MiddleCenter,
+                          UIStyle::TextPrimary, true);
+}
+
+void PlayerCards(Hud& hud, GameObject* root) {
+    PracticeMatchManager* m = hud.match;
+    Image* whiteCard = PlayerCard(root, "WhiteCard", -kCardWidth / 2 - 12, true, m->whiteDisplay, m->whitePocketedText,
+                                  m->whiteQueenBadge, hud.whiteRing);
+    Image* blackCard = PlayerCard(root, "BlackCard", kCardWidth / 2 + 12, false, m->blackDisplay, m->blackPocketedText,
+                                  m->blackQueenBadge, hud.blackRing);
+    auto* marker = root->AddComponent<PracticeHud>();
+    marker->whiteCard = whiteCard;
+    marker->blackCard = blackCard;
+
+    Text* updates = UIFactory::CreateText(root, "UpdatesText", "", 36, TextAnchor::MiddleCenter, UIStyle::Accent);
+    Rect(updates)->Place({0.5f, 1}, {0, -500}, {1000, 56});
+    updates->shadowColor = {0, 0, 0, 0.5f};
+    updates->gameObject()->SetActive(false);
+}
+
+void Banner(GameObject* root) {
+    GameObject* host = UIFactory::CreateRect(root, "EventBanner", {1080, 1920})->gameObject();
+    Rect(host->GetComponent<RectTransform>())->Stretch();
+    Image* panel = UIFactory::CreatePanel(host, "Panel", Color{0.06f, 0.08f, 0.18f, 0.92f}, 70);
+    Rect(panel)->Place({0.5f, 0.5f}, {0, 230}, {860, 140});
+    panel->outlineWidth = 4;
+    panel->outlineColor = UIStyle::Accent;
+    panel->shadowColor = UIStyle::Shadow;
+    panel->raycastTarget = false;
+    panel->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false;
+    auto* animator = panel->gameObject()->AddComponent<BannerAnimator>();
+    Text* text = Label(panel->gameObject(), "Message", "", 58, {0, 0}, {800, 110}, TextAnchor::MiddleCenter,
+                       UIStyle::TextPrimary, true);
+    auto* banner = host->AddComponent<EventBannerUI>();
+    banner->root = panel->gameObject();
+    banner->messageText = text;
+    banner->animator = animator;
+}
+
+void ExitPanel(PracticeMatchManager* match, GameObject* root) {
+    GameObject* overlay = nullptr;
+    GameObject* card = Overlay(root, "ExitConfirm", {900, 760}, overlay);
+    Label(card, "Title", "Leave the match?", 60, {0, 290}, {800, 90}, TextAnchor::MiddleCenter, UIStyle::TextPrimary,
+          true);
+    Label(card, "Body", "Your practice progress will be lost.", 38, {0, 205}, {800, 60}, TextAnchor::MiddleCenter,
+          UIStyle::TextSecondary);
+    Toggle* sound = UIFactory::CreateSwitch(card, "SoundSwitch", "Sound effects", true, {760, 110});
+    Rect(sound)->Place({0.5f, 0.5f}, {0, 90}, {760, 110});
+    Toggle* music = UIFactory::CreateSwitch(card, "MusicSwitch", "Music", true, {760, 110});
+    Rect(music)->Place({0.5f, 0.5f}, {0, -30}, {760, 110});
+    auto* toggles = card->AddComponent<SoundSettingsToggles>();
+    toggles->soundToggle = sound;
+    toggles->musicToggle = music;
+    Ref<PracticeMatchManager> m = match;
+    PlaceButton(card, "KeepPlaying", "Keep Playing", ButtonStyle::Primary, {-200, -250}, {380, 130})
+        ->onClick.Subscribe([m] {
+            if (m) m->OnExitCancelled();
+        });
+    PlaceButton(card, "Leave", "Leave", ButtonStyle::Danger, {200, -250}, {380, 130})->onClick.Subscribe([m] {
+        if (m) m->OnExitConfirmed();
+    });
+    overlay->SetActive(false);
+    match->exitConfirmPanel = overlay;
+}
+
+PracticePickerUI* Picker(GameObject* root) {
+    GameObject* host = GameObject::Create("PracticePicker", root);
+    host->SetActive(false);
+    host->AddComponent<RectTransform>()->Stretch();
+    GameObject* overlay = nullptr;
+    GameObject* card = Overlay(host, "Panel", {900, 820}, overlay);
+    Label(card, "Title", "Practice", 64, {0, 320}, {800, 90}, TextAnchor::MiddleCenter, UIStyle::Accent, true);
+    Toggle* vsBot = UIFactory::CreateSwitch(card, "VsBot", "Play against the bot", true, {760, 110});
+    Rect(vsBot)->Place({0.5f, 0.5f}, {0, 190}, {760, 110});
+    Dropdown* level = UIFactory::CreateDropdown(card, "Difficulty", {"Easy", "Medium", "Hard", "Expert"}, {760, 116});
+    Rect(level)->Place({0.5f, 0.5f}, {0, 50}, {760, 116});
+    level->SetValueWithoutNotify(static_cast<int>(Difficulty::Hard));
+    auto* picker = host->AddComponent<PracticePickerUI>();
+    picker->root = host;
+    picker->vsBotToggle = vsBot;
+    picker->difficultyDropdown = level;
+    picker->playButton = PlaceButton(card, "Play", "Play", ButtonStyle::Success, {0, -130}, {560, 140});
+    picker->backButton = PlaceButton(card, "Back", "Back", ButtonStyle::Secondary, {0, -290}, {560, 120});
+    picker->practiceScene = PracticeSceneName;
+    host->SetActive(true);  // wakes the picker, which closes itself
+    return picker;
+}
+
+void ResultPanel(PracticeMatchManager* match, GameObject* root, PracticePickerUI* picker) {
+    GameObject* host = GameObject::Create("GameOver", root);
+    host->SetActive(false);
+    host->AddComponent<RectTransform>()->Stretch();
+    GameObject* overlay = nullptr;
+    GameObject* card = Overlay(host, "Panel", {960, 1000}, overlay);
+    auto* ui = host->AddComponent<PracticeGameOverUI>();
+    ui->panel = overlay;
+    Text* title = Label(card, "Result", "", 80, {0, 390}, {880, 120}, TextAnchor::MiddleCenter, UIStyle::Accent, true);
+    ui->resultText = title;
+    auto side = [&](float x, bool white, PlayerDisplay& display, Ref<GameObject>& badge) {
+        GameObject* col = UIFactory::CreateRect(card, white ? "White" : "Black", {400, 460})->gameObject();
+        Rect(col->GetComponent<RectTransform>())->Place({0.5f, 0.5f}, {x, 60}, {400, 460});
+        display.avatar = Picture(col, "Avatar", art::AvatarSprite(white ? 0 : 5).c_str(), {0, 70}, {210, 210});
+        display.name = Label(col, "Name", "", 46, {0, -80}, {380, 64}, TextAnchor::MiddleCenter, UIStyle::TextPrimary,
+                             true);
+        display.level = Label(col, "Level", "", 34, {0, -135}, {380, 48}, TextAnchor::MiddleCenter,
+                              UIStyle::TextSecondary);
+        Image* trophy = Picture(col, "WinnerBadge", art::IconTrophy, {105, 170}, {110, 110});
+        badge = trophy->gameObject();
+    };
+    side(-230, true, ui->whiteDisplay, ui->whiteWinnerBadge);
+    side(230, false, ui->blackDisplay, ui->blackWinnerBadge);
+    Label(card, "Versus", "VS", 54, {0, 130}, {120, 70}, TextAnchor::MiddleCenter, UIStyle::TextMuted, true);
+    ui->playAgainButton = PlaceButton(card, "PlayAgain", "Play Again", ButtonStyle::Success, {0, -250}, {600, 140});
+    ui->homeButton = PlaceButton(card, "Home", "Home", ButtonStyle::Secondary, {0, -400}, {600, 120});
+    ui->pickerFallback = picker;
+    host->SetActive(true);  // wakes the panel, which hides itself
+    match->gameOverPanel = ui;
+}
+
+void Background(Camera* camera) {
+    GameObject* cloth = GameObject::Create("Background", camera->gameObject());
+    auto* r = cloth->AddComponent<SpriteRenderer>();
+    r->sprite = ArtSprites::Get(art::UiBackground);
+    r->sortingOrder = -10;
+    if (r->sprite) {
+        // Tall enough for any portrait screen the camera fits the board into.
+        float k = 26.0f / r->sprite->worldSize().y;
+        cloth->transform().SetLocalScale({k * 1.2f, k});
+    }
+}
+
+void Build() {
+    BoardParts board = BoardLayout::Build();
+    Background(board.camera);
+
+    GameObject* matchObject = GameObject::Create("PracticeMatch");
+    matchObject->SetActive(false);
+    auto* match = matchObject->AddComponent<PracticeMatchManager>();
+    match->striker = board.striker;
+    match->whiteStrikerSprite = ArtSprites::Get(art::StrikerSprite("classic"));
+    match->blackStrikerSprite = ArtSprites::Get(art::StrikerSprite("phantom"));
+    match->botAvatar = ArtSprites::Get(art::AvatarSprite(5));
+    match->sliderContainer = board.sliderContainer;
+    match->queen = board.queen;
+    match->queenRing = board.queenRing;
+    match->boardWorldSize = BoardValues::BoardSize;
+
+    Hud hud;
+    hud.match = match;
+    hud.canvas = UIFactory::CreateCanvas("HUD", 10);
+    GameObject* root = hud.canvas->gameObject();
+    TopBar(hud, root);
+    PlayerCards(hud, root);
+    Banner(root);
+
+    GameObject* timerObject = GameObject::Create("TurnClock", root);
+    auto* warning = timerObject->AddComponent<AudioSource>();
+    warning->clip = SoundLibrary::Get().Find(sound::TimerWarning);
+    auto* timer = timerObject->AddComponent<TimerScript>();
+    timer->timerText = hud.timerText;
+    timer->myAvatarFill = hud.whiteRing;
+    timer->oppAvatarFill = hud.blackRing;
+    match->timerScript = timer;
+
+    ExitPanel(match, root);
+    PracticePickerUI* picker = Picker(root);
+    ResultPanel(match, root, picker);
+    board.sliderContainer->SetActive(false);  // shown when the match starts
+
+    matchObject->SetActive(true);
+}
+
+}  // namespace
+
+void RegisterPracticeScene() { SceneManager::Register(PracticeSceneName, Build); }
+
+}  // namespace carrom

@@ -1,0 +1,173 @@
+// The practice match on its real screen: settled shots judged and applied, returned pieces,
+// the turn clock, the bot's turns and the way out.
+#include <gtest/gtest.h>
+
+#include "platform/physics/Collider2D.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "practice/PracticeGameOverUI.h"
+#include "practice/PracticeSceneFixture.h"
+#include "match/TimerScript.h"
+
+namespace carrom::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+bool Contains(const Strings& all, const std::string& s) { return std::find(all.begin(), all.end(), s) != all.end(); }
+
+class PracticeMatch : public PracticeScreen {};
+
+TEST_F(PracticeMatch, FreeSpotPrefersTheCentreThenTheInnermostFreeRing) {
+    Open(false);
+    GameObject* queen = Piece("piece_0");
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        float boardWorldSize;
+        float minRadius, maxRadius;
+    } cases[] = {
+        // The queen's own spot does not count; its six neighbours block the centre and rings 1
+        // and 2, the outer twelve keep ring 2 closed: ring 3 (2.1 from the centre).
+        {"opening formation", [] {}, 9.14f, 2.1f - 1e-3f, 2.1f + 1e-3f},
+        {"empty board", [&] { ClearBoardBut({"piece_0"}); }, 9.14f, 0, 1e-4f},
+        {"one coin near the centre", [&] {
+             ClearBoardBut({"piece_0", "piece_1"});
+             Piece("piece_1")->transform().SetPosition({0.3f, 0.2f, 0});
+         }, 9.14f, 0.7f - 1e-3f, 0.7f + 1e-3f},
+        {"no ring fits the board", [] {}, 1.9f, 0, 0.05f * 1.4143f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& id : match->PieceOrder()) {
+            Piece(id)->SetActive(true);
+            Piece(id)->transform().SetPosition(BoardLayout::OpeningFormation()[*PieceIndex(id)]);
+        }
+        Striker()->transform().SetPosition({0, -3.05f, 0});
+        c.arrange();
+        match->boardWorldSize = c.boardWorldSize;
+        for (int trial = 0; trial < 5; ++trial) {
+            Vector2 p = match->FindFreeSpot(queen);
+            EXPECT_GE(p.magnitude(), c.minRadius);
+            EXPECT_LE(p.magnitude(), c.maxRadius);
+        }
+    }
+}
+
+TEST_F(PracticeMatch, StrikerFoulReturnsAnOwnCoinOnlyAfterTheStrikerHasFallen) {
+    Open(false);
+    ClearBoardBut({"piece_1"});  // one white coin, far from the centre
+    auto pockets = BoardLayout::PocketCentres();
+    GameObject* coin = Piece("piece_1");
+    ASSERT_EQ(match->ColorOf("piece_1"), "white");
+    ASSERT_TRUE(app->StepUntil([&] { return StrikerController::isPositioning; }, 2));
+
+    // First shot: the coin goes down, White keeps the turn.
+    Send(coin, pockets[3] - Vector2{0.8f, 0.8f}, pockets[3], 4);
+    ASSERT_TRUE(PlayShotUntilSettled());
+    EXPECT_EQ(match->PocketedWhite(), 1);
+    EXPECT_EQ(match->CurrentColor(), "white");
+    EXPECT_TRUE(Contains(BannerLog(), "Extra Turn!"));
+    ASSERT_TRUE(app->StepUntil([&] { return StrikerController::isPositioning; }, 2));
+
+    // Second shot: the striker falls in. The shot settles while it is still falling.
+    Striker()->GetComponent<Collider2D>()->SetTrigger(false);
+    Send(Striker()->gameObject(), {2.7f, -3.05f}, pockets[1], 5);
+    ASSERT_TRUE(PlayShotUntilSettled());
+    EXPECT_EQ(match->PocketedWhite(), 0);
+    EXPECT_EQ(match->CurrentColor(), "black");
+    EXPECT_TRUE(coin->activeSelf());
+    EXPECT_EQ(coin->transform().position().xy(), (Vector2{0, 0})) << "the centre was free";
+    EXPECT_TRUE(Contains(BannerLog(), "Foul! Coin Returned."));
+    bool stillFalling = Striker()->IsPocketing();
+    EXPECT_TRUE(stillFalling) << "this case needs a shot that settles before the fall ends";
+    if (stillFalling) EXPECT_FALSE(Striker()->entering()) << "no new turn before the fall has ended";
+    ASSERT_TRUE(app->StepUntil([&] { return !Striker()->IsPocketing(); }, 1));
+    app->Step();
+    EXPECT_TRUE(Striker()->entering() || StrikerController::isPositioning);
+    EXPECT_FLOAT_EQ(Striker()->BaselineY(), 3.05f) << "Black shoots from the top";
+}
+
+TEST_F(PracticeMatch, AFoulWithNothingPocketedReturnsNothing) {
+    Open(false);
+    auto pockets = BoardLayout::PocketCentres();
+    ASSERT_TRUE(app->StepUntil([&] { return StrikerController::isPositioning; }, 2));
+    Striker()->GetComponent<Collider2D>()->SetTrigger(false);
+    Send(Striker()->gameObject(), {2.7f, -3.05f}, pockets[1], 5);
+    ASSERT_TRUE(PlayShotUntilSettled());
+    EXPECT_EQ(match->PocketedWhite(), 0);
+    for (const std::string& id : match->PieceOrder()) EXPECT_TRUE(Piece(id)->activeSelf()) << id;
+    EXPECT_EQ(match->CurrentColor(), "black");
+}
+
+TEST_F(PracticeMatch, TheExitQuestionPausesTheClockAndLeavingStopsTheBot) {
+    Open(true);
+    ASSERT_TRUE(app->StepUntil([&] { return StrikerController::isPositioning; }, 2));
+    app->StepSeconds(1);
+    match->OnExitClicked();
+    float paused = match->TurnRemaining();
+    app->StepSeconds(3);
+    EXPECT_FLOAT_EQ(match->TurnRemaining(), paused);
+    match->OnExitCancelled();
+    app->StepSeconds(1);
+    EXPECT_LT(match->TurnRemaining(), paused - 0.9f);
+
+    // Black (the bot) to move, then the player leaves while it thinks.
+    ASSERT_TRUE(PlayShotUntilSettled());
+    ASSERT_EQ(match->CurrentColor(), "black");
+    EXPECT_TRUE(match->BotTurnRunning());
+    match->OnExitClicked();
+    match->OnExitConfirmed();
+    auto* ui = match->gameOverPanel.get();
+    ASSERT_TRUE(ui && ui->IsShown());
+    EXPECT_EQ(ui->resultText->text, "Practice Ended");
+    app->StepSeconds(4);
+    EXPECT_FALSE(app->log().Contains("[Practice] Bot strike"));
+    EXPECT_FALSE(PhysicsManager::Instance->IsSimulating());
+}
+
+TEST_F(PracticeMatch, TheBotsTurnIsNotTimedAndItShoots) {
+    Open(true);
+    match->botThinkSeconds = 0.2f;
+    ASSERT_TRUE(app->StepUntil([&] { return StrikerController::isPositioning; }, 2));
+    ASSERT_TRUE(PlayShotUntilSettled());  // White's shot that pockets nothing
+    ASSERT_EQ(match->CurrentColor(), "black");
+    app->Step(2);
+    EXPECT_FALSE(TimerScript::Instance->isTimerRunning);
+    ASSERT_TRUE(app->StepUntil([&] { return PhysicsManager::Instance->IsSimulating(); }, 5));
+    EXPECT_TRUE(app->log().Contains("[Practice] Bot strike pos="));
+    EXPECT_GT(Striker()->body()->velocity().magnitude(), 1) << "the planned impulse moves the striker";
+    EXPECT_FALSE(app->log().Contains("Time's Up!"));
+}
+
+TEST_F(PracticeMatch, TimeRunsOutToTheOtherColour) {
+    Open(false);
+    match->turnTimeSeconds = 2;
+    match->OnExitClicked();
+    match->OnExitCancelled();
+    // The clock that runs now is the 30 s one; restart it with the short turn.
+    ASSERT_TRUE(PlayShotUntilSettled());
+    ASSERT_EQ(match->CurrentColor(), "black");
+    ASSERT_TRUE(app->StepUntil([&] { return match->CurrentColor() == "white"; }, 4));
+    Strings banners = BannerLog();
+    ASSERT_GE(banners.size(), 2u);
+    EXPECT_EQ(banners[banners.size() - 2], "Time's Up!");
+    EXPECT_EQ(banners.back(), "White's Turn!");
+    EXPECT_TRUE(StrikerController::playerTurn);
+}
+
+TEST_F(PracticeMatch, PlayingAgainAfterABotMatchIsSelfPlay) {
+    Open(true);
+    EXPECT_TRUE(match->VsBot());
+    match->OnExitConfirmed();
+    ASSERT_TRUE(match->gameOverPanel->IsShown());
+    match->gameOverPanel->playAgainButton->Press();
+    app->Step(2);
+    match = PracticeMatchManager::Instance;
+    ASSERT_NE(match, nullptr);
+    EXPECT_FALSE(match->IsMatchOver());
+    EXPECT_FALSE(match->VsBot());
+}
+
+}  // namespace
+}  // namespace carrom::test
