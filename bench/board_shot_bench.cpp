@@ -1,7 +1,7 @@
 // A straight full-power break from the centre of the baseline through the board the game plays
 // on: BoardLayout's pieces, cushions, pocket triggers and striker, with their contact handlers
-// (impact sounds, pocket detection), the board's sliding friction, and PhysicsManager's watch (speed cap and rest test after
-// every step) until it reports the shot over. The Box2D baseline of the same shot is
+// (impact sounds, pocket detection), the board's sliding friction, and PhysicsManager's watch (speed cap and
+// rest test after every step) until it reports the shot over. The Box2D baseline of the same shot is
 // BM_ShotBox2DAlone in physics_shot_bench.
 //
 // BM_BoardShotSimulation steps the physics and the watch's waits only: the simulation's cost.
@@ -52,7 +52,8 @@ void ShotToRest(benchmark::State& state, Step&& step) {
         parts.striker->body()->AddForce({0, BoardValues::MaxForce}, ForceMode2D::Impulse);
         parts.physics->StartWatching();
         for (steps = 0; parts.physics->IsSimulating() && steps < kMaxSteps; ++steps) step();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         simulated = parts.physics->LastSimDuration();
     }
     state.counters["steps"] = steps;
@@ -83,14 +84,23 @@ void BM_BoardIdleFrames(benchmark::State& state) {
         BoardParts parts = Fresh();
         auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < 200; ++i) Engine::Get().Frame(kStep);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 200);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 200);
     }
     Engine::Get().Reset();
 }
 
 // Building a board takes longer than the shot: fixed iteration counts keep the run short.
-BENCHMARK(BM_BoardShotSimulation)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(25);
-BENCHMARK(BM_BoardShotEngineFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(25);
+BENCHMARK(BM_BoardShotSimulation)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(25);
+BENCHMARK(BM_BoardShotEngineFrames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(25);
 BENCHMARK(BM_BoardIdleFrames)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(10)->Repetitions(5);
 
 }  // namespace

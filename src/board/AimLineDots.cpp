@@ -39,7 +39,8 @@ void AimLineDots::Show(Vector2 start, Vector2 dir, float back) {
         return;
     }
     float L = minLength;
-    if (lengthFromPower) L += (maxLength - minLength) * std::clamp(len / std::max(powerForMax, 0.01f), 0.0f, 1.0f);
+    if (lengthFromPower)
+        L += (maxLength - minLength) * std::clamp(len / std::max(powerForMax, 0.01f), 0.0f, 1.0f);
     float spacing = std::max(dotSpacing, 0.01f);
     back = std::max(back, 0.0f);
     int nb = 0;

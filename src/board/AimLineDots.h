@@ -23,14 +23,14 @@ public:
     Color dotColor = Color::White();
     int dotSortingOrder = 0;
 
-    float dotSpacing = 0.4f;  // world units; under 0.01 counts as 0.01
+    float dotSpacing = 0.4f;   // world units; under 0.01 counts as 0.01
     float startOffset = 0.3f;  // gap from the striker centre to the first forward dot
     float backLength = 0;
     int backDotCount = 4;
     int maxDots = 40;
     bool lengthFromPower = true;
-    float minLength = 1;  // forward length at zero pull
-    float maxLength = 5;  // at full pull
+    float minLength = 1;    // forward length at zero pull
+    float maxLength = 5;    // at full pull
     float powerForMax = 3;  // pull (world units) for the full length; under 0.01 counts as 0.01
     Curve dotScaleCurve = Curve::Linear(1, 0.4f);
     float dotBaseScale = 1;

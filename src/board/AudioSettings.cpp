@@ -36,12 +36,24 @@ Switch& Music() {
 
 }  // namespace
 
-bool AudioSettings::SoundOn() { return Sound().Get(); }
-bool AudioSettings::MusicOn() { return Music().Get(); }
-void AudioSettings::SetSoundOn(bool on) { Sound().Set(on); }
-void AudioSettings::SetMusicOn(bool on) { Music().Set(on); }
-Event<bool>& AudioSettings::OnSoundChanged() { return Sound().changed; }
-Event<bool>& AudioSettings::OnMusicChanged() { return Music().changed; }
+bool AudioSettings::SoundOn() {
+    return Sound().Get();
+}
+bool AudioSettings::MusicOn() {
+    return Music().Get();
+}
+void AudioSettings::SetSoundOn(bool on) {
+    Sound().Set(on);
+}
+void AudioSettings::SetMusicOn(bool on) {
+    Music().Set(on);
+}
+Event<bool>& AudioSettings::OnSoundChanged() {
+    return Sound().changed;
+}
+Event<bool>& AudioSettings::OnMusicChanged() {
+    return Music().changed;
+}
 
 void AudioSettings::Forget() {
     Sound().value.reset();

@@ -9,7 +9,8 @@ void BoardFriction::FixedUpdate() {
     const float dv = deceleration * static_cast<float>(Time::fixedDeltaTime);
     for (auto& ref : _bodies) {
         Rigidbody2D* rb = ref.get();
-        if (!rb || rb->bodyType() != RigidbodyType2D::Dynamic || !rb->isActiveAndEnabled() || rb->IsSleeping())
+        if (!rb || rb->bodyType() != RigidbodyType2D::Dynamic || !rb->isActiveAndEnabled() ||
+            rb->IsSleeping())
             continue;
         Vector2 v = rb->velocity();
         float speed = v.magnitude();

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "art/ArtNames.h"
+#include "art/SoundLibrary.h"
 #include "board/AimLineDots.h"
 #include "board/BoardScript.h"
 #include "board/BoardSliderFit.h"
@@ -19,7 +20,6 @@
 #include "board/PocketAnimator.h"
 #include "board/QueenHighlight.h"
 #include "board/StrikerController.h"
-#include "art/SoundLibrary.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/CircleCollider2D.h"
@@ -77,8 +77,8 @@ SpriteRenderer* AddSprite(GameObject* g, const char* art, int order, Color color
 }
 
 // A child showing `art` scaled so its width is `worldWidth`.
-GameObject* ArtChild(GameObject* parent, const std::string& name, const char* art, float worldWidth, int order,
-                     Color color = Color::White()) {
+GameObject* ArtChild(GameObject* parent, const std::string& name, const char* art, float worldWidth,
+                     int order, Color color = Color::White()) {
     GameObject* g = GameObject::Create(name, parent);
     SpriteRenderer* r = AddSprite(g, art, order, color);
     float w = r->sprite ? r->sprite->worldSize().x : worldWidth;
@@ -124,8 +124,10 @@ void MakeBoard(BoardParts& parts) {
     area->SetSize({2 * CushionInner, 2 * CushionInner});
     const float mid = CushionInner + CushionThickness / 2, length = 2 * (CushionInner + CushionThickness);
     const Vector2 centres[] = {{0, -mid}, {0, mid}, {-mid, 0}, {mid, 0}};
-    const Vector2 sizes[] = {{length, CushionThickness}, {length, CushionThickness},
-                             {CushionThickness, length}, {CushionThickness, length}};
+    const Vector2 sizes[] = {{length, CushionThickness},
+                             {length, CushionThickness},
+                             {CushionThickness, length},
+                             {CushionThickness, length}};
     for (int i = 0; i < 4; ++i) {
         GameObject* c = GameObject::Create("Cushion" + std::to_string(i), board);
         c->tag = std::string(Tags::Board);
@@ -171,7 +173,9 @@ void MakePieces(BoardParts& parts, PieceDecal* decals) {
         g->SetActive(false);
         g->tag = std::string(TagForColor(color));
         g->transform().SetPosition(spots[i]);
-        const char* art = color == PieceColors::Red ? art::Queen : color == PieceColors::White ? art::CoinWhite : art::CoinBlack;
+        const char* art = color == PieceColors::Red     ? art::Queen
+                          : color == PieceColors::White ? art::CoinWhite
+                                                        : art::CoinBlack;
         AddSprite(g, art, kPieceOrder);
         AddDecals(decals, g, CoinRadius);
         AddBody(g, CoinRadius, PieceDensity, false);
@@ -199,7 +203,8 @@ AimParts MakeAimParts(GameObject* owner) {
 
     a.powerCircle = GameObject::Create("PowerCircle", owner);
     // At scale 1 the circle's ring has radius 0.5, the striker's powerCircleBaseRadius.
-    ArtChild(a.powerCircle, "Art", art::UiPowerCircle, 2 * 0.5f * 128 / 122.0f, kAimOrder, Color{1, 1, 1, 0.85f});
+    ArtChild(a.powerCircle, "Art", art::UiPowerCircle, 2 * 0.5f * 128 / 122.0f, kAimOrder,
+             Color{1, 1, 1, 0.85f});
     a.powerCircle->SetActive(false);
 
     a.arrow = GameObject::Create("AimArrow", owner);
@@ -217,18 +222,21 @@ AimParts MakeAimParts(GameObject* owner) {
     a.line = line->AddComponent<AimLineDots>();
     a.line->dotSprite = ArtSprites::Get(art::UiAimDot);
     a.line->dotSortingOrder = kAimOrder;
-    a.line->dotColor = Color{1, 1, 1, 0.9f};
-    a.line->dotBaseScale = 0.75f;
+    a.line->dotColor = Color{1, 1, 1, 1};
+    a.line->dotBaseScale = 1.0f;
 
-    a.forceField = ArtChild(line, "ForceField", art::UiGlowRing, 1.6f, kAimOrder, Color::Hex(0xffc85a, 0.45f));
+    a.forceField =
+        ArtChild(line, "ForceField", art::UiGlowRing, 1.6f, kAimOrder, Color::Hex(0xffc85a, 0.45f));
     a.forceField->SetActive(false);
     return a;
 }
 
 void MakeSlider(BoardParts& parts) {
     Canvas* canvas = UIFactory::CreateCanvas("BoardCanvas", 0);
-    GameObject* container = UIFactory::CreateRect(canvas->gameObject(), "SliderContainer", {900, 110})->gameObject();
-    Slider* slider = UIFactory::CreateSlider(container, "StrikerSlider", -SliderReach, SliderReach, 0, {900, 110});
+    GameObject* container =
+        UIFactory::CreateRect(canvas->gameObject(), "SliderContainer", {900, 110})->gameObject();
+    Slider* slider =
+        UIFactory::CreateSlider(container, "StrikerSlider", -SliderReach, SliderReach, 0, {900, 110});
     slider->GetComponent<RectTransform>()->Stretch();
     auto* fit = container->AddComponent<BoardSliderFit>();
     fit->worldMinX = -SliderReach;
@@ -263,7 +271,7 @@ void MakeStriker(BoardParts& parts, PieceDecal* decals) {
     c->strikerForceField = aim.forceField;
     c->powerCircle = aim.powerCircle;
     c->aimArrow = aim.arrow;
-    c->aimArrowThickness = 0.3f;
+    c->aimArrowThickness = 0.34f;
     c->aimArrowSpriteOffset = 0;  // the art points straight up
     c->aimLine = aim.line;
     parts.striker = c;
@@ -278,7 +286,7 @@ void MakeGhost(BoardParts& parts) {
     auto* view = g->AddComponent<OpponentStrikerView>();
     view->powerCircle = aim.powerCircle;
     view->aimArrow = aim.arrow;
-    view->aimArrowThickness = 0.3f;
+    view->aimArrowThickness = 0.34f;
     view->aimArrowSpriteOffset = 0;
     view->aimLine = aim.line;
     view->positionRing = aim.ring;
@@ -308,11 +316,16 @@ void MakeAudio(BoardParts& parts) {
         float volume;
         bool scaled;
     } entries[] = {
-        {S::MyTurn, sound::MyTurn, 0.7f, false},          {S::OpponentTurn, sound::OpponentTurn, 0.6f, false},
-        {S::CoinHitCoin, sound::CoinHitCoin, 0.9f, true}, {S::CoinHitEdge, sound::CoinHitEdge, 0.8f, true},
-        {S::StrikerHitEdge, sound::StrikerHitEdge, 0.8f, true}, {S::Foul, sound::Foul, 0.8f, false},
-        {S::Pot, sound::Pot, 0.9f, false},                {S::QueenCovered, sound::QueenCovered, 0.9f, false},
-        {S::Win, sound::Win, 0.9f, false},                {S::Lose, sound::Lose, 0.9f, false},
+        {S::MyTurn, sound::MyTurn, 0.7f, false},
+        {S::OpponentTurn, sound::OpponentTurn, 0.6f, false},
+        {S::CoinHitCoin, sound::CoinHitCoin, 0.9f, true},
+        {S::CoinHitEdge, sound::CoinHitEdge, 0.8f, true},
+        {S::StrikerHitEdge, sound::StrikerHitEdge, 0.8f, true},
+        {S::Foul, sound::Foul, 0.8f, false},
+        {S::Pot, sound::Pot, 0.9f, false},
+        {S::QueenCovered, sound::QueenCovered, 0.9f, false},
+        {S::Win, sound::Win, 0.9f, false},
+        {S::Lose, sound::Lose, 0.9f, false},
     };
     for (const Entry& e : entries) audio->clips.push_back({e.sound, lib.Find(e.clip), e.volume, e.scaled});
     audio->strikerDragLoop = lib.Find(sound::StrikerDragLoop);

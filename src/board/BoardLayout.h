@@ -25,10 +25,10 @@ class StrikerController;
 
 // The board's geometry and physics, world units (one unit is one Box2D metre).
 namespace BoardValues {
-inline constexpr float BoardSize = 9.14f;       // the board sprite, frame included
-inline constexpr float CushionInner = 4.15f;    // inner faces of the cushions
+inline constexpr float BoardSize = 9.14f;     // the board sprite, frame included
+inline constexpr float CushionInner = 4.15f;  // inner faces of the cushions
 inline constexpr float CushionThickness = 0.3f;
-inline constexpr float PocketCentre = 3.83f;    // pockets at (±3.83, ±3.83)
+inline constexpr float PocketCentre = 3.83f;     // pockets at (±3.83, ±3.83)
 inline constexpr float PocketArtRadius = 0.42f;  // the hole drawn on the board
 inline constexpr float PocketTriggerRadius = 0.12f;
 inline constexpr float CoinRadius = 0.31f;

@@ -31,7 +31,9 @@ bool BoardScript::InPocketOrder(const std::string& id) {
     return std::find(pocketOrder.begin(), pocketOrder.end(), id) != pocketOrder.end();
 }
 
-void BoardScript::Awake() { FindUpdatesText(); }
+void BoardScript::Awake() {
+    FindUpdatesText();
+}
 
 // Looked up again on each message: the status line may be built after the pockets.
 void BoardScript::FindUpdatesText() {

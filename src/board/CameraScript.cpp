@@ -11,13 +11,19 @@
 namespace carrom {
 namespace {
 
-bool Near(float a, float b) { return std::fabs(a - b) <= 1e-5f * std::max({1.0f, std::fabs(a), std::fabs(b)}); }
+bool Near(float a, float b) {
+    return std::fabs(a - b) <= 1e-5f * std::max({1.0f, std::fabs(a), std::fabs(b)});
+}
 
-float TeamRotation(bool flipped) { return flipped ? 180.0f : 0.0f; }
+float TeamRotation(bool flipped) {
+    return flipped ? 180.0f : 0.0f;
+}
 
 }  // namespace
 
-void CameraScript::Awake() { ClaimInstance(false); }
+void CameraScript::Awake() {
+    ClaimInstance(false);
+}
 
 void CameraScript::SetTeam(int team) {
     CurrentTeam = team;

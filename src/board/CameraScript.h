@@ -12,9 +12,9 @@ class SpriteRenderer;
 class CameraScript : public SingleInstance<CameraScript> {
 public:
     Ref<SpriteRenderer> boardSprite;  // the board art whose bounds are fitted
-    float player1YOffset = 1.22f;   // world y the camera centres on for team 0
-    float player2YOffset = -1.22f;  // for team 1
-    float widthPadding = 0;         // margin on each side, fraction of the board width
+    float player1YOffset = 1.22f;     // world y the camera centres on for team 0
+    float player2YOffset = -1.22f;    // for team 1
+    float widthPadding = 0;           // margin on each side, fraction of the board width
     bool contentFlipEnabled = true;
 
     // Process-wide team; negative reads as team 0.

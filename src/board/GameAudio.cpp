@@ -53,7 +53,9 @@ const GameAudio::ClipEntry* GameAudio::Find(Sound sound) const {
     return nullptr;
 }
 
-void GameAudio::Play(Sound sound) { PlayHit(sound, -1); }
+void GameAudio::Play(Sound sound) {
+    PlayHit(sound, -1);
+}
 
 void GameAudio::PlayHit(Sound sound, float impactSpeed) {
     if (g_capturing && IsShotSound(sound)) Captured().push_back({sound, impactSpeed});
@@ -128,7 +130,9 @@ void GameAudio::EndShotSoundCapture() {
     Captured().clear();
 }
 
-bool GameAudio::IsCapturing() { return g_capturing; }
+bool GameAudio::IsCapturing() {
+    return g_capturing;
+}
 
 void GameAudio::DrainCapturedSounds(std::vector<int>& ids, std::vector<float>& speeds) {
     ids.clear();

@@ -55,7 +55,9 @@ void OpponentStrikerView::OnEnable() {
     SetActive(striker, false);
 }
 
-void OpponentStrikerView::OnDisable() { SetDrag(false); }
+void OpponentStrikerView::OnDisable() {
+    SetDrag(false);
+}
 
 void OpponentStrikerView::SetDrag(bool on) {
     if (on == _dragPlaying) return;
@@ -203,7 +205,8 @@ void OpponentStrikerView::UpdateRing(float dt, bool positioning) {
 
 void OpponentStrikerView::SetBodyOpacity(float alpha) {
     for (SpriteRenderer* r : BodySprites()) {
-        if (IsUnder(r->gameObject(), positionRing.get()) || IsUnder(r->gameObject(), powerCircle.get())) continue;
+        if (IsUnder(r->gameObject(), positionRing.get()) || IsUnder(r->gameObject(), powerCircle.get()))
+            continue;
         if (std::fabs(r->color.a - alpha) > 1e-6f) r->color.a = alpha;
     }
 }
@@ -216,8 +219,8 @@ void OpponentStrikerView::ApplySkin(const std::shared_ptr<Sprite>& sprite) {
         r->sprite = sprite;
         ++touched;
     }
-    Log::Info("[Skins] OpponentStrikerView.ApplySkin(\"{}\") touched {} renderer(s) on {}.", sprite->name, touched,
-              gameObject()->name());
+    Log::Info("[Skins] OpponentStrikerView.ApplySkin(\"{}\") touched {} renderer(s) on {}.", sprite->name,
+              touched, gameObject()->name());
 }
 
 void OpponentStrikerView::ApplyContentFlip(bool flipped) {

@@ -46,7 +46,7 @@ public:
     std::shared_ptr<Sprite> blockedSprite;
     float blockedStrikerOpacity = 0.4f;
     std::vector<Ref<SpriteRenderer>> bodySprites;  // empty: every sprite but the aim parts
-    Ref<GameObject> striker;  // hidden whenever the ghost shows
+    Ref<GameObject> striker;                       // hidden whenever the ghost shows
     float transitionDuration = 0.4f;
     Curve transitionEase = Curve::EaseInOut();
 

@@ -51,26 +51,32 @@ Task<> PhysicsManager::Watch() {
 }
 
 // A body out of the simulation (its piece hidden) keeps the velocity it had: skip it.
-bool PhysicsManager::Watched(const Rigidbody2D* body) { return body && body->isActiveAndEnabled(); }
+bool PhysicsManager::Watched(const Rigidbody2D* body) {
+    return body && body->isActiveAndEnabled();
+}
 
 void PhysicsManager::CapSpeed(Rigidbody2D* body) {
     if (!Watched(body)) return;
     Vector2 v = body->velocity();
     float speed = v.magnitude();
     if (speed <= maxSpeed) return;
-    Log::Warning("[Physics] Clamping runaway speed {:.1f} on {} (likely collider overlap/depenetration)", speed,
-                 body->gameObject()->name());
+    Log::Warning("[Physics] Clamping runaway speed {:.1f} on {} (likely collider overlap/depenetration)",
+                 speed, body->gameObject()->name());
     body->SetVelocity(v * (maxSpeed / speed));
 }
 
 bool PhysicsManager::AnyMoving() const {
-    if (Rigidbody2D* s = _striker.get(); Watched(s) && s->velocity().magnitude() >= stopThreshold) return true;
+    if (Rigidbody2D* s = _striker.get(); Watched(s) && s->velocity().magnitude() >= stopThreshold)
+        return true;
     for (auto& p : _pieces)
-        if (Rigidbody2D* rb = p.get(); Watched(rb) && rb->velocity().magnitude() >= stopThreshold) return true;
+        if (Rigidbody2D* rb = p.get(); Watched(rb) && rb->velocity().magnitude() >= stopThreshold)
+            return true;
     return false;
 }
 
-void PhysicsManager::StopAfter(float duration) { StartCoroutine(StopAfterTask(duration)); }
+void PhysicsManager::StopAfter(float duration) {
+    StartCoroutine(StopAfterTask(duration));
+}
 
 Task<> PhysicsManager::StopAfterTask(float duration) {
     co_await WaitForSeconds(duration);

@@ -51,7 +51,8 @@ void PieceDecal::Place(Decal& d, float view, float c, float s, bool force) {
     if (follow) g->transform().SetLocalScale({d.baseScale.x * scale.x, d.baseScale.y * scale.y});
     Vector2 o{d.offset.x * scale.x, d.offset.y * scale.y};
     Vector3 p = anchor->position();
-    g->transform().SetPosition({p.x + o.x * c - o.y * s, p.y + o.x * s + o.y * c, g->transform().position().z});
+    g->transform().SetPosition(
+        {p.x + o.x * c - o.y * s, p.y + o.x * s + o.y * c, g->transform().position().z});
     g->transform().SetEulerZ(view);
 }
 

@@ -29,7 +29,8 @@ bool PlacementRing::visible() const {
 }
 
 void PlacementRing::Place(Vector2 world) {
-    if (GameObject* g = _object.get()) g->transform().SetPosition({world.x, world.y, g->transform().position().z});
+    if (GameObject* g = _object.get())
+        g->transform().SetPosition({world.x, world.y, g->transform().position().z});
 }
 
 void PlacementRing::Turn(float degrees) {
@@ -59,7 +60,8 @@ Collider2D* FindBlockingPiece(Vector2 center, float radius, std::uint32_t layers
         Collider2D* hit = buffer[i];
         if (!hit || !hit->gameObject()) continue;
         const GameObject* g = hit->gameObject();
-        if (std::any_of(ignored.begin(), ignored.end(), [g](const GameObject* root) { return root && IsUnder(g, root); }))
+        if (std::any_of(ignored.begin(), ignored.end(),
+                        [g](const GameObject* root) { return root && IsUnder(g, root); }))
             continue;
         if (tags.empty() || std::find(tags.begin(), tags.end(), g->tag) != tags.end()) return hit;
     }

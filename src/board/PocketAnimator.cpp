@@ -10,7 +10,9 @@
 
 namespace carrom {
 
-void PocketAnimator::Awake() { Cache(); }
+void PocketAnimator::Awake() {
+    Cache();
+}
 
 void PocketAnimator::Cache() {
     if (_cached) return;
@@ -73,7 +75,8 @@ void PocketAnimator::Update() {
     Vector2 scale = _startScale + (_endScale - _startScale) * f;
     transform().SetLocalScale(scale);
     for (auto& s : _sprites)
-        if (SpriteRenderer* r = s.renderer.get()) r->color.a = s.startAlpha + (targetOpacity - s.startAlpha) * f;
+        if (SpriteRenderer* r = s.renderer.get())
+            r->color.a = s.startAlpha + (targetOpacity - s.startAlpha) * f;
     if (_t >= _dur) {
         _animating = false;
         gameObject()->SetActive(false);

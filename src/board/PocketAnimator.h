@@ -22,7 +22,7 @@ public:
     float targetScale = 0.6f;  // fraction of the normal scale
     Curve ease = Curve::EaseInOut();
     bool glideToPocket = true;
-    float glideDistance = 1;    // fraction of the way to the pocket centre
+    float glideDistance = 1;     // fraction of the way to the pocket centre
     float glideFraction = 0.5f;  // fraction of the duration spent gliding
     Curve glideEase = Curve::EaseInOut();
 

@@ -10,7 +10,9 @@
 
 namespace carrom {
 
-void QueenHighlight::Awake() { _ring = GetComponent<SpriteRenderer>(); }
+void QueenHighlight::Awake() {
+    _ring = GetComponent<SpriteRenderer>();
+}
 
 void QueenHighlight::Update() {
     float dt = static_cast<float>(Time::deltaTime);

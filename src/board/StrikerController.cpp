@@ -25,7 +25,7 @@
 namespace carrom {
 namespace {
 
-constexpr float kRestSpeed = 0.1f;      // the striker counts as still at or below this
+constexpr float kRestSpeed = 0.1f;  // the striker counts as still at or below this
 constexpr float kMovingSoundSpeed = 0.3f;
 constexpr float kDragSoundWindow = 0.1f;  // seconds after a slider move that the drag loop plays
 constexpr float kPositionReportDelay = 0.12f;
@@ -36,7 +36,9 @@ void SetActive(const Ref<GameObject>& g, bool active) {
     if (GameObject* o = g.get(); o && o->activeSelf() != active) o->SetActive(active);
 }
 
-float AngleDegrees(Vector2 v) { return std::atan2(v.y, v.x) * kRad2Deg; }
+float AngleDegrees(Vector2 v) {
+    return std::atan2(v.y, v.x) * kRad2Deg;
+}
 
 }  // namespace
 
@@ -68,7 +70,8 @@ void StrikerController::CacheParts() {
     const GameObject* assist[] = {positionHighlight.get(), powerCircle.get()};
     const GameObject* excluded[] = {aimArrow.get(), aimLine ? aimLine->gameObject() : nullptr};
     auto under = [](const GameObject* g, std::span<const GameObject* const> roots) {
-        return std::any_of(roots.begin(), roots.end(), [g](const GameObject* r) { return r && IsUnder(g, r); });
+        return std::any_of(roots.begin(), roots.end(),
+                           [g](const GameObject* r) { return r && IsUnder(g, r); });
     };
     for (SpriteRenderer* r : gameObject()->GetComponentsInChildren<SpriteRenderer>(true))
         _sprites.push_back({r, under(r->gameObject(), assist), under(r->gameObject(), excluded)});
@@ -304,7 +307,9 @@ void StrikerController::AdvanceGlide(float dt) {
 // ---------------------------------------------------------------------------------------------
 // Falling into a pocket
 
-void StrikerController::HidePocketed() { HidePocketed(transform().position().xy()); }
+void StrikerController::HidePocketed() {
+    HidePocketed(transform().position().xy());
+}
 
 void StrikerController::HidePocketed(Vector2 pocketCenter) {
     CacheParts();
@@ -333,8 +338,7 @@ void StrikerController::HidePocketed(Vector2 pocketCenter) {
     a.endScale = a.startScale * pocketTargetScale;
     a.dur = std::max(pocketDuration, 0.01f);
     a.glideEnd = a.dur * std::clamp(pocketGlideFraction, 0.0f, 1.0f);
-    for (auto& s : _sprites)
-        a.startAlphas.push_back(!s.aimAssist && s.renderer ? s.renderer->color.a : 1.0f);
+    for (auto& s : _sprites) a.startAlphas.push_back(!s.aimAssist && s.renderer ? s.renderer->color.a : 1.0f);
 }
 
 void StrikerController::AdvancePocket(float dt) {
@@ -367,8 +371,8 @@ void StrikerController::ResetPocketVisual() {
 // Each frame
 
 bool StrikerController::PositioningHolds() const {
-    return playerTurn && !_aiming && !_isCharging && !_shooting && !_entering && !_hiddenAfterPocket && _body &&
-           BodySpeed() <= kRestSpeed;
+    return playerTurn && !_aiming && !_isCharging && !_shooting && !_entering && !_hiddenAfterPocket &&
+           _body && BodySpeed() <= kRestSpeed;
 }
 
 void StrikerController::Update() {
@@ -466,7 +470,8 @@ void StrikerController::SetOpacity(float alpha) {
 
 void StrikerController::SetVisible(bool visible) {
     for (auto& s : _sprites)
-        if (SpriteRenderer* r = s.renderer.get(); r && !s.aimAssist && r->enabled() != visible) r->SetEnabled(visible);
+        if (SpriteRenderer* r = s.renderer.get(); r && !s.aimAssist && r->enabled() != visible)
+            r->SetEnabled(visible);
     for (auto& c : _colliders)
         if (Collider2D* col = c.get(); col && col->enabled() != visible) col->SetEnabled(visible);
 }
@@ -525,7 +530,8 @@ Vector2 StrikerController::PullFrom(Vector2 pointerScreen) const {
 
 void StrikerController::OnPointerDown(const PointerEventData& e) {
     // A press while gliding in or while a release is being launched would fight that motion.
-    if (!playerTurn || !_body || BodySpeed() > kRestSpeed || _blocked || _entering || _shooting || _isCharging)
+    if (!playerTurn || !_body || BodySpeed() > kRestSpeed || _blocked || _entering || _shooting ||
+        _isCharging)
         return;
     Vector3 p = transform().position();
     transform().SetPosition({p.x, _baselineY, 0});
@@ -620,7 +626,8 @@ void StrikerController::ApplyOpponentStrike(Vector2 force, Vector2 worldPos) {
 Task<> StrikerController::PlayBotWindupAndStrike(Vector2 force, Vector2 worldPos, float windupSeconds) {
     PrepareBody(worldPos);
     float magnitude = force.magnitude();
-    Vector2 fullPull = magnitude > 0.0001f ? force / magnitude * (magnitude / std::max(strikerSpeed, 0.01f)) : Vector2{};
+    Vector2 fullPull =
+        magnitude > 0.0001f ? force / magnitude * (magnitude / std::max(strikerSpeed, 0.01f)) : Vector2{};
     ShowAimVisuals(true);
     float dur = std::max(windupSeconds, 0.05f);
     float t = 0;

@@ -37,8 +37,8 @@ public:
     static inline bool isPositioning = false;  // the striker is being placed this frame
 
     // --- Placement settings --------------------------------------------------------------------
-    Ref<Slider> slider;         // value = the striker's world x; its knob is where it parks
-    Ref<Camera> knobCamera;     // main camera when unset
+    Ref<Slider> slider;               // value = the striker's world x; its knob is where it parks
+    Ref<Camera> knobCamera;           // main camera when unset
     Ref<SpriteRenderer> boardSprite;  // the "Board" object's sprite when unset
     float transitionDuration = 0.4f;  // seconds; under 0.01 counts as 0.01
     Curve transitionEase = Curve::EaseInOut();
@@ -64,8 +64,8 @@ public:
     float _baselineMagnitude = 0;    // 0 or less: taken from the striker's scene position
 
     // --- Aim settings --------------------------------------------------------------------------
-    float strikerSpeed = 100;       // impulse per world unit of pull
-    float maxForceMagnitude = 30;   // cap on the impulse
+    float strikerSpeed = 100;      // impulse per world unit of pull
+    float maxForceMagnitude = 30;  // cap on the impulse
     Ref<GameObject> strikerForceField;
     float maxScale = 1;
     Ref<GameObject> powerCircle;

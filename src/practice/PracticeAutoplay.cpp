@@ -174,8 +174,9 @@ Task<> PracticeAutoplay::PlayShot() {
     Slider* slider = striker->slider.get();
     RectTransform* knob = slider ? slider->handleRect.get() : nullptr;
     for (int attempt = 0; knob && attempt < 4; ++attempt) {
-        float x = std::clamp(shot.pos.x + (attempt == 0 ? 0.0f : (attempt % 2 ? 0.35f : -0.35f) * ((attempt + 1) / 2)),
-                             slider->minValue, slider->maxValue);
+        float x = std::clamp(
+            shot.pos.x + (attempt == 0 ? 0.0f : (attempt % 2 ? 0.35f : -0.35f) * ((attempt + 1) / 2)),
+            slider->minValue, slider->maxValue);
         Vector2 grab = Centre(*knob);
         Vector2 target{camera->WorldToScreenPoint({x, striker->BaselineY()}).x, grab.y};
         co_await Drag(grab, target, frames / 2, true);

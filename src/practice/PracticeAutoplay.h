@@ -23,8 +23,8 @@ class PracticeAutoplay : public Component {
 public:
     bool vsBot = false;
     Difficulty level = Difficulty::Hard;
-    int matches = 0;            // 0: keep playing
-    float skill = 0.85f;        // of the planner behind the autoplayed shots
+    int matches = 0;             // 0: keep playing
+    float skill = 0.85f;         // of the planner behind the autoplayed shots
     float thinkSeconds = 0.45f;  // game time before each shot
     float gestureSeconds = 0.35f;
     // Where the result lines go (standard output by default).

@@ -13,7 +13,7 @@ struct AppOptions;
 struct PracticeLaunch {
     bool practice = false;  // open the practice screen first
     bool vsBot = false;
-    int level = 2;          // Difficulty
+    int level = 2;  // Difficulty
     bool autoplay = false;
     int matches = 0;
 };

@@ -27,14 +27,17 @@ void PracticeGameOverUI::OnDestroy() {
     if (Button* b = homeButton.get()) b->onClick.Unsubscribe(_homeToken);
 }
 
-void PracticeGameOverUI::Hide() { SetShown(panel, false); }
+void PracticeGameOverUI::Hide() {
+    SetShown(panel, false);
+}
 
 bool PracticeGameOverUI::IsShown() const {
     GameObject* p = panel.get();
     return p && p->activeInHierarchy();
 }
 
-void PracticeGameOverUI::Fill(bool vsBot, const std::string& botName, const std::shared_ptr<Sprite>& botAvatar) {
+void PracticeGameOverUI::Fill(bool vsBot, const std::string& botName,
+                              const std::shared_ptr<Sprite>& botAvatar) {
     whiteDisplay.Fill(PracticePlayers::Local());
     blackDisplay.Fill(PracticePlayers::Opponent(vsBot, botName, botAvatar));
 }
@@ -54,7 +57,8 @@ void PracticeGameOverUI::Show(const std::string& winnerColor, bool vsBot, const 
     SetShown(panel, true);
 }
 
-void PracticeGameOverUI::ShowExited(bool vsBot, const std::string& botName, const std::shared_ptr<Sprite>& botAvatar) {
+void PracticeGameOverUI::ShowExited(bool vsBot, const std::string& botName,
+                                    const std::shared_ptr<Sprite>& botAvatar) {
     if (Text* t = resultText.get()) t->text = "Practice Ended";
     Fill(vsBot, botName, botAvatar);
     SetShown(whiteWinnerBadge, false);
@@ -62,7 +66,9 @@ void PracticeGameOverUI::ShowExited(bool vsBot, const std::string& botName, cons
     SetShown(panel, true);
 }
 
-void PracticeGameOverUI::OnPlayAgain() { SceneManager::LoadScene(SceneManager::ActiveSceneName()); }
+void PracticeGameOverUI::OnPlayAgain() {
+    SceneManager::LoadScene(SceneManager::ActiveSceneName());
+}
 
 void PracticeGameOverUI::OnHome() {
     if (SceneManager::IsRegistered(homeScene)) {

@@ -28,7 +28,9 @@ void PracticeHud::OnEnable() {
     });
 }
 
-void PracticeHud::OnDisable() { BackKey::onBack().Unsubscribe(_backToken); }
+void PracticeHud::OnDisable() {
+    BackKey::onBack().Unsubscribe(_backToken);
+}
 
 void PracticeHud::Update() {
     PracticeMatchManager* match = PracticeMatchManager::Instance;

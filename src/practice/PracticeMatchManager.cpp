@@ -59,7 +59,8 @@ float HalfExtent(const Collider2D* c) {
 void PracticeMatchManager::Awake() {
     ClaimInstance(false);
     BuildPieceMap();
-    _tokens.push_back(BoardScript::OnColorPocketedLocal().Subscribe([this](const std::string& t) { OnColorPocketed(t); }));
+    _tokens.push_back(
+        BoardScript::OnColorPocketedLocal().Subscribe([this](const std::string& t) { OnColorPocketed(t); }));
     _tokens.push_back(BoardScript::OnQueenPocketedLocal().Subscribe([this] { OnQueenPocketed(); }));
     _tokens.push_back(BoardScript::OnStrikerPocketedLocal().Subscribe([this] { OnStrikerPocketed(); }));
     _tokens.push_back(PhysicsManager::OnSimDoneLocal().Subscribe([this] { OnSimDone(); }));
@@ -101,7 +102,9 @@ std::string PracticeMatchManager::ColorOf(const std::string& id) const {
     return it == _colorByName.end() ? std::string() : it->second;
 }
 
-double PracticeMatchManager::MatchSeconds() const { return (_endTime >= 0 ? _endTime : Time::time) - _startTime; }
+double PracticeMatchManager::MatchSeconds() const {
+    return (_endTime >= 0 ? _endTime : Time::time) - _startTime;
+}
 
 void PracticeMatchManager::Start() {
     if (!PhysicsManager::Instance) {
@@ -174,14 +177,18 @@ void PracticeMatchManager::SetUpPlanner(float skill) {
     }
     maxForce = striker ? striker->MaxForceMagnitude() : 30.0f;
     auto positive = [](std::optional<float> v) { return v && *v > 0 ? v : std::nullopt; };
-    std::span<const Vector2> pocketSpan = pockets.size() >= 4 ? std::span<const Vector2>(pockets) : std::span<const Vector2>();
-    _planner->SetBoardGeometry(positive(coinR), positive(strikerR), pocketSpan, positive(maxForce), positive(boardHalf));
+    std::span<const Vector2> pocketSpan =
+        pockets.size() >= 4 ? std::span<const Vector2>(pockets) : std::span<const Vector2>();
+    _planner->SetBoardGeometry(positive(coinR), positive(strikerR), pocketSpan, positive(maxForce),
+                               positive(boardHalf));
     float baseline = striker ? std::fabs(striker->BaselineY()) : 0.0f;
     _planner->SetStrikerBaseline(baseline > 0.5f ? baseline : 4.056f);
     _planner->SetSliderReach(striker ? striker->SliderMaxValue() : 3.0f);
-    Log::Info("[Practice] Bot planner configured: skill={} coinR={} strikerR={} pockets={} boardHalf={} maxForce={}",
-              skill, coinR.value_or(0), strikerR.value_or(0), pockets.size(), boardHalf.value_or(0),
-              maxForce.value_or(0));
+    Log::Info(
+        "[Practice] Bot planner configured: skill={} coinR={} strikerR={} pockets={} boardHalf={} "
+        "maxForce={}",
+        skill, coinR.value_or(0), strikerR.value_or(0), pockets.size(), boardHalf.value_or(0),
+        maxForce.value_or(0));
 }
 
 void PracticeMatchManager::FillPlayerDisplays() {
@@ -208,7 +215,9 @@ void PracticeMatchManager::OnQueenPocketed() {
     SetShown(blackQueenBadge, _currentColor == kBlack);
 }
 
-void PracticeMatchManager::OnStrikerPocketed() { _strikerFoul = true; }
+void PracticeMatchManager::OnStrikerPocketed() {
+    _strikerFoul = true;
+}
 
 // ---------------------------------------------------------------------------------------------
 // A settled shot
@@ -335,7 +344,8 @@ void PracticeMatchManager::ReturnPiece(GameObject* piece) {
     Vector2 at = FindFreeSpot(piece);
     piece->transform().SetPosition({at.x, at.y, 0});
     piece->SetActive(true);
-    if (auto* anim = piece->GetComponent<PocketAnimator>(); anim && anim->IsPocketing()) anim->CancelPocketing();
+    if (auto* anim = piece->GetComponent<PocketAnimator>(); anim && anim->IsPocketing())
+        anim->CancelPocketing();
     if (auto* rb = piece->GetComponent<Rigidbody2D>()) {
         rb->SetBodyType(RigidbodyType2D::Dynamic);
         rb->SetVelocity({});
@@ -417,7 +427,8 @@ Task<> PracticeMatchManager::WatchTimer() {
                 co_return;
             }
             // The exit question pauses the clock; so does a release being launched.
-            bool paused = (exitConfirmPanel && exitConfirmPanel->activeSelf()) || (striker && striker->shooting());
+            bool paused =
+                (exitConfirmPanel && exitConfirmPanel->activeSelf()) || (striker && striker->shooting());
             if (!paused) remaining = std::max(0.0f, remaining - static_cast<float>(Time::deltaTime));
             if (TimerScript* display = timerScript.get())
                 display->SyncFromServer(remaining, true, turnTimeSeconds, _currentColor == kWhite);
@@ -493,8 +504,8 @@ Task<> PracticeMatchManager::BotTurn(int token) {
     }
     if (token != _botToken || _matchOver) co_return;
     const BotChoice& c = _planner->LastChoice();
-    Log::Info("[Practice] Bot strike pos=({:.2f}, {:.2f}) force=({:.2f}, {:.2f}) (skill-driven choice={})", plan.pos.x,
-              plan.pos.y, plan.force.x, plan.force.y,
+    Log::Info("[Practice] Bot strike pos=({:.2f}, {:.2f}) force=({:.2f}, {:.2f}) (skill-driven choice={})",
+              plan.pos.x, plan.pos.y, plan.force.x, plan.force.y,
               fmt::format("{} pocket {} pot={} score={:.1f}", c.targetId, c.pocketIdx, c.pot, c.score));
     co_await s->PlayBotWindupAndStrike(plan.force, plan.pos, botWindupSeconds);
     if (token == _botToken && !_matchOver)
@@ -512,12 +523,17 @@ void PracticeMatchManager::EndMatch(const std::string& winnerColor) {
     StopTurnTimer();
     StrikerController::playerTurn = false;
     if (QueenHighlight* ring = queenRing.get()) ring->gameObject()->SetActive(false);
-    if (PracticeGameOverUI* ui = gameOverPanel.get()) ui->Show(winnerColor, _vsBot, botDisplayName, botAvatar);
+    if (PracticeGameOverUI* ui = gameOverPanel.get())
+        ui->Show(winnerColor, _vsBot, botDisplayName, botAvatar);
     Log::Info("[Practice] Match over: winner={} shots={}", winnerColor, _shots);
 }
 
-void PracticeMatchManager::OnExitClicked() { SetShown(exitConfirmPanel, true); }
-void PracticeMatchManager::OnExitCancelled() { SetShown(exitConfirmPanel, false); }
+void PracticeMatchManager::OnExitClicked() {
+    SetShown(exitConfirmPanel, true);
+}
+void PracticeMatchManager::OnExitCancelled() {
+    SetShown(exitConfirmPanel, false);
+}
 
 void PracticeMatchManager::OnExitConfirmed() {
     SetShown(exitConfirmPanel, false);

@@ -27,8 +27,12 @@ void PracticePickerUI::OnDestroy() {
     if (Button* b = backButton.get()) b->onClick.Unsubscribe(_backToken);
 }
 
-void PracticePickerUI::Open() { Root()->SetActive(true); }
-void PracticePickerUI::Close() { Root()->SetActive(false); }
+void PracticePickerUI::Open() {
+    Root()->SetActive(true);
+}
+void PracticePickerUI::Close() {
+    Root()->SetActive(false);
+}
 
 void PracticePickerUI::OnPlay() {
     Toggle* vsBot = vsBotToggle.get();

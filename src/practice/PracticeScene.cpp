@@ -21,16 +21,16 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/UIFactory.h"
 #include "platform/ui/UIStyle.h"
+#include "practice/PracticeBotSettings.h"
 #include "practice/PracticeGameOverUI.h"
 #include "practice/PracticeHud.h"
 #include "practice/PracticeMatchManager.h"
-#include "practice/PracticeBotSettings.h"
 #include "practice/PracticePickerUI.h"
 
 // The screen, top to bottom (canvas units on the 1080 x 1920 reference): the top bar (exit,
-// whose turn, the clock), the two player cards, the status line; the board fills the middle
-// with the event banner over its upper half and the striker slider below it. The exit
-// question, the result panel and the practice picker are overlays.
+// whose turn, the clock), the two player cards (the event banner pops up over them), the
+// status line; the board fills the middle with the striker slider below it. The exit question,
+// the result panel and the practice picker are overlays.
 
 namespace carrom {
 namespace {
@@ -47,7 +47,9 @@ struct Hud {
     Image* blackRing = nullptr;
 };
 
-RectTransform* Rect(Component* c) { return c->GetComponent<RectTransform>(); }
+RectTransform* Rect(Component* c) {
+    return c->GetComponent<RectTransform>();
+}
 
 Text* Label(GameObject* parent, const std::string& name, const std::string& text, float size, Vector2 at,
             Vector2 box, TextAnchor align = TextAnchor::MiddleLeft, Color color = UIStyle::TextPrimary,
@@ -87,9 +89,10 @@ Image* PlayerCard(GameObject* parent, const std::string& name, float x, bool whi
     ring->color = white ? Color::Hex(0xffe6a8) : Color::Hex(0x8fd0ff);
     Image* avatar = Picture(g, "Avatar", art::AvatarSprite(white ? 0 : 5).c_str(), {-140, 18}, {166, 166});
     display.avatar = avatar;
-    display.name = Label(g, "Name", white ? "Player" : "Bot", 44, {85, 80}, {280, 60}, TextAnchor::MiddleLeft,
-                         UIStyle::TextPrimary, true);
-    display.level = Label(g, "Level", "Lv 1", 32, {85, 32}, {280, 44}, TextAnchor::MiddleLeft, UIStyle::TextSecondary);
+    display.name = Label(g, "Name", white ? "Player" : "Bot", 44, {105, 80}, {250, 60},
+                         TextAnchor::MiddleLeft, UIStyle::TextPrimary, true);
+    display.level =
+        Label(g, "Level", "Lv 1", 32, {105, 32}, {250, 44}, TextAnchor::MiddleLeft, UIStyle::TextSecondary);
     Picture(g, "CoinIcon", white ? art::CoinWhite : art::CoinBlack, {-10, -70}, {70, 70});
     count = Label(g, "Pocketed", "0", 50, {75, -70}, {90, 64}, TextAnchor::MiddleLeft, UIStyle::Accent, true);
     Image* badge = Picture(g, "QueenBadge", art::Queen, {170, -70}, {70, 70});
@@ -139,21 +142,22 @@ void TopBar(Hud& hud, GameObject* root) {
     Rect(clock)->Place({1, 1}, {-40, -46}, {170, 100});
     clock->outlineWidth = 2;
     clock->outlineColor = {1, 1, 1, 0.1f};
-    hud.timerText = Label(clock->gameObject(), "Seconds", "30", 56, {0, 0}, {150, 80}, TextAnchor::MiddleCenter,
-                          UIStyle::TextPrimary, true);
+    hud.timerText = Label(clock->gameObject(), "Seconds", "30", 56, {0, 0}, {150, 80},
+                          TextAnchor::MiddleCenter, UIStyle::TextPrimary, true);
 }
 
 void PlayerCards(Hud& hud, GameObject* root) {
     PracticeMatchManager* m = hud.match;
-    Image* whiteCard = PlayerCard(root, "WhiteCard", -kCardWidth / 2 - 12, true, m->whiteDisplay, m->whitePocketedText,
-                                  m->whiteQueenBadge, hud.whiteRing);
-    Image* blackCard = PlayerCard(root, "BlackCard", kCardWidth / 2 + 12, false, m->blackDisplay, m->blackPocketedText,
-                                  m->blackQueenBadge, hud.blackRing);
+    Image* whiteCard = PlayerCard(root, "WhiteCard", -kCardWidth / 2 - 12, true, m->whiteDisplay,
+                                  m->whitePocketedText, m->whiteQueenBadge, hud.whiteRing);
+    Image* blackCard = PlayerCard(root, "BlackCard", kCardWidth / 2 + 12, false, m->blackDisplay,
+                                  m->blackPocketedText, m->blackQueenBadge, hud.blackRing);
     auto* marker = root->AddComponent<PracticeHud>();
     marker->whiteCard = whiteCard;
     marker->blackCard = blackCard;
 
-    Text* updates = UIFactory::CreateText(root, "UpdatesText", "", 36, TextAnchor::MiddleCenter, UIStyle::Accent);
+    Text* updates =
+        UIFactory::CreateText(root, "UpdatesText", "", 36, TextAnchor::MiddleCenter, UIStyle::Accent);
     Rect(updates)->Place({0.5f, 1}, {0, -500}, {1000, 56});
     updates->shadowColor = {0, 0, 0, 0.5f};
     updates->gameObject()->SetActive(false);
@@ -163,7 +167,8 @@ void Banner(GameObject* root) {
     GameObject* host = UIFactory::CreateRect(root, "EventBanner", {1080, 1920})->gameObject();
     Rect(host->GetComponent<RectTransform>())->Stretch();
     Image* panel = UIFactory::CreatePanel(host, "Panel", Color{0.06f, 0.08f, 0.18f, 0.92f}, 70);
-    Rect(panel)->Place({0.5f, 0.5f}, {0, 230}, {860, 140});
+    // Over the player cards: the board stays clear for the shot being lined up.
+    Rect(panel)->Place({0.5f, 1}, {0, -255}, {900, 140});
     panel->outlineWidth = 4;
     panel->outlineColor = UIStyle::Accent;
     panel->shadowColor = UIStyle::Shadow;
@@ -181,10 +186,10 @@ void Banner(GameObject* root) {
 void ExitPanel(PracticeMatchManager* match, GameObject* root) {
     GameObject* overlay = nullptr;
     GameObject* card = Overlay(root, "ExitConfirm", {900, 760}, overlay);
-    Label(card, "Title", "Leave the match?", 60, {0, 290}, {800, 90}, TextAnchor::MiddleCenter, UIStyle::TextPrimary,
-          true);
-    Label(card, "Body", "Your practice progress will be lost.", 38, {0, 205}, {800, 60}, TextAnchor::MiddleCenter,
-          UIStyle::TextSecondary);
+    Label(card, "Title", "Leave the match?", 60, {0, 290}, {800, 90}, TextAnchor::MiddleCenter,
+          UIStyle::TextPrimary, true);
+    Label(card, "Body", "Your practice progress will be lost.", 38, {0, 205}, {800, 60},
+          TextAnchor::MiddleCenter, UIStyle::TextSecondary);
     Toggle* sound = UIFactory::CreateSwitch(card, "SoundSwitch", "Sound effects", true, {760, 110});
     Rect(sound)->Place({0.5f, 0.5f}, {0, 90}, {760, 110});
     Toggle* music = UIFactory::CreateSwitch(card, "MusicSwitch", "Music", true, {760, 110});
@@ -193,7 +198,7 @@ void ExitPanel(PracticeMatchManager* match, GameObject* root) {
     toggles->soundToggle = sound;
     toggles->musicToggle = music;
     Ref<PracticeMatchManager> m = match;
-    PlaceButton(card, "KeepPlaying", "Keep Playing", ButtonStyle::Primary, {-200, -250}, {380, 130})
+    PlaceButton(card, "Resume", "Resume", ButtonStyle::Primary, {-200, -250}, {380, 130})
         ->onClick.Subscribe([m] {
             if (m) m->OnExitCancelled();
         });
@@ -210,10 +215,12 @@ PracticePickerUI* Picker(GameObject* root) {
     host->AddComponent<RectTransform>()->Stretch();
     GameObject* overlay = nullptr;
     GameObject* card = Overlay(host, "Panel", {900, 820}, overlay);
-    Label(card, "Title", "Practice", 64, {0, 320}, {800, 90}, TextAnchor::MiddleCenter, UIStyle::Accent, true);
+    Label(card, "Title", "Practice", 64, {0, 320}, {800, 90}, TextAnchor::MiddleCenter, UIStyle::Accent,
+          true);
     Toggle* vsBot = UIFactory::CreateSwitch(card, "VsBot", "Play against the bot", true, {760, 110});
     Rect(vsBot)->Place({0.5f, 0.5f}, {0, 190}, {760, 110});
-    Dropdown* level = UIFactory::CreateDropdown(card, "Difficulty", {"Easy", "Medium", "Hard", "Expert"}, {760, 116});
+    Dropdown* level =
+        UIFactory::CreateDropdown(card, "Difficulty", {"Easy", "Medium", "Hard", "Expert"}, {760, 116});
     Rect(level)->Place({0.5f, 0.5f}, {0, 50}, {760, 116});
     level->SetValueWithoutNotify(static_cast<int>(Difficulty::Hard));
     auto* picker = host->AddComponent<PracticePickerUI>();
@@ -227,7 +234,7 @@ PracticePickerUI* Picker(GameObject* root) {
     return picker;
 }
 
-void ResultPanel(PracticeMatchManager* match, GameObject* root, PracticePickerUI* picker) {
+void ResultPanel(PracticeMatchManager* match, GameObject* root) {
     GameObject* host = GameObject::Create("GameOver", root);
     host->SetActive(false);
     host->AddComponent<RectTransform>()->Stretch();
@@ -235,14 +242,16 @@ void ResultPanel(PracticeMatchManager* match, GameObject* root, PracticePickerUI
     GameObject* card = Overlay(host, "Panel", {960, 1000}, overlay);
     auto* ui = host->AddComponent<PracticeGameOverUI>();
     ui->panel = overlay;
-    Text* title = Label(card, "Result", "", 80, {0, 390}, {880, 120}, TextAnchor::MiddleCenter, UIStyle::Accent, true);
+    Text* title =
+        Label(card, "Result", "", 80, {0, 390}, {880, 120}, TextAnchor::MiddleCenter, UIStyle::Accent, true);
     ui->resultText = title;
     auto side = [&](float x, bool white, PlayerDisplay& display, Ref<GameObject>& badge) {
         GameObject* col = UIFactory::CreateRect(card, white ? "White" : "Black", {400, 460})->gameObject();
         Rect(col->GetComponent<RectTransform>())->Place({0.5f, 0.5f}, {x, 60}, {400, 460});
-        display.avatar = Picture(col, "Avatar", art::AvatarSprite(white ? 0 : 5).c_str(), {0, 70}, {210, 210});
-        display.name = Label(col, "Name", "", 46, {0, -80}, {380, 64}, TextAnchor::MiddleCenter, UIStyle::TextPrimary,
-                             true);
+        display.avatar =
+            Picture(col, "Avatar", art::AvatarSprite(white ? 0 : 5).c_str(), {0, 70}, {210, 210});
+        display.name = Label(col, "Name", "", 46, {0, -80}, {380, 64}, TextAnchor::MiddleCenter,
+                             UIStyle::TextPrimary, true);
         display.level = Label(col, "Level", "", 34, {0, -135}, {380, 48}, TextAnchor::MiddleCenter,
                               UIStyle::TextSecondary);
         Image* trophy = Picture(col, "WinnerBadge", art::IconTrophy, {105, 170}, {110, 110});
@@ -251,9 +260,9 @@ void ResultPanel(PracticeMatchManager* match, GameObject* root, PracticePickerUI
     side(-230, true, ui->whiteDisplay, ui->whiteWinnerBadge);
     side(230, false, ui->blackDisplay, ui->blackWinnerBadge);
     Label(card, "Versus", "VS", 54, {0, 130}, {120, 70}, TextAnchor::MiddleCenter, UIStyle::TextMuted, true);
-    ui->playAgainButton = PlaceButton(card, "PlayAgain", "Play Again", ButtonStyle::Success, {0, -250}, {600, 140});
+    ui->playAgainButton =
+        PlaceButton(card, "PlayAgain", "Play Again", ButtonStyle::Success, {0, -250}, {600, 140});
     ui->homeButton = PlaceButton(card, "Home", "Home", ButtonStyle::Secondary, {0, -400}, {600, 120});
-    ui->pickerFallback = picker;
     host->SetActive(true);  // wakes the panel, which hides itself
     match->gameOverPanel = ui;
 }
@@ -304,15 +313,17 @@ void Build() {
     match->timerScript = timer;
 
     ExitPanel(match, root);
-    PracticePickerUI* picker = Picker(root);
-    ResultPanel(match, root, picker);
-    board.sliderContainer->SetActive(false);  // shown when the match starts
+    ResultPanel(match, root);
+    match->gameOverPanel->pickerFallback = Picker(root);  // over the result panel
+    board.sliderContainer->SetActive(false);              // shown when the match starts
 
     matchObject->SetActive(true);
 }
 
 }  // namespace
 
-void RegisterPracticeScene() { SceneManager::Register(PracticeSceneName, Build); }
+void RegisterPracticeScene() {
+    SceneManager::Register(PracticeSceneName, Build);
+}
 
 }  // namespace carrom

@@ -39,12 +39,16 @@ struct NetRecorder : BoardNetLink {
     void SendStrikerAim(float x, float y, float dx, float dy, bool aiming) override {
         aims.push_back({x, y, dx, dy, aiming});
     }
-    void SendStrike(float fx, float fy, float px, float py) override { strikes.push_back({{fx, fy}, {px, py}}); }
+    void SendStrike(float fx, float fy, float px, float py) override {
+        strikes.push_back({{fx, fy}, {px, py}});
+    }
 };
 
 struct MatchRecorder : BoardMatchController {
     std::vector<std::string> calls;
-    void PreviewPocketByColor(std::string_view tag) override { calls.push_back("preview:" + std::string(tag)); }
+    void PreviewPocketByColor(std::string_view tag) override {
+        calls.push_back("preview:" + std::string(tag));
+    }
     void PreviewQueenPocketed() override { calls.push_back("preview:queen"); }
     void PreviewStrikerFoul() override { calls.push_back("preview:foul"); }
     void OnSimDone() override { calls.push_back("simdone"); }

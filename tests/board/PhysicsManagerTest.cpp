@@ -53,9 +53,9 @@ protected:
 TEST_F(PhysicsWatch, RestIsSpeedBelowTheThresholdUntilTheCap) {
     struct Case {
         const char* name;
-        float speed;         // of the one registered coin, units/s
-        bool asStriker;      // registered as the striker rather than a piece
-        float expectedSim;   // LastSimDuration
+        float speed;        // of the one registered coin, units/s
+        bool asStriker;     // registered as the striker rather than a piece
+        float expectedSim;  // LastSimDuration
     } cases[] = {
         // Nothing moves: 0.3 s, one tested step, the 0.1 s tail.
         {"still", 0.0f, false, 0.42f},
@@ -110,7 +110,8 @@ TEST_F(PhysicsWatch, RunawaySpeedIsCappedOncePerStepWhileWatching) {
     EXPECT_NEAR(rb->velocity().x, 36, 1e-3f);
     EXPECT_NEAR(rb->velocity().y, 48, 1e-3f);
     app->StepSeconds(0.2);
-    EXPECT_EQ(app->log().Count("[Physics] Clamping runaway speed 80.0 on runaway (likely collider overlap/depenetration)"),
+    EXPECT_EQ(app->log().Count(
+                  "[Physics] Clamping runaway speed 80.0 on runaway (likely collider overlap/depenetration)"),
               1u);
 }
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "art/SoundLibrary.h"
-#include "board/BoardTestScene.h"
 #include "board/BoardFriction.h"
+#include "board/BoardTestScene.h"
 #include "board/PocketAnimator.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Collider2D.h"
@@ -18,7 +18,8 @@ protected:
     void SetUp() override {
         BoardScene::SetUp();
         tokens[0] = BoardScript::OnColorPocketedLocal().Subscribe([this](const std::string& tag) {
-            events.push_back(tag + ":" + (BoardScript::pocketOrder.empty() ? "" : BoardScript::pocketOrder.back()));
+            events.push_back(tag + ":" +
+                             (BoardScript::pocketOrder.empty() ? "" : BoardScript::pocketOrder.back()));
         });
         tokens[1] = BoardScript::OnQueenPocketedLocal().Subscribe(
             [this] { events.push_back("Queen:" + BoardScript::pocketOrder.back()); });

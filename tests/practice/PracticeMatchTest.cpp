@@ -2,19 +2,21 @@
 // the turn clock, the bot's turns and the way out.
 #include <gtest/gtest.h>
 
+#include "match/TimerScript.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "practice/PracticeGameOverUI.h"
 #include "practice/PracticeSceneFixture.h"
-#include "match/TimerScript.h"
 
 namespace carrom::test {
 namespace {
 
 using Strings = std::vector<std::string>;
 
-bool Contains(const Strings& all, const std::string& s) { return std::find(all.begin(), all.end(), s) != all.end(); }
+bool Contains(const Strings& all, const std::string& s) {
+    return std::find(all.begin(), all.end(), s) != all.end();
+}
 
 class PracticeMatch : public PracticeScreen {};
 
@@ -31,10 +33,12 @@ TEST_F(PracticeMatch, FreeSpotPrefersTheCentreThenTheInnermostFreeRing) {
         // and 2, the outer twelve keep ring 2 closed: ring 3 (2.1 from the centre).
         {"opening formation", [] {}, 9.14f, 2.1f - 1e-3f, 2.1f + 1e-3f},
         {"empty board", [&] { ClearBoardBut({"piece_0"}); }, 9.14f, 0, 1e-4f},
-        {"one coin near the centre", [&] {
+        {"one coin near the centre",
+         [&] {
              ClearBoardBut({"piece_0", "piece_1"});
              Piece("piece_1")->transform().SetPosition({0.3f, 0.2f, 0});
-         }, 9.14f, 0.7f - 1e-3f, 0.7f + 1e-3f},
+         },
+         9.14f, 0.7f - 1e-3f, 0.7f + 1e-3f},
         {"no ring fits the board", [] {}, 1.9f, 0, 0.05f * 1.4143f},
     };
     for (const Case& c : cases) {
