@@ -33,7 +33,11 @@ std::string Mirror(const std::string& color) {
 }
 
 void Push(InputEventType type, Vector2 screen) {
-    if (Application* app = Application::Instance) app->PushEvent({type, screen.x, screen.y});
+    InputEvent e;
+    e.type = type;
+    e.x = screen.x;
+    e.y = screen.y;
+    if (Application* app = Application::Instance) app->PushEvent(e);
 }
 
 Vector2 Centre(const RectTransform& rt) {

@@ -85,7 +85,9 @@ TEST_F(PracticeMatch, StrikerFoulReturnsAnOwnCoinOnlyAfterTheStrikerHasFallen) {
     EXPECT_TRUE(Contains(BannerLog(), "Foul! Coin Returned."));
     bool stillFalling = Striker()->IsPocketing();
     EXPECT_TRUE(stillFalling) << "this case needs a shot that settles before the fall ends";
-    if (stillFalling) EXPECT_FALSE(Striker()->entering()) << "no new turn before the fall has ended";
+    if (stillFalling) {
+        EXPECT_FALSE(Striker()->entering()) << "no new turn before the fall has ended";
+    }
     ASSERT_TRUE(app->StepUntil([&] { return !Striker()->IsPocketing(); }, 1));
     app->Step();
     EXPECT_TRUE(Striker()->entering() || StrikerController::isPositioning);
