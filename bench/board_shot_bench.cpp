@@ -4,7 +4,8 @@
 // rest test after every step) until it reports the shot over. The Box2D baseline of the same shot is
 // BM_ShotBox2DAlone in physics_shot_bench.
 //
-// BM_BoardShotSimulation steps the physics and the watch's waits only: the simulation's cost.
+// BM_BoardShotSimulation steps the physics and the watch's waits only: the simulation's cost;
+// ...BaselineMaterials plays it with the baseline's materials, the same shot as Box2D alone.
 // BM_BoardShotEngineFrames runs whole engine frames (one physics step each), which adds the
 // per-frame logic of every object on the screen; BM_BoardIdleFrames is that logic alone.
 #include <benchmark/benchmark.h>
@@ -21,6 +22,7 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Time.h"
+#include "platform/physics/Collider2D.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody2D.h"
 
@@ -41,13 +43,28 @@ BoardParts Fresh() {
     return parts;
 }
 
+// The baseline's materials (physics_shot_bench): damping 1.1, restitution 0.8 everywhere, no
+// sliding friction, so the shot is the same one Box2D alone plays there.
+void UseBaselineMaterials(const BoardParts& parts) {
+    parts.friction->deceleration = 0;
+    auto damp = [](Rigidbody2D* rb) {
+        rb->SetLinearDamping(1.1f);
+        rb->SetAngularDamping(1.1f);
+    };
+    for (GameObject* g : parts.pieces) damp(g->GetComponent<Rigidbody2D>());
+    damp(parts.striker->body());
+    for (const auto& child : parts.board->children())
+        if (auto* c = child->GetComponent<Collider2D>()) c->SetRestitution(0.8f);
+}
+
 template <typename Step>
-void ShotToRest(benchmark::State& state, Step&& step) {
+void ShotToRest(benchmark::State& state, Step&& step, bool baselineMaterials = false) {
     Log::SetConsoleEnabled(false);
     int steps = 0;
     float simulated = 0;
     for (auto _ : state) {
         BoardParts parts = Fresh();
+        if (baselineMaterials) UseBaselineMaterials(parts);
         auto start = std::chrono::steady_clock::now();
         parts.striker->body()->AddForce({0, BoardValues::MaxForce}, ForceMode2D::Impulse);
         parts.physics->StartWatching();
@@ -61,17 +78,21 @@ void ShotToRest(benchmark::State& state, Step&& step) {
     Engine::Get().Reset();
 }
 
+void SimulationStep() {
+    Time::inFixedStep = true;
+    Time::fixedTime += kStep;
+    PhysicsManager::Instance->GetComponent<BoardFriction>()->FixedUpdate();
+    PhysicsWorld::Get().Step(static_cast<float>(kStep));
+    Scheduler::Get().ResumeFixedWaits();
+    Time::inFixedStep = false;
+    Scheduler::Get().Tick(kStep);
+}
+
 void BM_BoardShotSimulation(benchmark::State& state) {
-    ShotToRest(state, [] {
-        Time::inFixedStep = true;
-        Time::fixedTime += kStep;
-        BoardFriction* friction = PhysicsManager::Instance->GetComponent<BoardFriction>();
-        friction->FixedUpdate();
-        PhysicsWorld::Get().Step(static_cast<float>(kStep));
-        Scheduler::Get().ResumeFixedWaits();
-        Time::inFixedStep = false;
-        Scheduler::Get().Tick(kStep);
-    });
+    ShotToRest(state, SimulationStep);
+}
+void BM_BoardShotSimulationBaselineMaterials(benchmark::State& state) {
+    ShotToRest(state, SimulationStep, true);
 }
 
 void BM_BoardShotEngineFrames(benchmark::State& state) {
@@ -92,6 +113,11 @@ void BM_BoardIdleFrames(benchmark::State& state) {
 
 // Building a board takes longer than the shot: fixed iteration counts keep the run short.
 BENCHMARK(BM_BoardShotSimulation)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(25);
+BENCHMARK(BM_BoardShotSimulationBaselineMaterials)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10)
