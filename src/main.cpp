@@ -19,8 +19,6 @@ using namespace carrom;
 namespace {
 
 void RegisterScreens() {
-    // An empty first screen until the boot screen exists.
-    SceneManager::Register("Blank", [] { GameObject::Create("Root"); });
     RegisterWidgetGallery();
     RegisterPracticeScene();
 }
@@ -41,6 +39,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "carrom: %s\n", error->c_str());
         return 2;
     }
+    // Until the boot and home screens exist, a plain start is a match against the Medium bot.
+    if (!practice.practice && options.scene.empty()) {
+        practice.practice = true;
+        practice.vsBot = true;
+        practice.level = 1;  // Medium
+    }
     if (practice.practice && options.scene.empty()) options.scene = PracticeSceneName;
     Application app(options);
     // Window, drawing, UI input and, with --automation, the automation driver.
@@ -54,7 +58,7 @@ int main(int argc, char** argv) {
     if (!app.Init()) return 1;
 
     ApplyPracticeLaunch(practice);
-    std::string first = options.scene.empty() ? "Blank" : options.scene;
+    const std::string& first = options.scene;
     if (!SceneManager::IsRegistered(first)) {
         std::fprintf(stderr, "carrom: no screen named \"%s\"\n", first.c_str());
         return 2;

@@ -16,7 +16,11 @@ Engine& Engine::Get() {
     return engine;
 }
 
-Engine::Engine() : _active(std::make_unique<Scene>("")), _persistent(std::make_unique<Scene>("DontDestroyOnLoad")) {}
+Engine::Engine() : _active(std::make_unique<Scene>("")), _persistent(std::make_unique<Scene>("DontDestroyOnLoad")) {
+    // The scheduler must outlive the engine: screens torn down at exit release their
+    // coroutines into it, and statics are destroyed in reverse order of construction.
+    Scheduler::Get();
+}
 
 void Engine::Frame(double realDt) {
     ++_frame;
