@@ -431,7 +431,7 @@ Task<> PracticeMatchManager::WatchTimer() {
                 (exitConfirmPanel && exitConfirmPanel->activeSelf()) || (striker && striker->shooting());
             if (!paused) remaining = std::max(0.0f, remaining - static_cast<float>(Time::deltaTime));
             if (TimerScript* display = timerScript.get())
-                display->SyncFromServer(remaining, true, turnTimeSeconds, _currentColor == kWhite);
+                display->SyncFromServer(remaining, !paused, turnTimeSeconds, _currentColor == kWhite);
             int whole = static_cast<int>(remaining);
             if (whole != lastLogged) {
                 lastLogged = whole;
