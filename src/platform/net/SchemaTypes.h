@@ -202,20 +202,10 @@ void AssignWire(T& dst, const WireValue& v) {
 }
 }  // namespace detail
 
-// Array of primitives or records, in server order.
+// The element plumbing that arrays and maps of one element type share.
 template <typename T>
-class SchemaArray : public SchemaCollection {
+class TypedCollection : public SchemaCollection {
 public:
-    SchemaArray() = default;
-    SchemaArray(const SchemaArray& o) { CopyFrom(o); }
-    SchemaArray& operator=(const SchemaArray& o) {
-        if (this != &o) CopyFrom(o);
-        return *this;
-    }
-    SchemaArray(SchemaArray&&) noexcept = default;
-    SchemaArray& operator=(SchemaArray&&) noexcept = default;
-
-    bool IsMap() const override { return false; }
     WireKind ElementKind() const override { return detail::DefaultKindOf<T>(); }
     const SchemaType* ElementType() const override {
         if constexpr (detail::IsRecordType<T>::value)
@@ -235,6 +225,30 @@ public:
     void LoadPrimitive(const void* element, WireValue& v) const override {
         if constexpr (!detail::IsRecordType<T>::value) detail::LoadWire(*static_cast<const T*>(element), v);
     }
+};
+
+// Array of primitives or records, in server order.
+template <typename T>
+class SchemaArray : public TypedCollection<T> {
+public:
+    using typename TypedCollection<T>::Slot;
+
+protected:
+    using TypedCollection<T>::_slots;
+    using TypedCollection<T>::_keys;
+    using TypedCollection<T>::ClearAll;
+
+public:
+    SchemaArray() = default;
+    SchemaArray(const SchemaArray& o) { CopyFrom(o); }
+    SchemaArray& operator=(const SchemaArray& o) {
+        if (this != &o) CopyFrom(o);
+        return *this;
+    }
+    SchemaArray(SchemaArray&&) noexcept = default;
+    SchemaArray& operator=(SchemaArray&&) noexcept = default;
+
+    bool IsMap() const override { return false; }
 
     size_t size() const { return _slots.size(); }
     bool empty() const { return _slots.empty(); }
@@ -285,7 +299,15 @@ private:
 
 // Map keyed by string, iterated in insertion order.
 template <typename T>
-class SchemaMap : public SchemaCollection {
+class SchemaMap : public TypedCollection<T> {
+public:
+    using typename TypedCollection<T>::Slot;
+
+protected:
+    using TypedCollection<T>::_slots;
+    using TypedCollection<T>::_keys;
+    using TypedCollection<T>::ClearAll;
+
 public:
     SchemaMap() = default;
     SchemaMap(const SchemaMap& o) { CopyFrom(o); }
@@ -297,25 +319,6 @@ public:
     SchemaMap& operator=(SchemaMap&&) noexcept = default;
 
     bool IsMap() const override { return true; }
-    WireKind ElementKind() const override { return detail::DefaultKindOf<T>(); }
-    const SchemaType* ElementType() const override {
-        if constexpr (detail::IsRecordType<T>::value)
-            return &SchemaOf<T>();
-        else
-            return nullptr;
-    }
-    std::shared_ptr<void> MakePrimitive(const WireValue& v) const override {
-        if constexpr (detail::IsRecordType<T>::value)
-            return nullptr;
-        else {
-            auto p = std::make_shared<T>();
-            detail::AssignWire(*p, v);
-            return p;
-        }
-    }
-    void LoadPrimitive(const void* element, WireValue& v) const override {
-        if constexpr (!detail::IsRecordType<T>::value) detail::LoadWire(*static_cast<const T*>(element), v);
-    }
 
     size_t size() const { return _slots.size(); }
     bool empty() const { return _slots.empty(); }
