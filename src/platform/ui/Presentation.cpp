@@ -12,6 +12,7 @@
 #include "platform/render/RenderModule.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/GalleryPathPromptUI.h"
 
 namespace carrom {
 namespace {
@@ -61,6 +62,9 @@ void InstallPresentation(Application& app, const PresentationOptions& options) {
 
     if (!app.options().automationPath.empty())
         app.AddModule(std::make_unique<AutomationDriver>(app.options().automationPath));
+
+    // Where no desktop file chooser runs, pictures are picked by typing a path.
+    GalleryPathPromptUI::Install();
 }
 
 }  // namespace carrom

@@ -13,6 +13,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/device/GalleryPicker.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
@@ -86,6 +87,20 @@ public:
 private:
     EventToken _token = 0;
     int _count = 0;
+};
+
+// Picks a picture through the device's picker and shows the chosen path.
+class GalleryPick : public Component {
+public:
+    Ref<Text> status;
+    void Pick() { StartCoroutine(Run()); }
+    bool WantsUpdate() const override { return false; }
+
+private:
+    Task<> Run() {
+        PickResult picked = co_await GalleryPicker::Get().Pick("Choose a picture", "image/*");
+        if (status) status->text = picked ? *picked : "Cancelled";
+    }
 };
 
 GameObject* WorldSprite(const std::string& name, const char* art, Vector2 at, int order,
@@ -231,6 +246,14 @@ void InputsCard(GameObject* content) {
     Text* echo = Status(card, "Echo", "Hello, player");
     user->onValueChanged.Subscribe([t = Ref<Text>(echo)](const std::string& s) {
         if (t) t->text = "Hello, " + (s.empty() ? std::string("player") : s);
+    });
+    Button* pick = UIFactory::CreateButton(card, "PickPicture", "Pick a picture\u2026",
+                                           ButtonStyle::Secondary, {kInner, 120});
+    Text* picked = Status(card, "PickedPath", "No picture chosen");
+    auto* picker = card->AddComponent<GalleryPick>();
+    picker->status = picked;
+    pick->onClick.Subscribe([p = Ref<GalleryPick>(picker)] {
+        if (p) p->Pick();
     });
 }
 
