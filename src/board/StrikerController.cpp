@@ -230,7 +230,8 @@ void StrikerController::ApplyOpponentSkin(const std::shared_ptr<Sprite>& sprite)
     if (OpponentStrikerView* view = OpponentView()) view->ApplySkin(sprite);
 }
 
-void StrikerController::EnterFromKnob() {
+// Shown, at rest and out of every gesture: the start of each staging.
+void StrikerController::ResetForStaging() {
     gameObject()->SetActive(true);
     ResetPocketVisual();
     SetVisible(true);
@@ -238,20 +239,17 @@ void StrikerController::EnterFromKnob() {
     if (Rigidbody2D* rb = _body.get()) {
         rb->SetVelocity({});
         rb->SetAngularVelocity(0);
-        rb->SetBodyType(RigidbodyType2D::Dynamic);
     }
+}
+
+void StrikerController::EnterFromKnob() {
+    ResetForStaging();
+    if (Rigidbody2D* rb = _body.get()) rb->SetBodyType(RigidbodyType2D::Dynamic);
     StartGlide(KnobWorldPosition(), true, false);
 }
 
 void StrikerController::ReturnToBaseline() {
-    gameObject()->SetActive(true);
-    ResetPocketVisual();
-    SetVisible(true);
-    _blocked = _aiming = _hiddenAfterPocket = _isCharging = _shooting = _wasPositioning = false;
-    if (Rigidbody2D* rb = _body.get()) {
-        rb->SetVelocity({});
-        rb->SetAngularVelocity(0);
-    }
+    ResetForStaging();
     SetOpacity(1);
     StartGlide(transform().position(), false, false);
 }

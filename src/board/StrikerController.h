@@ -176,6 +176,7 @@ private:
     void SetVisible(bool visible);
     void SetCollidersTrigger(bool trigger);
     void ResetPocketVisual();
+    void ResetForStaging();
     void ShowAimVisuals(bool show);
     void UpdateChargeVisuals(Vector2 pull);
     void StartGlide(Vector3 from, bool fadeIn, bool fadeOut);

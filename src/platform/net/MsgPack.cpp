@@ -21,69 +21,25 @@ MsgPackMap& MsgPackMap::Add(Entry e) {
     return *this;
 }
 
-MsgPackMap& MsgPackMap::Set(std::string key, float v) {
+// Each Set stores its value in the entry field of its kind.
+template <typename V>
+MsgPackMap& MsgPackMap::Put(std::string key, Kind kind, V Entry::*field, V v) {
     Entry e;
     e.key = std::move(key);
-    e.kind = Kind::Float;
-    e.f = v;
+    e.kind = kind;
+    e.*field = std::move(v);
     return Add(std::move(e));
 }
-MsgPackMap& MsgPackMap::Set(std::string key, std::int32_t v) {
-    Entry e;
-    e.key = std::move(key);
-    e.kind = Kind::Int;
-    e.i = v;
-    return Add(std::move(e));
-}
-MsgPackMap& MsgPackMap::Set(std::string key, bool v) {
-    Entry e;
-    e.key = std::move(key);
-    e.kind = Kind::Bool;
-    e.b = v;
-    return Add(std::move(e));
-}
-MsgPackMap& MsgPackMap::Set(std::string key, std::string v) {
-    Entry e;
-    e.key = std::move(key);
-    e.kind = Kind::String;
-    e.s = std::move(v);
-    return Add(std::move(e));
-}
-MsgPackMap& MsgPackMap::Set(std::string key, std::vector<float> v) {
-    Entry e;
-    e.key = std::move(key);
-    e.kind = Kind::FloatList;
-    e.floats = std::move(v);
-    return Add(std::move(e));
-}
-MsgPackMap& MsgPackMap::Set(std::string key, std::vector<std::int32_t> v) {
-    Entry e;
-    e.key = std::move(key);
-    e.kind = Kind::IntList;
-    e.ints = std::move(v);
-    return Add(std::move(e));
-}
-MsgPackMap& MsgPackMap::Set(std::string key, std::vector<bool> v) {
-    Entry e;
-    e.key = std::move(key);
-    e.kind = Kind::BoolList;
-    e.bools = std::move(v);
-    return Add(std::move(e));
-}
-MsgPackMap& MsgPackMap::Set(std::string key, std::vector<std::string> v) {
-    Entry e;
-    e.key = std::move(key);
-    e.kind = Kind::StringList;
-    e.strings = std::move(v);
-    return Add(std::move(e));
-}
-MsgPackMap& MsgPackMap::Set(std::string key, std::vector<MsgPackMap> v) {
-    Entry e;
-    e.key = std::move(key);
-    e.kind = Kind::MapList;
-    e.maps = std::move(v);
-    return Add(std::move(e));
-}
+
+MsgPackMap& MsgPackMap::Set(std::string key, float v) { return Put(std::move(key), Kind::Float, &Entry::f, std::move(v)); }
+MsgPackMap& MsgPackMap::Set(std::string key, std::int32_t v) { return Put(std::move(key), Kind::Int, &Entry::i, std::move(v)); }
+MsgPackMap& MsgPackMap::Set(std::string key, bool v) { return Put(std::move(key), Kind::Bool, &Entry::b, std::move(v)); }
+MsgPackMap& MsgPackMap::Set(std::string key, std::string v) { return Put(std::move(key), Kind::String, &Entry::s, std::move(v)); }
+MsgPackMap& MsgPackMap::Set(std::string key, std::vector<float> v) { return Put(std::move(key), Kind::FloatList, &Entry::floats, std::move(v)); }
+MsgPackMap& MsgPackMap::Set(std::string key, std::vector<std::int32_t> v) { return Put(std::move(key), Kind::IntList, &Entry::ints, std::move(v)); }
+MsgPackMap& MsgPackMap::Set(std::string key, std::vector<bool> v) { return Put(std::move(key), Kind::BoolList, &Entry::bools, std::move(v)); }
+MsgPackMap& MsgPackMap::Set(std::string key, std::vector<std::string> v) { return Put(std::move(key), Kind::StringList, &Entry::strings, std::move(v)); }
+MsgPackMap& MsgPackMap::Set(std::string key, std::vector<MsgPackMap> v) { return Put(std::move(key), Kind::MapList, &Entry::maps, std::move(v)); }
 
 struct MsgPackWriter {
     using Packer = msgpack::packer<msgpack::sbuffer>;

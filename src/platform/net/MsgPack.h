@@ -57,6 +57,8 @@ private:
     };
     friend struct MsgPackWriter;
     MsgPackMap& Add(Entry e);
+    template <typename V>
+    MsgPackMap& Put(std::string key, Kind kind, V Entry::*field, V v);
     std::vector<Entry> _entries;
 };
 

@@ -21,18 +21,18 @@ CARROM_SCHEMA(NumbersState, MakeField(0, "numbers", &NumbersState::numbers),
 namespace {
 
 // Bytes from a readable form: hex pairs, and "text" written as a schema string.
-std::string B(std::string_view spec) {
+std::string B(std::string_view pattern) {
     std::string out;
-    for (size_t i = 0; i < spec.size(); ++i) {
-        char c = spec[i];
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        char c = pattern[i];
         if (c == ' ') continue;
         if (c == '"') {
-            size_t end = spec.find('"', i + 1);
-            WriteString(out, spec.substr(i + 1, end - i - 1));
+            size_t end = pattern.find('"', i + 1);
+            WriteString(out, pattern.substr(i + 1, end - i - 1));
             i = end;
             continue;
         }
-        out.push_back(static_cast<char>(std::stoi(std::string(spec.substr(i, 2)), nullptr, 16)));
+        out.push_back(static_cast<char>(std::stoi(std::string(pattern.substr(i, 2)), nullptr, 16)));
         ++i;
     }
     return out;
@@ -62,7 +62,7 @@ protected:
         ASSERT_TRUE(r.ok) << r.message;
         ASSERT_EQ(state.pieces.size(), 19u);
     }
-    OpResult Patch(std::string_view spec) { return decoder.Apply(B(spec)); }
+    OpResult Patch(std::string_view pattern) { return decoder.Apply(B(pattern)); }
 
     CarromState state;
     SchemaDecoder decoder{SchemaOf<CarromState>(), &state};
