@@ -692,18 +692,24 @@ TEST_F(RoomClientTest, ReconnectionWithTheTokenGivesTheSameRoomWithItsCurrentSta
     ASSERT_TRUE(PumpUntil([&] { return obs->leaveCode.has_value(); }));
     EXPECT_EQ(*obs->leaveCode, CloseAbnormal);
 
-    auto back = Wait<CarromState>([&](auto cb) { client->Reconnect<CarromState>(token, cb); });
+    // Listen from inside the join answer: the full state may be handled in the same poll.
+    std::unique_ptr<Observed<CarromState>> again;
+    auto back = Wait<CarromState>([&](auto cb) {
+        client->Reconnect<CarromState>(token, [&, cb](RoomJoinResult<CarromState> r) {
+            if (r.ok()) again = std::make_unique<Observed<CarromState>>(r.room);
+            cb(std::move(r));
+        });
+    });
     ASSERT_TRUE(back.ok()) << back.error;
     EXPECT_EQ(back.room->RoomId(), obs->room->RoomId());
     EXPECT_EQ(back.room->SessionId(), sid);
     EXPECT_NE(back.room->ReconnectionToken(), token);
-    Observed<CarromState> again(back.room);
     // The full state is authoritative; the server's reaction to the return follows as a patch.
     ASSERT_TRUE(PumpUntil([&] {
         const auto* me = back.room->State().players.Find(sid);
         return me && me->connected && !back.room->State().paused;
     }));
-    EXPECT_TRUE(again.firstSeen);
+    EXPECT_TRUE(again->firstSeen);
     EXPECT_EQ(back.room->State().phase, "playing");
     EXPECT_EQ(static_cast<int>(back.room->State().pieces.size()), ExpectedPieceCount);
 
