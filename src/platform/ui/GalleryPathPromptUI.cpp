@@ -10,17 +10,15 @@
 #include "platform/ui/BackKey.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
-#include "platform/ui/HorizontalLayoutGroup.h"
 #include "platform/ui/UIFactory.h"
+#include "platform/ui/UIKit.h"
 #include "platform/ui/UIStyle.h"
-#include "platform/ui/VerticalLayoutGroup.h"
 
 namespace carrom {
 namespace {
 
 constexpr float kPanelWidth = 960;
-constexpr float kInner = 860;
-constexpr Color kErrorColor = Color::Hex(0xff6b6b);
+constexpr float kInner = kPanelWidth - 100;
 
 // Registered with the picker for the whole run; the panel itself is made on first use so
 // it exists in whichever screen asks, and again after the engine was reset.
@@ -67,28 +65,13 @@ void GalleryPathPromptUI::Awake() {
 }
 
 void GalleryPathPromptUI::Build() {
-    // The blocker dims the screen and takes every press outside the panel.
-    auto* blockerRt = UIFactory::CreateRect(gameObject(), "Blocker");
-    blockerRt->Stretch();
-    blockerRt->gameObject()->AddComponent<Image>()->color = Color{0, 0, 0, 0.6f};
-    _blocker = blockerRt->gameObject();
-
-    Image* panel = UIFactory::CreatePanel(_blocker.get(), "Panel", UIStyle::Panel, 44);
-    panel->GetComponent<RectTransform>()->sizeDelta = {kPanelWidth, 0};
-    GameObject* p = panel->gameObject();
-    auto* layout = p->AddComponent<VerticalLayoutGroup>();
-    layout->padding = {50, 50, 44, 50};
-    layout->spacing = 26;
-    layout->fitContentHeight = true;
-
-    Text* title = UIFactory::CreateText(p, "Title", "", 48, TextAnchor::MiddleLeft, UIStyle::Accent);
-    title->fontStyle = FontStyle::Bold;
-    title->GetComponent<RectTransform>()->sizeDelta = {kInner, 70};
-    titleText = title;
-
-    Text* hint = UIFactory::CreateText(p, "Hint", "", 36, TextAnchor::MiddleLeft, UIStyle::TextSecondary);
-    hint->GetComponent<RectTransform>()->sizeDelta = {kInner, 60};
-    hintText = hint;
+    // The modal's dimmed layer takes every press outside the panel.
+    UIKit::Modal modal = UIKit::ModalPanel(gameObject(), "Blocker", kPanelWidth);
+    _blocker = modal.root;
+    GameObject* p = modal.panel;
+    titleText = modal.title;
+    hintText = modal.message;
+    modal.message->GetComponent<RectTransform>()->sizeDelta.y = 60;
 
     InputField* field = UIFactory::CreateInputField(p, "Path", "/home/you/Pictures/photo.jpg",
                                                     ContentType::Standard, {kInner, UIStyle::FieldHeight});
@@ -98,26 +81,19 @@ void GalleryPathPromptUI::Build() {
     });
     field->onSubmit.Subscribe([this](const std::string&) { Open(); });
 
-    // Always laid out (empty when there is no error) so the buttons do not jump.
-    Text* error = UIFactory::CreateText(p, "Error", "", 36, TextAnchor::MiddleLeft, kErrorColor);
-    error->GetComponent<RectTransform>()->sizeDelta = {kInner, 50};
+    // A status line: laid out even when empty, so the buttons do not jump.
+    Text* error = UIKit::StatusLine(p, "Error", "", kInner);
+    UIKit::SetStatus(error, "", UIKit::Tone::Error);
     errorText = error;
 
-    auto* rowRt = UIFactory::CreateRect(p, "Buttons", {kInner, UIStyle::ButtonHeight});
-    auto* row = rowRt->gameObject()->AddComponent<HorizontalLayoutGroup>();
-    row->spacing = 40;
-    row->childControlHeight = false;
-    row->childAlignment = TextAnchor::MiddleRight;
-    Button* cancel =
-        UIFactory::CreateButton(rowRt->gameObject(), "Cancel", "Cancel", ButtonStyle::Ghost, {300, 120});
-    Button* open =
-        UIFactory::CreateButton(rowRt->gameObject(), "Open", "Open", ButtonStyle::Primary, {300, 120});
+    GameObject* row =
+        UIKit::ButtonRow(p, "Buttons", kInner, 40, UIStyle::ButtonHeight, TextAnchor::MiddleRight);
+    Button* cancel = UIFactory::CreateButton(row, "Cancel", "Cancel", ButtonStyle::Ghost, {300, 120});
+    Button* open = UIFactory::CreateButton(row, "Open", "Open", ButtonStyle::Primary, {300, 120});
     cancel->onClick.Subscribe([this] { Cancel(); });
     open->onClick.Subscribe([this] { Open(); });
     cancelButton = cancel;
     openButton = open;
-
-    _blocker->SetActive(false);
 }
 
 void GalleryPathPromptUI::Ask(const std::string& title, const std::string& mimeFilter,

@@ -24,6 +24,7 @@
 #include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/HorizontalLayoutGroup.h"
 #include "platform/ui/UIFactory.h"
+#include "platform/ui/UIKit.h"
 #include "platform/ui/UIStyle.h"
 #include "platform/ui/VerticalLayoutGroup.h"
 
@@ -152,34 +153,16 @@ void BuildWorld(Text* status) {
     striker->AddComponent<GalleryStriker>()->status = status;
 }
 
-// A rounded card with a title; widgets added to it stack below the title.
 GameObject* Card(GameObject* content, const std::string& name, const std::string& title) {
-    Image* panel = UIFactory::CreatePanel(content, name, UIStyle::Panel, 44);
-    panel->GetComponent<RectTransform>()->sizeDelta = {kCardWidth, 0};
-    GameObject* card = panel->gameObject();
-    auto* layout = card->AddComponent<VerticalLayoutGroup>();
-    layout->padding = {50, 50, 36, 44};
-    layout->spacing = 26;
-    layout->fitContentHeight = true;
-    Text* t = UIFactory::CreateText(card, "Title", title, 46, TextAnchor::MiddleLeft, UIStyle::Accent);
-    t->fontStyle = FontStyle::Bold;
-    t->GetComponent<RectTransform>()->sizeDelta.y = 64;
-    return card;
+    return UIKit::Card(content, name, title, kCardWidth);
 }
 
 GameObject* Row(GameObject* parent, const std::string& name, float height, float spacing = 30) {
-    auto* rt = UIFactory::CreateRect(parent, name, {kInner, height});
-    auto* h = rt->gameObject()->AddComponent<HorizontalLayoutGroup>();
-    h->spacing = spacing;
-    h->childControlHeight = false;
-    h->childAlignment = TextAnchor::MiddleLeft;
-    return rt->gameObject();
+    return UIKit::ButtonRow(parent, name, kInner, spacing, height, TextAnchor::MiddleLeft);
 }
 
 Text* Status(GameObject* parent, const std::string& name, const std::string& text, float width = kInner) {
-    Text* t = UIFactory::CreateText(parent, name, text, 38, TextAnchor::MiddleLeft, UIStyle::TextSecondary);
-    t->GetComponent<RectTransform>()->sizeDelta = {width, 60};
-    return t;
+    return UIKit::StatusLine(parent, name, text, width);
 }
 
 void ButtonsCard(GameObject* content) {
@@ -408,33 +391,62 @@ void GroupCard(GameObject* content) {
     });
 }
 
+// The screen kit: tabs over a list with its empty state, a labelled field, and a modal.
+void KitCard(GameObject* content, GameObject* canvas) {
+    GameObject* card = Card(content, "Kit", "Screen kit");
+    UIKit::TabBar* tabs = UIKit::Tabs(card, "Tabs", {"Friends", "Requests"}, {kInner, 110});
+    UIKit::ListView* list = UIKit::ScrollList(card, "List", {kInner, 480}, "No requests yet");
+    auto fill = [l = Ref<UIKit::ListView>(list)](int tab) {
+        if (!l) return;
+        l->Clear();
+        if (tab != 0) return;
+        const char* rows[][2] = {{"amir", "Online"}, {"kavya", "In a match"}, {"tomas", "Last seen 2 h ago"}};
+        for (auto& r : rows) {
+            UIKit::ListRow row = UIKit::Row(l->content.get(), r[0], r[0], r[1], {kInner, 140});
+            UIFactory::CreateButton(row.trailing, "Challenge", "Play", ButtonStyle::Success, {200, 100});
+        }
+        l->Refresh();
+    };
+    fill(0);
+    tabs->onTabSelected.Subscribe(fill);
+    UIKit::FormField code =
+        UIKit::Field(card, "RoomCode", "Room code", "6 digits", ContentType::DigitsOnly, kInner);
+    code.field->characterLimit = 6;
+    Button* ask = UIKit::SecondaryButton(card, "ShowModal", "Show a modal", kInner);
+
+    UIKit::Modal modal = UIKit::ModalPanel(canvas, "KitModal", 900);
+    modal.title->text = "Leave the room?";
+    modal.message->text = "Your seat is kept for a minute, then the match is forfeited.";
+    UIKit::FitHeight(modal.message);
+    GameObject* buttons = UIKit::ButtonRow(modal.panel, "Buttons", 800);
+    Ref<GameObject> root = modal.root;
+    UIFactory::CreateButton(buttons, "Stay", "Stay", ButtonStyle::Ghost, {360, 120})
+        ->onClick.Subscribe([root] {
+            if (root) root->SetActive(false);
+        });
+    UIFactory::CreateButton(buttons, "Leave", "Leave", ButtonStyle::Danger, {360, 120})
+        ->onClick.Subscribe([root] {
+            if (root) root->SetActive(false);
+        });
+    ask->onClick.Subscribe([root] {
+        if (root) root->SetActive(true);
+    });
+}
+
 void Header(GameObject* canvas) {
-    Image* bar = UIFactory::CreatePanel(canvas, "Header", UIStyle::PanelLight, 0);
-    auto* rt = bar->GetComponent<RectTransform>();
-    rt->anchorMin = {0, 1};
-    rt->anchorMax = {1, 1};
-    rt->pivot = {0.5f, 1};
-    rt->sizeDelta = {0, 170};
-    Text* title = UIFactory::CreateText(bar->gameObject(), "Title", "Widget Gallery", UIStyle::FontTitle,
-                                        TextAnchor::MiddleLeft);
-    title->fontStyle = FontStyle::Bold;
-    title->shadowColor = {0, 0, 0, 0.35f};
-    title->GetComponent<RectTransform>()->Stretch(48, 470, 0, 0);
-    title->bestFit = true;
-    auto counter = [&](const char* name, const char* icon, const char* amount, float x, float width) {
-        Image* pill = UIFactory::CreatePanel(bar->gameObject(), name, UIStyle::Field, 40);
+    UIKit::HeaderBar header = UIKit::Header(canvas, "Header", "Widget Gallery", false);
+    auto counter = [&](const char* name, const char* icon, const char* amount, float width) {
+        Image* pill = UIFactory::CreatePanel(header.right, name, UIStyle::Field, 40);
         pill->shadowColor = Color::Clear();
-        pill->GetComponent<RectTransform>()->Place({1, 0.5f}, {x, 0}, {width, 80});
-        UIFactory::CreateImage(pill->gameObject(), "Icon", ArtSprites::Get(icon), {70, 70})
-            ->GetComponent<RectTransform>()
-            ->Place({0, 0.5f}, {8, 0}, {70, 70});
+        pill->GetComponent<RectTransform>()->sizeDelta = {width, 80};
+        UIKit::Picture(pill->gameObject(), "Icon", ArtSprites::Get(icon), {-width / 2 + 43, 0}, {70, 70});
         Text* t = UIFactory::CreateText(pill->gameObject(), "Amount", amount, 36, TextAnchor::MiddleRight);
         t->fontStyle = FontStyle::Bold;
         t->wrap = false;
         t->GetComponent<RectTransform>()->Stretch(80, 22, 0, 0);
     };
-    counter("Coins", art::IconCoin, "12,500", -214, 240);
-    counter("Gems", art::IconGem, "48", -24, 170);
+    counter("Coins", art::IconCoin, "12,500", 240);
+    counter("Gems", art::IconGem, "48", 170);
 }
 
 void BuildWidgetGallery() {
@@ -467,6 +479,7 @@ void BuildWidgetGallery() {
     StrikersCard(content);
     SoundsCard(content);
     GroupCard(content);
+    KitCard(content, root);
 
     Text* back = Status(content, "BackStatus", "Press Escape: the back key", kCardWidth);
     back->alignment = TextAnchor::MiddleCenter;
