@@ -32,12 +32,12 @@ void GameAudio::Awake() {
     Player(effectsPlayer, false);
     Player(loopPlayer, true);
     Player(movingPlayer, false);
-    _soundToken = AudioSettings::OnSoundChanged().Subscribe([this](bool) { ApplyMute(); });
+    _soundChanged = AudioSettings::OnSoundChanged().Subscribe([this](bool) { ApplyMute(); });
     ApplyMute();
 }
 
 void GameAudio::OnDestroy() {
-    AudioSettings::OnSoundChanged().Unsubscribe(_soundToken);
+    _soundChanged.Reset();
     if (Instance == this) Instance = nullptr;
 }
 

@@ -85,7 +85,7 @@ private:
     void ApplyMute();
     AudioSource* Player(Ref<AudioSource>& slot, bool looping);
 
-    EventToken _soundToken = 0;
+    Subscription _soundChanged;
     bool _frozen = false;
     bool _muted = false;
 };

@@ -8,18 +8,17 @@ namespace carrom {
 void SoundSettingsToggles::OnEnable() {
     if (Toggle* t = soundToggle.get()) {
         t->SetIsOnWithoutNotify(AudioSettings::SoundOn());
-        _soundToken = t->onValueChanged.Subscribe([](bool on) { AudioSettings::SetSoundOn(on); });
+        _soundToggled = t->onValueChanged.Subscribe([](bool on) { AudioSettings::SetSoundOn(on); });
     }
     if (Toggle* t = musicToggle.get()) {
         t->SetIsOnWithoutNotify(AudioSettings::MusicOn());
-        _musicToken = t->onValueChanged.Subscribe([](bool on) { AudioSettings::SetMusicOn(on); });
+        _musicToggled = t->onValueChanged.Subscribe([](bool on) { AudioSettings::SetMusicOn(on); });
     }
 }
 
 void SoundSettingsToggles::OnDisable() {
-    if (Toggle* t = soundToggle.get()) t->onValueChanged.Unsubscribe(_soundToken);
-    if (Toggle* t = musicToggle.get()) t->onValueChanged.Unsubscribe(_musicToken);
-    _soundToken = _musicToken = 0;
+    _soundToggled.Reset();
+    _musicToggled.Reset();
 }
 
 }  // namespace carrom

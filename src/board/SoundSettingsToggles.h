@@ -19,7 +19,7 @@ public:
     bool WantsUpdate() const override { return false; }
 
 private:
-    EventToken _soundToken = 0, _musicToken = 0;
+    Subscription _soundToggled, _musicToggled;
 };
 
 }  // namespace carrom

@@ -93,10 +93,8 @@ void StrikerController::Start() {
     }
     _initialized = true;
     SetActive(opponentVisual, false);
-    if (Slider* s = slider.get(); s && !_sliderBound) {
-        _sliderToken = s->onValueChanged.Subscribe([this](float) { SetSliderX(); });
-        _sliderBound = true;
-    }
+    if (Slider* s = slider.get(); s && !_sliderMoved.Active())
+        _sliderMoved = s->onValueChanged.Subscribe([this](float) { SetSliderX(); });
     SetBlocked(false);
     SetOpacity(1);
 }
@@ -143,8 +141,7 @@ void StrikerController::OnDisable() {
 }
 
 void StrikerController::OnDestroy() {
-    if (Slider* s = slider.get(); s && _sliderBound) s->onValueChanged.Unsubscribe(_sliderToken);
-    _sliderBound = false;
+    _sliderMoved.Reset();
 }
 
 float StrikerController::SliderMaxValue() const {

@@ -209,8 +209,7 @@ private:
     std::vector<CachedSprite> _sprites;
     std::vector<Ref<Collider2D>> _colliders;
     PlacementRing _ring;
-    EventToken _sliderToken = 0;
-    bool _sliderBound = false;
+    Subscription _sliderMoved;
 };
 
 }  // namespace carrom

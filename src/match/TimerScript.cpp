@@ -16,12 +16,12 @@ namespace carrom {
 void TimerScript::Awake() {
     if (!ClaimInstance(false)) return;
     _displayTime = _lastSyncedTime = timeLeft;
-    _soundToken = AudioSettings::OnSoundChanged().Subscribe([this](bool) { ApplyMute(); });
+    _soundChanged = AudioSettings::OnSoundChanged().Subscribe([this](bool) { ApplyMute(); });
     ApplyMute();
 }
 
 void TimerScript::OnDestroy() {
-    if (_soundToken) AudioSettings::OnSoundChanged().Unsubscribe(_soundToken);
+    _soundChanged.Reset();
     ReleaseInstance();
 }
 

@@ -57,7 +57,7 @@ private:
     bool _soundPlaying = false;  // the warning started this countdown
     bool _warningShown = false;  // text and ring in warning colours
     int _shownSeconds = -1;      // what the text shows; -1 for anything else
-    EventToken _soundToken = 0;
+    Subscription _soundChanged;
 };
 
 }  // namespace carrom

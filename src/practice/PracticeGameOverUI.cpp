@@ -15,16 +15,17 @@ void SetShown(const Ref<GameObject>& g, bool shown) {
 }  // namespace
 
 void PracticeGameOverUI::Awake() {
-    if (Button* b = playAgainButton.get()) _playToken = b->onClick.Subscribe([this] { OnPlayAgain(); });
-    if (Button* b = homeButton.get()) _homeToken = b->onClick.Subscribe([this] { OnHome(); });
+    if (Button* b = playAgainButton.get())
+        _playAgainClicked = b->onClick.Subscribe([this] { OnPlayAgain(); });
+    if (Button* b = homeButton.get()) _homeClicked = b->onClick.Subscribe([this] { OnHome(); });
     Hide();
     SetShown(whiteWinnerBadge, false);
     SetShown(blackWinnerBadge, false);
 }
 
 void PracticeGameOverUI::OnDestroy() {
-    if (Button* b = playAgainButton.get()) b->onClick.Unsubscribe(_playToken);
-    if (Button* b = homeButton.get()) b->onClick.Unsubscribe(_homeToken);
+    _playAgainClicked.Reset();
+    _homeClicked.Reset();
 }
 
 void PracticeGameOverUI::Hide() {

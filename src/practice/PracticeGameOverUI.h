@@ -43,7 +43,7 @@ public:
 private:
     void Fill(bool vsBot, const std::string& botName, const std::shared_ptr<Sprite>& botAvatar);
     void Hide();
-    EventToken _playToken = 0, _homeToken = 0;
+    Subscription _playAgainClicked, _homeClicked;
 };
 
 }  // namespace carrom

@@ -17,7 +17,7 @@ void Mark(Image* card, bool active) {
 }  // namespace
 
 void PracticeHud::OnEnable() {
-    _backToken = BackKey::onBack().Subscribe([] {
+    _back = BackKey::onBack().Subscribe([] {
         PracticeMatchManager* match = PracticeMatchManager::Instance;
         if (!match || match->IsMatchOver()) return;
         GameObject* panel = match->exitConfirmPanel.get();
@@ -29,7 +29,7 @@ void PracticeHud::OnEnable() {
 }
 
 void PracticeHud::OnDisable() {
-    BackKey::onBack().Unsubscribe(_backToken);
+    _back.Reset();
 }
 
 void PracticeHud::Update() {

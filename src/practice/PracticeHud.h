@@ -18,7 +18,7 @@ public:
     void Update() override;
 
 private:
-    EventToken _backToken = 0;
+    Subscription _back;
     int _shown = -1;  // 0 white, 1 black, 2 neither
 };
 

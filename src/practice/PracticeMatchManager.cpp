@@ -59,19 +59,16 @@ float HalfExtent(const Collider2D* c) {
 void PracticeMatchManager::Awake() {
     ClaimInstance(false);
     BuildPieceMap();
-    _tokens.push_back(
+    _subscriptions.push_back(
         BoardScript::OnColorPocketedLocal().Subscribe([this](const std::string& t) { OnColorPocketed(t); }));
-    _tokens.push_back(BoardScript::OnQueenPocketedLocal().Subscribe([this] { OnQueenPocketed(); }));
-    _tokens.push_back(BoardScript::OnStrikerPocketedLocal().Subscribe([this] { OnStrikerPocketed(); }));
-    _tokens.push_back(PhysicsManager::OnSimDoneLocal().Subscribe([this] { OnSimDone(); }));
+    _subscriptions.push_back(BoardScript::OnQueenPocketedLocal().Subscribe([this] { OnQueenPocketed(); }));
+    _subscriptions.push_back(
+        BoardScript::OnStrikerPocketedLocal().Subscribe([this] { OnStrikerPocketed(); }));
+    _subscriptions.push_back(PhysicsManager::OnSimDoneLocal().Subscribe([this] { OnSimDone(); }));
 }
 
 void PracticeMatchManager::OnDestroy() {
-    BoardScript::OnColorPocketedLocal().Unsubscribe(_tokens[0]);
-    BoardScript::OnQueenPocketedLocal().Unsubscribe(_tokens[1]);
-    BoardScript::OnStrikerPocketedLocal().Unsubscribe(_tokens[2]);
-    PhysicsManager::OnSimDoneLocal().Unsubscribe(_tokens[3]);
-    _tokens.clear();
+    _subscriptions.clear();
     ++_botToken;
     ReleaseInstance();
 }

@@ -127,7 +127,7 @@ private:
     std::string TurnBanner() const;
     void Banner(const std::string& message);
 
-    std::vector<EventToken> _tokens;
+    std::vector<Subscription> _subscriptions;
     bool _vsBot = false;
     std::unique_ptr<PracticeBotPlanner> _planner;
     int _botToken = 0;

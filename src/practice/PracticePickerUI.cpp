@@ -17,14 +17,14 @@ GameObject* PracticePickerUI::Root() const {
 }
 
 void PracticePickerUI::Awake() {
-    if (Button* b = playButton.get()) _playToken = b->onClick.Subscribe([this] { OnPlay(); });
-    if (Button* b = backButton.get()) _backToken = b->onClick.Subscribe([this] { Close(); });
+    if (Button* b = playButton.get()) _playClicked = b->onClick.Subscribe([this] { OnPlay(); });
+    if (Button* b = backButton.get()) _backClicked = b->onClick.Subscribe([this] { Close(); });
     Close();
 }
 
 void PracticePickerUI::OnDestroy() {
-    if (Button* b = playButton.get()) b->onClick.Unsubscribe(_playToken);
-    if (Button* b = backButton.get()) b->onClick.Unsubscribe(_backToken);
+    _playClicked.Reset();
+    _backClicked.Reset();
 }
 
 void PracticePickerUI::Open() {

@@ -34,7 +34,7 @@ public:
 
 private:
     GameObject* Root() const;
-    EventToken _playToken = 0, _backToken = 0;
+    Subscription _playClicked, _backClicked;
 };
 
 }  // namespace carrom

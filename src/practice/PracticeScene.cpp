@@ -128,7 +128,7 @@ void TopBar(Hud& hud, GameObject* root) {
     Button* exit = UIFactory::CreateButton(root, "ExitButton", "", ButtonStyle::Secondary, {120, 120});
     Rect(exit)->Place({0, 1}, {40, -36}, {120, 120});
     Picture(exit->gameObject(), "Icon", art::IconBack, {0, 4}, {64, 64});
-    exit->onClick.Subscribe([m = Ref<PracticeMatchManager>(match)] {
+    exit->onClick.Listen([m = Ref<PracticeMatchManager>(match)] {
         if (m) m->OnExitClicked();
     });
 
@@ -199,10 +199,10 @@ void ExitPanel(PracticeMatchManager* match, GameObject* root) {
     toggles->musicToggle = music;
     Ref<PracticeMatchManager> m = match;
     PlaceButton(card, "Resume", "Resume", ButtonStyle::Primary, {-200, -250}, {380, 130})
-        ->onClick.Subscribe([m] {
+        ->onClick.Listen([m] {
             if (m) m->OnExitCancelled();
         });
-    PlaceButton(card, "Leave", "Leave", ButtonStyle::Danger, {200, -250}, {380, 130})->onClick.Subscribe([m] {
+    PlaceButton(card, "Leave", "Leave", ButtonStyle::Danger, {200, -250}, {380, 130})->onClick.Listen([m] {
         if (m) m->OnExitConfirmed();
     });
     overlay->SetActive(false);

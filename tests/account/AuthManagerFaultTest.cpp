@@ -74,8 +74,8 @@ TEST_F(AuthFaultTest, PasswordSignInSendsTheServiceHeadersStoresTheSessionAndLoa
     server.Json("GET", "/users/me", 200, ProfileJson(500, 700, 3));
     std::vector<std::pair<int, int>> wallet;
     int profileEvents = 0;
-    auth->OnWalletChanged.Subscribe([&](int coins, int gems) { wallet.emplace_back(coins, gems); });
-    auth->OnProfileChanged.Subscribe([&] { ++profileEvents; });
+    auth->OnWalletChanged.Listen([&](int coins, int gems) { wallet.emplace_back(coins, gems); });
+    auth->OnProfileChanged.Listen([&] { ++profileEvents; });
 
     OpResult r = Run(auth->SignInWithPhone("077 123 4567", "secret1"));
     ASSERT_TRUE(r.ok) << r.message;
@@ -156,8 +156,6 @@ TEST_F(AuthFaultTest, ProfileLoadTellsAMissingProfileFromAServerFault) {
         EXPECT_EQ(auth->Profile()->coins, 10) << c.what << ": a failed load leaves the profile alone";
         EXPECT_EQ(events, 0) << c.what;
         EXPECT_TRUE(log.Contains(LogLevel::Warning, "[Auth] LoadPlayerData")) << c.what;
-        auth->OnProfileChanged.Unsubscribe(a);
-        auth->OnWalletChanged.Unsubscribe(b);
     }
 }
 
@@ -472,7 +470,7 @@ TEST_F(AuthFaultTest, AutoSignInNeedsAStoredTokenThatTheServiceAccepts) {
 
 TEST_F(AuthFaultTest, WalletFollowsProfilesCataloguesAndSetWallet) {
     std::vector<std::pair<int, int>> events;
-    auth->OnWalletChanged.Subscribe([&](int c, int g) { events.emplace_back(c, g); });
+    auth->OnWalletChanged.Listen([&](int c, int g) { events.emplace_back(c, g); });
     auth->SetWallet(120, 4);
     ASSERT_TRUE(auth->Profile().has_value());
     EXPECT_EQ(auth->Profile()->username, "");

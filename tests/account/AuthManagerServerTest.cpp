@@ -183,7 +183,7 @@ TEST_F(AuthServerTest, RoomsWalletAppConfigurationAndSessionStatus) {
     RegisterDirectly("+94771000005", "secret-55", "wallet_guy");
     ASSERT_TRUE(Run(auth->SignInWithPhone("0771000005", "secret-55")).ok);
     std::vector<std::pair<int, int>> wallet;
-    auth->OnWalletChanged.Subscribe([&](int c, int g) { wallet.emplace_back(c, g); });
+    auth->OnWalletChanged.Listen([&](int c, int g) { wallet.emplace_back(c, g); });
 
     ServerReply credit = server->Admin("POST", "/admin/users/wallet_guy/credit", R"({"coins":250,"gems":3})");
     ASSERT_EQ(credit.status, 200) << credit.body;

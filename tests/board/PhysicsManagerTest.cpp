@@ -23,7 +23,7 @@ protected:
         });
     }
     void TearDown() override {
-        PhysicsManager::OnSimDoneLocal().Unsubscribe(done);
+        done.Reset();
         BoardScene::TearDown();
     }
     // A coin alone on an empty table, sliding without drag.
@@ -45,7 +45,7 @@ protected:
     }
 
     PhysicsManager* manager = nullptr;
-    EventToken done = 0;
+    Subscription done;
     int notifications = 0;
     std::vector<std::string> order;
 };

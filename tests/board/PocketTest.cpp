@@ -26,9 +26,7 @@ protected:
         tokens[2] = BoardScript::OnStrikerPocketedLocal().Subscribe([this] { events.push_back("Striker"); });
     }
     void TearDown() override {
-        BoardScript::OnColorPocketedLocal().Unsubscribe(tokens[0]);
-        BoardScript::OnQueenPocketedLocal().Unsubscribe(tokens[1]);
-        BoardScript::OnStrikerPocketedLocal().Unsubscribe(tokens[2]);
+        for (Subscription& s : tokens) s.Reset();
         BoardScene::TearDown();
     }
     GameObject* Piece(int i) const { return parts.pieces[i]; }
@@ -50,7 +48,7 @@ protected:
                audio.CountPlays(sound::StrikerHitEdge);
     }
 
-    EventToken tokens[3]{};
+    Subscription tokens[3];
     std::vector<std::string> events;
 };
 

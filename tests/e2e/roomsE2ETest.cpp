@@ -98,7 +98,7 @@ Joined<S> Join(const std::function<void(RoomClient::Callback<S>)>& start) {
             s->room = r.room;
             s->room->OnAnyMessage(
                 [s](const std::string& type, const MsgPackValue& p) { s->messages.emplace_back(type, p); });
-            s->room->onLeave.Subscribe([s](int code) { s->leaveCode = code; });
+            s->room->onLeave.Listen([s](int code) { s->leaveCode = code; });
         }
         result = std::move(j);
     });

@@ -304,7 +304,7 @@ TEST_F(EventBannerTest, TheBoardUnderTheBannerStaysClickable) {
     banner = HudBuilder::CreateEventBanner(canvas);
     app->Step();
     int clicks = 0;
-    under->onClick.Subscribe([&] { ++clicks; });
+    under->onClick.Listen([&] { ++clicks; });
     banner->ShowPersistent("Opponent disconnected — waiting 20s…");
     app->Step();
     Vector2 p = under->GetComponent<RectTransform>()->screenRect().center();

@@ -74,16 +74,16 @@ int Run(const Args& args) {
             return;
         }
         room = r.room;
-        room->onStateChange.Subscribe([](const S& state, bool first) {
+        room->onStateChange.Listen([](const S& state, bool first) {
             Emit({{"event", "state"}, {"first", first}, {"state", SchemaToJson(state)}});
         });
         room->OnAnyMessage([](const std::string& type, const MsgPackValue& payload) {
             Emit({{"event", "message"}, {"type", type}, {"payload", payload.ToJson()}});
         });
-        room->onError.Subscribe([](int code, const std::string& message) {
+        room->onError.Listen([](int code, const std::string& message) {
             Emit({{"event", "error"}, {"message", message}, {"code", code}});
         });
-        room->onLeave.Subscribe([&](int code) {
+        room->onLeave.Listen([&](int code) {
             Emit({{"event", "leave"}, {"code", code}});
             finished = true;
         });

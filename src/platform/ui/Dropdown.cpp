@@ -91,7 +91,7 @@ void Dropdown::Show() {
     GameObject* blocker = GameObject::Create("Blocker", root);
     blocker->AddComponent<RectTransform>()->Stretch();
     blocker->AddComponent<Image>()->color = Color{0, 0, 0, 0.25f};
-    blocker->AddComponent<Button>()->onClick.Subscribe([self = Ref<Dropdown>(this)] {
+    blocker->AddComponent<Button>()->onClick.Listen([self = Ref<Dropdown>(this)] {
         if (self) self->Hide();
     });
 
@@ -146,7 +146,7 @@ void Dropdown::BuildItems(GameObject* content) {
         img->color = selected ? selectedItemColor : itemColor;
         img->cornerRadius = 18;
         auto* button = item->AddComponent<Button>();
-        button->onClick.Subscribe([self = Ref<Dropdown>(this), index = static_cast<int>(i)] {
+        button->onClick.Listen([self = Ref<Dropdown>(this), index = static_cast<int>(i)] {
             if (!self) return;
             self->SetValue(index);
             self->Hide();

@@ -76,10 +76,10 @@ void GalleryPathPromptUI::Build() {
     InputField* field = UIFactory::CreateInputField(p, "Path", "/home/you/Pictures/photo.jpg",
                                                     ContentType::Standard, {kInner, UIStyle::FieldHeight});
     pathField = field;
-    field->onValueChanged.Subscribe([this](const std::string&) {
+    field->onValueChanged.Listen([this](const std::string&) {
         if (errorText) errorText->text.clear();
     });
-    field->onSubmit.Subscribe([this](const std::string&) { Open(); });
+    field->onSubmit.Listen([this](const std::string&) { Open(); });
 
     // A status line: laid out even when empty, so the buttons do not jump.
     Text* error = UIKit::StatusLine(p, "Error", "", kInner);
@@ -90,8 +90,8 @@ void GalleryPathPromptUI::Build() {
         UIKit::ButtonRow(p, "Buttons", kInner, 40, UIStyle::ButtonHeight, TextAnchor::MiddleRight);
     Button* cancel = UIFactory::CreateButton(row, "Cancel", "Cancel", ButtonStyle::Ghost, {300, 120});
     Button* open = UIFactory::CreateButton(row, "Open", "Open", ButtonStyle::Primary, {300, 120});
-    cancel->onClick.Subscribe([this] { Cancel(); });
-    open->onClick.Subscribe([this] { Open(); });
+    cancel->onClick.Listen([this] { Cancel(); });
+    open->onClick.Listen([this] { Open(); });
     cancelButton = cancel;
     openButton = open;
 }
@@ -110,7 +110,7 @@ void GalleryPathPromptUI::Ask(const std::string& title, const std::string& mimeF
     if (errorText) errorText->text.clear();
     if (pathField) pathField->SetTextWithoutNotify("");
     if (_blocker) _blocker->SetActive(true);
-    _backToken = BackKey::onBack().Subscribe([this] { Cancel(); });
+    _back = BackKey::onBack().Subscribe([this] { Cancel(); });
     // Ready for typing at once; a focused screen field gives up the keyboard.
     if (pathField) pathField->ActivateInputField();
 }
@@ -132,8 +132,7 @@ void GalleryPathPromptUI::Cancel() {
 }
 
 void GalleryPathPromptUI::Close(PickResult result) {
-    BackKey::onBack().Unsubscribe(_backToken);
-    _backToken = 0;
+    _back.Reset();
     if (pathField) {
         pathField->DeactivateInputField();
         pathField->SetTextWithoutNotify("");
@@ -146,7 +145,7 @@ void GalleryPathPromptUI::Close(PickResult result) {
 
 void GalleryPathPromptUI::OnDestroy() {
     if (_instance == this) _instance = nullptr;
-    BackKey::onBack().Unsubscribe(_backToken);
+    _back.Reset();
     // The panel is going away with this object: only the answer is left to give.
     if (auto done = std::exchange(_done, nullptr)) done(std::nullopt);
 }

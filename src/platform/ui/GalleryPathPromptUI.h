@@ -56,7 +56,7 @@ private:
     static inline GalleryPathPromptUI* _instance = nullptr;
     Ref<GameObject> _blocker;
     std::function<void(PickResult)> _done;
-    EventToken _backToken = 0;
+    Subscription _back;
 };
 
 }  // namespace carrom

@@ -237,7 +237,7 @@ TabBar* Tabs(GameObject* parent, const std::string& name, const std::vector<std:
         tab->GetComponent<Image>()->shadowColor = Color::Clear();
         tab->GetComponent<Image>()->bevelDepth = 0;
         bar->tabs.emplace_back(tab);
-        tab->onClick.Subscribe([b = Ref<TabBar>(bar), i] {
+        tab->onClick.Listen([b = Ref<TabBar>(bar), i] {
             if (b) b->Select(static_cast<int>(i));
         });
     }

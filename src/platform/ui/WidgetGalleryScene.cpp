@@ -76,17 +76,17 @@ class GalleryBack : public Component {
 public:
     Ref<Text> status;
     void OnEnable() override {
-        _token = BackKey::onBack().Subscribe([this] {
+        _back = BackKey::onBack().Subscribe([this] {
             ++_count;
             if (status)
                 status->text = fmt::format("Back key pressed {} time{}", _count, _count == 1 ? "" : "s");
         });
     }
-    void OnDisable() override { BackKey::onBack().Unsubscribe(_token); }
+    void OnDisable() override { _back.Reset(); }
     bool WantsUpdate() const override { return false; }
 
 private:
-    EventToken _token = 0;
+    Subscription _back;
     int _count = 0;
 };
 
@@ -171,7 +171,7 @@ void ButtonsCard(GameObject* content) {
     Button* press = UIFactory::CreateButton(row, "PressMe", "Press me", ButtonStyle::Primary, {430, 130});
     Text* count = Status(row, "PressCount", "Not pressed yet", 440);
     count->color = UIStyle::TextPrimary;
-    press->onClick.Subscribe([count = Ref<Text>(count), n = 0]() mutable {
+    press->onClick.Listen([count = Ref<Text>(count), n = 0]() mutable {
         ++n;
         if (count) count->text = fmt::format("Pressed {} time{}", n, n == 1 ? "" : "s");
     });
@@ -191,8 +191,8 @@ void TogglesCard(GameObject* content) {
         if (s && m && t)
             t->text = fmt::format("Sound {}, music {}", s->isOn() ? "on" : "off", m->isOn() ? "on" : "off");
     };
-    sound->onValueChanged.Subscribe(refresh);
-    music->onValueChanged.Subscribe(refresh);
+    sound->onValueChanged.Listen(refresh);
+    music->onValueChanged.Listen(refresh);
 }
 
 void SliderCard(GameObject* content) {
@@ -200,7 +200,7 @@ void SliderCard(GameObject* content) {
     Text* label = Status(card, "VolumeLabel", "Volume 60%");
     Slider* volume = UIFactory::CreateSlider(card, "Volume", 0, 100, 60, {kInner, 96});
     volume->wholeNumbers = true;
-    volume->onValueChanged.Subscribe([t = Ref<Text>(label)](float v) {
+    volume->onValueChanged.Listen([t = Ref<Text>(label)](float v) {
         if (t) t->text = fmt::format("Volume {}%", static_cast<int>(v));
     });
     Status(card, "LockedLabel", "Locked slider");
@@ -213,7 +213,7 @@ void DropdownCard(GameObject* content) {
         UIFactory::CreateDropdown(card, "Difficulty", {"Easy", "Medium", "Hard", "Expert"}, {kInner, 116});
     d->SetValueWithoutNotify(1);
     Text* status = Status(card, "DifficultyStatus", "Bot level: Medium");
-    d->onValueChanged.Subscribe([t = Ref<Text>(status), dd = Ref<Dropdown>(d)](int v) {
+    d->onValueChanged.Listen([t = Ref<Text>(status), dd = Ref<Dropdown>(d)](int v) {
         if (t && dd) t->text = "Bot level: " + dd->options[v].text;
     });
 }
@@ -227,7 +227,7 @@ void InputsCard(GameObject* content) {
         UIFactory::CreateInputField(card, "Phone", "Mobile number (digits only)", ContentType::DigitsOnly);
     phone->characterLimit = 10;
     Text* echo = Status(card, "Echo", "Hello, player");
-    user->onValueChanged.Subscribe([t = Ref<Text>(echo)](const std::string& s) {
+    user->onValueChanged.Listen([t = Ref<Text>(echo)](const std::string& s) {
         if (t) t->text = "Hello, " + (s.empty() ? std::string("player") : s);
     });
     Button* pick = UIFactory::CreateButton(card, "PickPicture", "Pick a picture\u2026",
@@ -235,7 +235,7 @@ void InputsCard(GameObject* content) {
     Text* picked = Status(card, "PickedPath", "No picture chosen");
     auto* picker = card->AddComponent<GalleryPick>();
     picker->status = picked;
-    pick->onClick.Subscribe([p = Ref<GalleryPick>(picker)] {
+    pick->onClick.Listen([p = Ref<GalleryPick>(picker)] {
         if (p) p->Pick();
     });
 }
@@ -321,10 +321,10 @@ void StrikersCard(GameObject* content) {
         t->GetComponent<RectTransform>()->Place({0.5f, 0}, {0, 40}, {230, 50});
     }
     Text* status = Status(card, "CarouselStatus", "Carousel at the left end");
-    carousel->onBeginDrag.Subscribe([t = Ref<Text>(status)](const PointerEventData&) {
+    carousel->onBeginDrag.Listen([t = Ref<Text>(status)](const PointerEventData&) {
         if (t) t->text = "Dragging...";
     });
-    carousel->onEndDrag.Subscribe(
+    carousel->onEndDrag.Listen(
         [t = Ref<Text>(status), c = Ref<ScrollRect>(carousel)](const PointerEventData&) {
             if (t && c)
                 t->text = fmt::format("Released at {:.0f}%",
@@ -349,11 +349,11 @@ void SoundsCard(GameObject* content) {
     Dropdown* pick = UIFactory::CreateDropdown(row, "Sound", labels, {560, 116});
     Button* play = UIFactory::CreateButton(row, "Play", "Play", ButtonStyle::Success, {310, 116});
     auto* source = card->AddComponent<AudioSource>();
-    play->onClick.Subscribe([d = Ref<Dropdown>(pick), src = Ref<AudioSource>(source)] {
+    play->onClick.Listen([d = Ref<Dropdown>(pick), src = Ref<AudioSource>(source)] {
         if (d && src) src->PlayOneShot(SoundLibrary::Get().Find(names[d->value()]));
     });
     Toggle* music = UIFactory::CreateSwitch(card, "Music", "Calm music loop", false, {kInner, 110});
-    music->onValueChanged.Subscribe([src = Ref<AudioSource>(source)](bool on) {
+    music->onValueChanged.Listen([src = Ref<AudioSource>(source)](bool on) {
         if (!src) return;
         if (!on) {
             src->Stop();
@@ -379,11 +379,11 @@ void GroupCard(GameObject* content) {
     Button* inner = UIFactory::CreateButton(panel->gameObject(), "Inner", "Press me too",
                                             ButtonStyle::Secondary, {500, 120});
     Text* status = Status(card, "GroupStatus", "The panel is disabled");
-    inner->onClick.Subscribe([t = Ref<Text>(status), n = 0]() mutable {
+    inner->onClick.Listen([t = Ref<Text>(status), n = 0]() mutable {
         ++n;
         if (t) t->text = fmt::format("Inner button pressed {} time{}", n, n == 1 ? "" : "s");
     });
-    enable->onValueChanged.Subscribe([g = Ref<CanvasGroup>(group), t = Ref<Text>(status)](bool on) {
+    enable->onValueChanged.Listen([g = Ref<CanvasGroup>(group), t = Ref<Text>(status)](bool on) {
         if (!g) return;
         g->interactable = on;
         g->alpha = on ? 1.0f : 0.4f;
@@ -408,7 +408,7 @@ void KitCard(GameObject* content, GameObject* canvas) {
         l->Refresh();
     };
     fill(0);
-    tabs->onTabSelected.Subscribe(fill);
+    tabs->onTabSelected.Listen(fill);
     UIKit::FormField code =
         UIKit::Field(card, "RoomCode", "Room code", "6 digits", ContentType::DigitsOnly, kInner);
     code.field->characterLimit = 6;
@@ -421,14 +421,14 @@ void KitCard(GameObject* content, GameObject* canvas) {
     GameObject* buttons = UIKit::ButtonRow(modal.panel, "Buttons", 800);
     Ref<GameObject> root = modal.root;
     UIFactory::CreateButton(buttons, "Stay", "Stay", ButtonStyle::Ghost, {360, 120})
-        ->onClick.Subscribe([root] {
+        ->onClick.Listen([root] {
             if (root) root->SetActive(false);
         });
     UIFactory::CreateButton(buttons, "Leave", "Leave", ButtonStyle::Danger, {360, 120})
-        ->onClick.Subscribe([root] {
+        ->onClick.Listen([root] {
             if (root) root->SetActive(false);
         });
-    ask->onClick.Subscribe([root] {
+    ask->onClick.Listen([root] {
         if (root) root->SetActive(true);
     });
 }

@@ -78,7 +78,7 @@ protected:
         button = UIFactory::CreateButton(c, "Go", "Go!");
         button->GetComponent<RectTransform>()->Place({0.5f, 0.5f}, {0, 600}, {500, 130});
         label = UIFactory::CreateText(c, "Label", "idle");
-        button->onClick.Subscribe([this] { label->text = "clicked"; });
+        button->onClick.Listen([this] { label->text = "clicked"; });
         slider = UIFactory::CreateSlider(c, "Volume", 0, 10, 4);
         field = UIFactory::CreateInputField(c, "Pin", "PIN", ContentType::Pin);
         field->GetComponent<RectTransform>()->Place({0.5f, 0.5f}, {0, -200}, {800, 120});
@@ -93,7 +93,7 @@ protected:
         for (int i = 0; i < 6; ++i) {
             Button* b = UIFactory::CreateButton(list->content->gameObject(), "Item" + std::to_string(i),
                                                 "Item", ButtonStyle::Primary, {800, 200});
-            b->onClick.Subscribe([this, i] { label->text = "item " + std::to_string(i); });
+            b->onClick.Listen([this, i] { label->text = "item " + std::to_string(i); });
         }
     }
     // Sends a command and steps frames until its answer arrives.
@@ -215,7 +215,7 @@ TEST_F(Automation, WaitTimesOutInRealTime) {
 
 TEST_F(Automation, PointerAndKeyCommandsBecomeInput) {
     int backs = 0;
-    EventToken t = BackKey::onBack().Subscribe([&] { ++backs; });
+    Subscription back = BackKey::onBack().Subscribe([&] { ++backs; });
     json go = Ask({{"cmd", "get"}, {"path", "UI/Go"}});
     float x = go["rect"]["x"].get<float>() + 10, y = go["rect"]["y"].get<float>() + 10;
     Ask({{"cmd", "pointer"}, {"phase", "down"}, {"x", x}, {"y", y}});
@@ -225,7 +225,6 @@ TEST_F(Automation, PointerAndKeyCommandsBecomeInput) {
     Ask({{"cmd", "key"}, {"key", "escape"}});
     app->Step();
     EXPECT_EQ(backs, 1);
-    BackKey::onBack().Unsubscribe(t);
 }
 
 TEST_F(Automation, MalformedCommandsGetErrorsAndTheConnectionLives) {

@@ -61,15 +61,16 @@ TEST_F(Screens, LoadSwitchesAtTheEndOfTheFrameAndTearsDownTheOldScreen) {
     Frame();
     j.Take();
     std::vector<std::string> loaded;
-    auto token = SceneManager::sceneLoaded().Subscribe([&](const std::string& n) { loaded.push_back(n); });
+    Subscription loadedSub =
+        SceneManager::sceneLoaded().Subscribe([&](const std::string& n) { loaded.push_back(n); });
     SceneManager::LoadScene("B");
     EXPECT_EQ(SceneManager::ActiveSceneName(), "A");
     Frame();
     EXPECT_EQ(SceneManager::ActiveSceneName(), "B");
     EXPECT_EQ(loaded, (Entries{"B"}));
-    EXPECT_EQ(j.Take(), (Entries{"A.OnDisable", "A.OnDestroy", "B.Awake", "B.OnEnable", "duplicate.OnDestroy"}));
+    EXPECT_EQ(j.Take(),
+              (Entries{"A.OnDisable", "A.OnDestroy", "B.Awake", "B.OnEnable", "duplicate.OnDestroy"}));
     EXPECT_EQ(GameObject::Find("A_root"), nullptr);
-    SceneManager::sceneLoaded().Unsubscribe(token);
 }
 
 TEST_F(Screens, SingleInstanceSurvivesSwitchesAndItsSecondCopyDestroysItself) {

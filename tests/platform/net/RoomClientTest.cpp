@@ -99,11 +99,11 @@ struct Observed {
     explicit Observed(std::shared_ptr<Room<S>> r) : room(std::move(r)) {
         room->OnAnyMessage(
             [this](const std::string& type, const MsgPackValue& p) { messages.emplace_back(type, p); });
-        room->onStateChange.Subscribe([this](const S&, bool first) {
+        room->onStateChange.Listen([this](const S&, bool first) {
             if (first) firstSeen = true;
             ++states;
         });
-        room->onLeave.Subscribe([this](int code) { leaveCode = code; });
+        room->onLeave.Listen([this](int code) { leaveCode = code; });
     }
 
     // The next message of this type after `from`; nullopt on time-out.
@@ -376,7 +376,7 @@ TEST_F(RoomClientTest, DecodedStateEqualsTheOfficialSdkAfterEveryPatch) {
     ASSERT_EQ(ready->String("json"), "ready");
 
     std::vector<Json> ours;
-    obs->room->onStateChange.Subscribe([&](const CarromState& s, bool) { ours.push_back(SchemaToJson(s)); });
+    obs->room->onStateChange.Listen([&](const CarromState& s, bool) { ours.push_back(SchemaToJson(s)); });
     obs->room->Send("run_script");
     size_t doneCursor = cursor;
     auto done = obs->Next("script_done", doneCursor, 20);

@@ -162,7 +162,7 @@ TEST_F(PathPrompt, BlocksPressesOnTheScreenBelow) {
     Button* below = UIFactory::CreateButton(canvas, "Below", "Below");
     Put(below, {0, 0}, {1080, 1920});
     int presses = 0;
-    below->onClick.Subscribe([&] { ++presses; });
+    below->onClick.Listen([&] { ++presses; });
     Ask();
     Click({20, 20});
     EXPECT_EQ(presses, 0);

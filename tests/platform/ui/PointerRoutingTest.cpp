@@ -57,8 +57,8 @@ TEST_F(PointerRouting, TopMostInteractableElementGetsTheClick) {
         Button* over = UIFactory::CreateButton(overCanvas, "Over", "Over");
         Put(over, {300, 800}, {400, 200});
         int underClicks = 0, overClicks = 0;
-        under->onClick.Subscribe([&] { ++underClicks; });
-        over->onClick.Subscribe([&] { ++overClicks; });
+        under->onClick.Listen([&] { ++underClicks; });
+        over->onClick.Listen([&] { ++overClicks; });
         c.setup(over, overCanvas);
         app->Step();
         Click({250, 510});  // inside both (window 150..350 x 460..560)
@@ -76,8 +76,8 @@ TEST_F(PointerRouting, ClickNeedsPressAndReleaseOnTheSameButton) {
     Button* b = UIFactory::CreateButton(canvas, "B", "B");
     Put(b, {600, 1000}, {400, 200});
     int clicks = 0;
-    a->onClick.Subscribe([&] { ++clicks; });
-    b->onClick.Subscribe([&] { ++clicks; });
+    a->onClick.Listen([&] { ++clicks; });
+    b->onClick.Listen([&] { ++clicks; });
     Vector2 ca = Centre(a), cb = Centre(b);
     Drag(ca, cb);
     Drag(cb, ca);
@@ -140,7 +140,7 @@ TEST_F(PointerRouting, ColliderUnderThePointerGetsPressDragAndReleaseWhenNoUiIsI
 
 TEST_F(PointerRouting, EscapeClosesFocusAndListsBeforeItIsTheBackKey) {
     int backs = 0;
-    EventToken token = BackKey::onBack().Subscribe([&] { ++backs; });
+    Subscription back = BackKey::onBack().Subscribe([&] { ++backs; });
     InputField* field = UIFactory::CreateInputField(canvas, "Field", "Name");
     Put(field, {100, 1400}, {800, 120});
     Dropdown* dropdown = UIFactory::CreateDropdown(canvas, "List", {"a", "b"});
@@ -164,7 +164,6 @@ TEST_F(PointerRouting, EscapeClosesFocusAndListsBeforeItIsTheBackKey) {
     app->Key(KeyCode::Escape);
     app->Step();
     EXPECT_EQ(backs, 1);
-    BackKey::onBack().Unsubscribe(token);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ TEST_F(Kit, TabsSelectOneAtATimeAndReportOnlyChanges) {
     UIKit::TabBar* tabs = UIKit::Tabs(canvas, "Tabs", {"Home", "Friends", "Shop"});
     Put(tabs, {40, 1500}, {1000, 120});
     std::vector<int> seen;
-    tabs->onTabSelected.Subscribe([&](int i) { seen.push_back(i); });
+    tabs->onTabSelected.Listen([&](int i) { seen.push_back(i); });
     app->Step();
     EXPECT_EQ(tabs->selected(), 0);
     ASSERT_NE(app->Find("Canvas/Tabs/Friends"), nullptr);
@@ -61,7 +61,7 @@ TEST_F(Kit, AnOpenModalTakesThePressesMeantForTheScreenBelow) {
     Button* below = UIFactory::CreateButton(canvas, "Below", "Below");
     Put(below, {260, 900}, {560, 130});
     int presses = 0;
-    below->onClick.Subscribe([&] { ++presses; });
+    below->onClick.Listen([&] { ++presses; });
     UIKit::Modal modal = UIKit::ModalPanel(canvas, "Modal");
     app->Step();
     EXPECT_FALSE(modal.root->activeSelf());  // starts hidden

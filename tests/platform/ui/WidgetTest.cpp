@@ -14,7 +14,7 @@ TEST_F(Widgets, SliderFollowsThePointerWithNotifications) {
     Slider* s = UIFactory::CreateSlider(canvas, "S", 0, 100, 0, {900, 96});
     Put(s, {90, 900}, {900, 96});
     std::vector<float> seen;
-    s->onValueChanged.Subscribe([&](float v) { seen.push_back(v); });
+    s->onValueChanged.Listen([&](float v) { seen.push_back(v); });
     app->Step();
     // The knob travels over the row inset by its radius (42 units): window x 66..474.
     auto at = [&](float t) { return Vector2{66 + 408 * t, Centre(s).y}; };
@@ -91,9 +91,9 @@ TEST_F(Widgets, InputFieldEditingFocusAndSubmit) {
     InputField* f = UIFactory::CreateInputField(canvas, "F", "Name");
     Put(f, {100, 1200}, {880, 116});
     std::vector<std::string> changed, ended, submitted;
-    f->onValueChanged.Subscribe([&](const std::string& s) { changed.push_back(s); });
-    f->onEndEdit.Subscribe([&](const std::string& s) { ended.push_back(s); });
-    f->onSubmit.Subscribe([&](const std::string& s) { submitted.push_back(s); });
+    f->onValueChanged.Listen([&](const std::string& s) { changed.push_back(s); });
+    f->onEndEdit.Listen([&](const std::string& s) { ended.push_back(s); });
+    f->onSubmit.Listen([&](const std::string& s) { submitted.push_back(s); });
     app->Text("ignored while not focused");
     app->Step();
     EXPECT_EQ(f->text(), "");
@@ -125,7 +125,7 @@ TEST_F(Widgets, ToggleSetWithoutNotifyIsSilent) {
     Toggle* t = UIFactory::CreateSwitch(canvas, "T", "Sound", false);
     Put(t, {90, 1000}, {900, 110});
     std::vector<bool> seen;
-    t->onValueChanged.Subscribe([&](bool on) { seen.push_back(on); });
+    t->onValueChanged.Listen([&](bool on) { seen.push_back(on); });
     app->Step();
     t->SetIsOnWithoutNotify(true);
     EXPECT_TRUE(t->isOn());
@@ -162,9 +162,9 @@ TEST_F(Widgets, ScrollDragBeginsAndEndsOnceAndCancelsTheRowPress) {
     ScrollFixture f = MakeList(canvas);
     f.scroll->inertia = false;
     int begins = 0, ends = 0, clicks = 0;
-    f.scroll->onBeginDrag.Subscribe([&](const PointerEventData&) { ++begins; });
-    f.scroll->onEndDrag.Subscribe([&](const PointerEventData&) { ++ends; });
-    for (Button* b : f.rows) b->onClick.Subscribe([&] { ++clicks; });
+    f.scroll->onBeginDrag.Listen([&](const PointerEventData&) { ++begins; });
+    f.scroll->onEndDrag.Listen([&](const PointerEventData&) { ++ends; });
+    for (Button* b : f.rows) b->onClick.Listen([&] { ++clicks; });
     app->Step();
     Vector2 start = Centre(f.scroll);
     Drag(start, start - Vector2{0, 100});
@@ -230,7 +230,7 @@ TEST_F(Widgets, DropdownSelectsThePickedItemAndClosesWithoutChangeOutside) {
     Dropdown* d = UIFactory::CreateDropdown(canvas, "D", {"Easy", "Medium", "Hard", "Expert"});
     Put(d, {100, 1200}, {880, 116});
     std::vector<int> seen;
-    d->onValueChanged.Subscribe([&](int v) { seen.push_back(v); });
+    d->onValueChanged.Listen([&](int v) { seen.push_back(v); });
     app->Step();
     EXPECT_EQ(d->captionText->text, "Easy");
     Click(Centre(d));
