@@ -1,6 +1,7 @@
 // The carrom program: parses the command line, installs the platform modules that this
 // build has, registers the screens and runs the main loop.
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/app/Application.h"
 #include "platform/audio/AudioModule.h"
@@ -9,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
 #include "platform/storage/Settings.h"
+#include "platform/storage/StoragePaths.h"
 #include "platform/ui/Presentation.h"
 #include "platform/ui/WidgetGalleryScene.h"
 #include "practice/PracticeCommandLine.h"
@@ -23,16 +25,42 @@ void RegisterScreens() {
     RegisterPracticeScene();
 }
 
+// The options the screens read; the usage lists them and refuses any other.
+void DeclareGameOptions() {
+    AppOptions::DeclareGameOption(
+        {"--practice", "LEVEL", "a practice match against the bot (Easy, Medium, Hard, Expert)"});
+    AppOptions::DeclareGameOption({"--autoplay", "", "the program plays its own turns through the striker"});
+    AppOptions::DeclareGameOption(
+        {"--matches", "N", "with --autoplay: N matches, a result line each, then exit"});
+}
+
+int UsageError(const std::string& error) {
+    std::fprintf(stderr, "carrom: %s\n%s", error.c_str(), AppOptions::Usage().c_str());
+    return 2;
+}
+
+// Everything this run keeps on disk goes under the profile folder: two profiles are two devices.
+std::optional<std::string> UseProfile(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::path root = std::filesystem::absolute(dir, ec);
+    if (ec || !StoragePaths::EnsureDir(root)) return "cannot use the profile folder \"" + dir + "\"";
+    StoragePaths::SetRoot(root);
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    DeclareGameOptions();
     AppOptions options;
-    if (auto error = AppOptions::Parse(argc, argv, options)) {
-        std::fprintf(stderr, "carrom: %s\n", error->c_str());
-        std::fprintf(stderr,
-                     "usage: carrom [--headless] [--scene NAME] [--seconds S] [--virtual-time] [--automation PATH]\n");
-        return 2;
+    if (auto error = AppOptions::Parse(argc, argv, options)) return UsageError(*error);
+    if (options.help) {
+        std::fputs(AppOptions::Usage().c_str(), stdout);
+        return 0;
     }
+    if (auto unknown = options.UndeclaredOption()) return UsageError("unknown option " + *unknown);
+    if (!options.profileDir.empty())
+        if (auto error = UseProfile(options.profileDir)) return UsageError(*error);
     // Practice straight from the command line (--practice LEVEL, --autoplay, --matches N).
     PracticeLaunch practice;
     if (auto error = ParsePracticeOptions(options, practice)) {
@@ -53,7 +81,8 @@ int main(int argc, char** argv) {
     presentation.nullRenderer = options.headless && practice.autoplay && practice.matches > 0;
     InstallPresentation(app, presentation);
     // Sound; headless runs record plays without a device.
-    app.AddModule(std::make_unique<AudioModule>(options.headless ? AudioModule::Kind::Null : AudioModule::Kind::Auto));
+    app.AddModule(
+        std::make_unique<AudioModule>(options.headless ? AudioModule::Kind::Null : AudioModule::Kind::Auto));
     RegisterScreens();
     if (!app.Init()) return 1;
 

@@ -45,14 +45,19 @@ bool IsDevelopmentRun() {
     return Application::Instance && Application::Instance->options().dev;
 }
 
-// A development run may point the local origins elsewhere (a server on another port) with
-// "--local-server http://host:port"; other builds ignore the option.
+// A development run may point the local origins at a reference server on another port
+// ("--server http://host:port"); other builds ignore it.
 std::optional<std::string> LocalServerOverride() {
     if (!IsDevelopmentRun()) return std::nullopt;
-    auto url = Application::Instance->options().Get("--local-server");
+    const AppOptions& options = Application::Instance->options();
+    std::optional<std::string> url;
+    if (!options.serverOrigin.empty())
+        url = options.serverOrigin;
+    else
+        url = options.Get("--local-server");
     if (!url) return std::nullopt;
     if (url->rfind("http://", 0) != 0 && url->rfind("https://", 0) != 0) {
-        Log::Warning("[ServerConfig] --local-server needs an http:// or https:// origin");
+        Log::Warning("[ServerConfig] --server needs an http:// or https:// origin");
         return std::nullopt;
     }
     return WithoutTrailingSlashes(*url);

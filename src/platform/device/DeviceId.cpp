@@ -1,7 +1,6 @@
 #include "platform/device/DeviceId.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <random>
 
 #include "platform/core/Log.h"
+#include "platform/storage/StoragePaths.h"
 
 namespace carrom {
 
@@ -20,15 +20,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<std::string>& Cache() {
-    static std::optional<std::string> id;
-    return id;
-}
+struct Cached {
+    std::optional<std::string> id;
+    std::uint64_t generation = 0;  // of the storage root it was read under
+};
 
-fs::path HomeDir() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
-    return "/tmp";
+Cached& Cache() {
+    static Cached cache;
+    return cache;
 }
 
 std::optional<std::string> ReadId(const fs::path& file) {
@@ -69,13 +68,7 @@ Write WriteId(const fs::path& file, const std::string& id, bool replace) {
 }  // namespace
 
 fs::path DeviceId::DefaultPath() {
-    fs::path base;
-    // A relative XDG_DATA_HOME is invalid and ignored.
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
-        base = xdg;
-    else
-        base = HomeDir() / ".local" / "share";
-    return base / "carrom" / "device_id";
+    return StoragePaths::DataDir() / "device_id";
 }
 
 std::string DeviceId::NewUuid() {
@@ -132,12 +125,17 @@ std::string DeviceId::LoadOrCreate(const fs::path& file) {
 }
 
 const std::string& DeviceId::Get() {
-    if (!Cache()) Cache() = LoadOrCreate(DefaultPath());
-    return *Cache();
+    Cached& c = Cache();
+    // Another storage root (a profile) is another device.
+    if (!c.id || c.generation != StoragePaths::Generation()) {
+        c.id = LoadOrCreate(DefaultPath());
+        c.generation = StoragePaths::Generation();
+    }
+    return *c.id;
 }
 
 void DeviceId::ResetCache() {
-    Cache().reset();
+    Cache().id.reset();
 }
 
 }  // namespace carrom

@@ -1,7 +1,7 @@
 #pragma once
 // DeviceId: this installation's identifier, a random UUID made on first use and kept in
-// $XDG_DATA_HOME/carrom/device_id (mode 0600), so it stays the same across runs without
-// revealing anything about the machine.
+// the app's data directory (mode 0600), so it stays the same across runs without revealing
+// anything about the machine; a profile (a redirected storage root) has its own.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,7 +15,7 @@ public:
     // Loads the identifier kept in `file`, creating it (and its folder) when missing or
     // unreadable. When the file cannot be written the new identifier lasts for this run only.
     static std::string LoadOrCreate(const std::filesystem::path& file);
-    // $XDG_DATA_HOME/carrom/device_id, $XDG_DATA_HOME defaulting to ~/.local/share.
+    // device_id in StoragePaths::DataDir(): $XDG_DATA_HOME/carrom, or the profile's.
     static std::filesystem::path DefaultPath();
     // A fresh random version-4 UUID, lower case.
     static std::string NewUuid();

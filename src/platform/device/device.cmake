@@ -2,4 +2,4 @@
 add_library(carrom_device STATIC
   ChildProcess.cpp Clipboard.cpp UrlOpener.cpp DeviceId.cpp Reachability.cpp GalleryPicker.cpp AndroidBridge.cpp)
 target_include_directories(carrom_device PUBLIC ${CARROM_SOURCE_ROOT}/src)
-target_link_libraries(carrom_device PUBLIC carrom_core carrom_media PRIVATE SDL2::SDL2)
+target_link_libraries(carrom_device PUBLIC carrom_core carrom_media PRIVATE carrom_storage SDL2::SDL2)

@@ -151,6 +151,9 @@ bool SecureStore::ProbeSecretService(int timeoutMs) {
 }
 
 SecureStore::Backend SecureStore::ActiveBackend() {
+    // A redirected storage root (a profile, a test) keeps its credentials in its own file:
+    // the desktop's keyring is one per user and would let two profiles share a login.
+    if (!StoragePaths::Root().empty()) return Backend::File;
     if (g_backend) return *g_backend;
     const char* forced = std::getenv("CARROM_SECURE_STORE");
     if (forced && std::string_view(forced) == "file")

@@ -1,7 +1,8 @@
 #pragma once
 // SecureStore: the user's credentials (tokens, saved passwords). Kept by the desktop's
 // Secret Service through libsecret when one answers, otherwise in a file only the user can
-// read (0600). Never log what it holds.
+// read (0600); always that file when the storage root is redirected (--profile), so two
+// profiles never share a keyring entry. Never log what it holds.
 #include <optional>
 #include <string>
 #include <string_view>

@@ -35,3 +35,42 @@ TEST(AppOptionsTest, RefusesBadValues) {
         EXPECT_TRUE(ParseArgs(args, o)) << args[0];
     }
 }
+
+TEST(AppOptionsTest, ProfileServerAndHelp) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        std::string profile, server;
+        bool dev, help;
+    } cases[] = {
+        {{"--profile", "/tmp/p1"}, true, "/tmp/p1", "", false, false},
+        {{"--server", "http://127.0.0.1:40111"}, true, "", "http://127.0.0.1:40111", true, false},
+        {{"--server", "127.0.0.1:40111"}, false, "", "", false, false},
+        {{"--server"}, false, "", "", false, false},
+        {{"--profile"}, false, "", "", false, false},
+        {{"--help"}, true, "", "", false, true},
+    };
+    for (auto& c : cases) {
+        AppOptions o;
+        auto err = ParseArgs(c.args, o);
+        EXPECT_EQ(!err, c.ok) << c.args[0];
+        if (!c.ok) continue;
+        EXPECT_EQ(o.profileDir, c.profile);
+        EXPECT_EQ(o.serverOrigin, c.server);
+        EXPECT_EQ(o.dev, c.dev);
+        EXPECT_EQ(o.help, c.help);
+    }
+}
+
+TEST(AppOptionsTest, OnlyDeclaredGameOptionsPassAndTheUsageListsThem) {
+    AppOptions::DeclareGameOption({"--test-level", "N", "a level for this test"});
+    AppOptions o;
+    ASSERT_FALSE(ParseArgs({"--test-level", "3", "--tset-level"}, o));
+    EXPECT_EQ(o.UndeclaredOption(), "--tset-level");
+    AppOptions fine;
+    ASSERT_FALSE(ParseArgs({"--test-level", "3", "--headless"}, fine));
+    EXPECT_FALSE(fine.UndeclaredOption());
+    const std::string usage = AppOptions::Usage();
+    for (const char* name : {"--help", "--profile DIR", "--server ORIGIN", "--scene NAME", "--test-level N"})
+        EXPECT_NE(usage.find(name), std::string::npos) << name;
+}
