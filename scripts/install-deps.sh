@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache clang clang-format libclang-rt-14-dev
-  libbox2d-dev libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev fonts-dejavu-core
+  libbox2d-dev libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core
   libcurl4-openssl-dev libboost-dev libssl-dev libmsgpack-cxx-dev nlohmann-json3-dev
   libsecret-1-dev libstb-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev

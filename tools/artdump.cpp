@@ -1,9 +1,6 @@
 // artdump: draws the game's art and writes it to a folder for people to look at: one PNG per
 // sprite, a contact sheet of the small ones, and one WAV per synthesised sound.
 //   artdump [OUTPUT_DIR]   (default: ./artdump)
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,19 +10,14 @@
 
 #include "art/ArtLibrary.h"
 #include "art/SoundLibrary.h"
+#include "platform/render/PngFile.h"
 
 using namespace carrom;
 
 namespace {
 
 bool SavePng(const PixelImage& img, const std::filesystem::path& file) {
-    SDL_Surface* s =
-        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(img.rgba.data()), img.width, img.height,
-                                           32, img.width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!s) return false;
-    const bool ok = IMG_SavePNG(s, file.c_str()) == 0;
-    SDL_FreeSurface(s);
-    return ok;
+    return PngFile::Write(file.string(), img.width, img.height, img.rgba).ok;
 }
 
 // Small sprites side by side on a checkered grey, so transparency and edges show.
@@ -103,7 +95,7 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (auto& s : art.sprites()) {
         if (!SavePng(s.image, dir / (s.name + ".png"))) {
-            std::fprintf(stderr, "artdump: cannot write %s: %s\n", s.name.c_str(), SDL_GetError());
+            std::fprintf(stderr, "artdump: cannot write %s\n", s.name.c_str());
             ++failures;
         }
         std::printf("  %-20s %4d x %-4d  %.3g units wide\n", s.name.c_str(), s.image.width, s.image.height,

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/audio/NullAudioBackend.h"
-#include "platform/audio/SdlMixerBackend.h"
+#include "platform/audio/SdlAudioBackend.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 
@@ -19,7 +19,7 @@ std::unique_ptr<AudioBackend> AudioModule::OpenBackend(Kind kind) {
     if (env && std::string_view(env) == "null") kind = Kind::Null;
     if (kind == Kind::Auto) {
         std::string error;
-        if (auto sdl = SdlMixerBackend::Open(&error)) {
+        if (auto sdl = SdlAudioBackend::Open(&error)) {
             Log::Info("[Audio] Sound device open: {} Hz, {} channels", sdl->deviceRate(),
                       sdl->deviceChannels());
             return sdl;

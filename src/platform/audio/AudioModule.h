@@ -1,5 +1,5 @@
 #pragma once
-// AudioModule: the app's audio service. Opens the sound device through SDL_mixer; without a
+// AudioModule: the app's audio service. Opens the sound device through SDL audio and our mixer; without a
 // device (or with CARROM_AUDIO=null) it carries on with the silent null backend, so the game
 // runs the same everywhere. Installs its backend as AudioBackend::Current().
 #include <memory>

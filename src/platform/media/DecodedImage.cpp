@@ -91,4 +91,14 @@ std::string DecodedImage::EncodeJpeg(int quality) const {
     return out;
 }
 
+std::string DecodedImage::EncodePng() const {
+    std::string out;
+    if (empty() || pixels.size() != static_cast<size_t>(width) * height * 4) return out;
+    auto append = [](void* ctx, void* data, int size) {
+        static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &out, width, height, 4, pixels.data(), width * 4)) out.clear();
+    return out;
+}
+
 }  // namespace carrom

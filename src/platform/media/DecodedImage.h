@@ -31,6 +31,8 @@ struct DecodedImage {
 
     // JPEG bytes (alpha dropped); quality 1-100. Empty on failure.
     std::string EncodeJpeg(int quality = 90) const;
+    // PNG bytes, alpha kept (screenshots, art dumps). Empty on failure.
+    std::string EncodePng() const;
 };
 
 }  // namespace carrom

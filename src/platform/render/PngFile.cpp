@@ -1,9 +1,8 @@
 #include "platform/render/PngFile.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
+#include <fstream>
 
-#include <cstring>
+#include "platform/media/DecodedImage.h"
 
 namespace carrom {
 
@@ -11,28 +10,24 @@ OpResult PngFile::Write(const std::string& path, int width, int height,
                         const std::vector<std::uint8_t>& rgba) {
     if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4)
         return OpResult::Fail("no image to write");
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba.data()), width, height,
-                                                        32, width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!s) return OpResult::Fail(SDL_GetError());
-    int rc = IMG_SavePNG(s, path.c_str());
-    SDL_FreeSurface(s);
-    if (rc != 0) return OpResult::Fail("cannot write \"" + path + "\": " + IMG_GetError());
+    DecodedImage image;
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(rgba.begin(), rgba.begin() + static_cast<std::ptrdiff_t>(width) * height * 4);
+    const std::string png = image.EncodePng();
+    if (png.empty()) return OpResult::Fail("cannot encode \"" + path + "\"");
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out.write(png.data(), static_cast<std::streamsize>(png.size())) || !out.flush())
+        return OpResult::Fail("cannot write \"" + path + "\"");
     return OpResult::Ok();
 }
 
 bool PngFile::Read(const std::string& path, int& width, int& height, std::vector<std::uint8_t>& rgba) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) return false;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!s) return false;
-    width = s->w;
-    height = s->h;
-    rgba.resize(static_cast<size_t>(width) * height * 4);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(&rgba[static_cast<size_t>(y) * width * 4],
-                    static_cast<std::uint8_t*>(s->pixels) + y * s->pitch, static_cast<size_t>(width) * 4);
-    SDL_FreeSurface(s);
+    auto image = DecodedImage::DecodeFile(path);
+    if (!image || image->empty()) return false;
+    width = image->width;
+    height = image->height;
+    rgba = std::move(image->pixels);
     return true;
 }
 

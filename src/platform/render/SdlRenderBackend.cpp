@@ -62,6 +62,9 @@ bool SdlRenderBackend::Init(const RenderConfig& config) {
         // No display needed; the software renderer's pixels match a real window's.
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        // The software renderer's frame reaches the window without OpenGL: presenting it through a
+        // GL texture would load Mesa's software GL (tens of MB, a dozen threads) for nothing.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -80,7 +83,10 @@ bool SdlRenderBackend::Init(const RenderConfig& config) {
     }
     if (!config.headless) SDL_SetWindowMinimumSize(_window, 240, 320);
     _renderer = SDL_CreateRenderer(_window, -1, config.headless ? SDL_RENDERER_SOFTWARE : 0);
-    if (!_renderer && !config.headless) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!_renderer && !config.headless) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!_renderer) {
         Log::Error("[Render] cannot create a renderer: {}", SDL_GetError());
         Shutdown();
@@ -230,8 +236,10 @@ void SdlRenderBackend::DrawTexture(const Texture& texture, const TextureDraw& d)
     SDL_FPoint center{d.center.x, d.center.y};
     int flip = (d.flipX ? SDL_FLIP_HORIZONTAL : 0) | (d.flipY ? SDL_FLIP_VERTICAL : 0);
     // The plain copy is much cheaper than the rotating one in the software renderer.
-    if (flip == 0 && d.angle == 0) SDL_RenderCopyF(_renderer, t, &src, &dst);
-    else SDL_RenderCopyExF(_renderer, t, &src, &dst, d.angle, &center, static_cast<SDL_RendererFlip>(flip));
+    if (flip == 0 && d.angle == 0)
+        SDL_RenderCopyF(_renderer, t, &src, &dst);
+    else
+        SDL_RenderCopyExF(_renderer, t, &src, &dst, d.angle, &center, static_cast<SDL_RendererFlip>(flip));
 }
 
 void SdlRenderBackend::FillRect(const Rect& r, Color32 c) {

@@ -1,4 +1,4 @@
-#include "platform/audio/SdlMixerBackend.h"
+#include "platform/audio/SdlAudioBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +21,14 @@ AudioClipPtr Tone(const char* name, int rate, int channels, double seconds) {
 }
 
 // SDL's dummy audio driver plays in real time without a device.
-class SdlMixerBackendTest : public ::testing::Test {
+class SdlAudioBackendTest : public ::testing::Test {
 protected:
     void SetUp() override { setenv("SDL_AUDIODRIVER", "dummy", 0); }
 };
 
-TEST_F(SdlMixerBackendTest, PlaysStopsAndEndsClipsOnTheDummyDevice) {
+TEST_F(SdlAudioBackendTest, PlaysStopsAndEndsClipsOnTheDummyDevice) {
     std::string error;
-    auto backend = SdlMixerBackend::Open(&error);
+    auto backend = SdlAudioBackend::Open(&error);
     ASSERT_NE(backend, nullptr) << error;
 
     // Every supported format converts to the device's.
@@ -49,9 +49,9 @@ TEST_F(SdlMixerBackendTest, PlaysStopsAndEndsClipsOnTheDummyDevice) {
     backend->Update(0.016);
 }
 
-TEST_F(SdlMixerBackendTest, ManyOverlappingSoundsGetVoicesAndEndedVoicesAreNotReused) {
+TEST_F(SdlAudioBackendTest, ManyOverlappingSoundsGetVoicesAndEndedVoicesAreNotReused) {
     std::string error;
-    auto backend = SdlMixerBackend::Open(&error);
+    auto backend = SdlAudioBackend::Open(&error);
     ASSERT_NE(backend, nullptr) << error;
     auto clip = Tone("tick", 44100, 1, 2.0);
     std::vector<VoiceId> voices;
@@ -63,7 +63,7 @@ TEST_F(SdlMixerBackendTest, ManyOverlappingSoundsGetVoicesAndEndedVoicesAreNotRe
     EXPECT_TRUE(backend->IsPlaying(next));
 }
 
-TEST_F(SdlMixerBackendTest, WithoutADeviceTheModuleFallsBackToTheNullBackend) {
+TEST_F(SdlAudioBackendTest, WithoutADeviceTheModuleFallsBackToTheNullBackend) {
     const char* saved = std::getenv("SDL_AUDIODRIVER");
     std::string keep = saved ? saved : "";
     setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
