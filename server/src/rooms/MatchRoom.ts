@@ -6,13 +6,12 @@ import { Room, type Client } from "@colyseus/core";
 import { ArraySchema } from "@colyseus/schema";
 import { log } from "../log.js";
 import {
-  DEFAULT_BOARD_HALF,
   DEFAULT_COIN_RADIUS,
-  PIECE_COUNT,
   openingPieces,
   type CoinColor,
 } from "../rules/board.js";
 import { applyLostTurn, applyShot, type MatchBoard, type ShotOutcome } from "../rules/match.js";
+import { checkShot, onBoard, strikeProblem, type Strike } from "../rules/shotCheck.js";
 import { DEFAULT_GEOMETRY, botValue, planStrike, type BotGeometry } from "../bot/planner.js";
 import { CarromState, PieceState, PlayerState } from "./schema.js";
 import { JoinRefused, guarded, num, rec, str, type MatchConfig, type RoomClass, type RoomHub, type SeatUser } from "./hub.js";
@@ -30,6 +29,12 @@ interface Seat {
 
 type ShotInFlight = "none" | "human" | "bot";
 
+/** The strike a report must follow: who struck, in which turn, and with what. */
+interface StruckShot extends Strike {
+  by: string;
+  turn: number;
+}
+
 /** Largest list accepted in a shot report. */
 const MAX_REPORT_ENTRIES = 64;
 /** Clock resolution of the turn timer. */
@@ -38,6 +43,12 @@ const TICK_MS = 100;
 const MAX_BOT_RETRIES = 2;
 /** Spread of the bot's aim, radians. */
 const BOT_AIM_SCATTER = 0.02;
+
+/** A reported board value within a tenth of the known board's, else undefined. */
+function near(v: unknown, known: number): number | undefined {
+  const n = num(v);
+  return n !== undefined && Math.abs(n - known) <= known * 0.1 ? n : undefined;
+}
 
 export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
   const settings = hub.settings;
@@ -52,7 +63,10 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
     /** Turns that ended (shots resolved and turns lost); a match left before the first one is voided. */
     private turnsPlayed = 0;
     private turnDeadline = 0;
+    /** Counts turns begun, so that a strike belongs to exactly one turn. */
+    private turnSeq = 0;
     private shot: ShotInFlight = "none";
+    private struck: StruckShot | null = null;
     private shotDeadline = 0;
     private botRetries = 0;
     private botTimer: Timer | null = null;
@@ -60,6 +74,8 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
     private pausedAt = 0;
     private geometry: BotGeometry = { ...DEFAULT_GEOMETRY, pockets: DEFAULT_GEOMETRY.pockets.map((p) => ({ ...p })) };
     private boardReported = false;
+    private geometryTaken = false;
+    private baselineTaken = false;
     private rematch: { from: string; timer: Timer } | null = null;
     /** The rematch room is being opened or was opened: answers that crossed the go are moot. */
     private rematchStarting = false;
@@ -229,6 +245,8 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
 
     private beginTurn(sid: string): void {
       this.state.currentTurn = sid;
+      this.turnSeq++;
+      this.struck = null;
       // A turn that begins during a pause starts its clock when play resumes (the resume adds the time away).
       this.turnDeadline = (this.state.paused ? this.pausedAt : Date.now()) + settings.turnSeconds * 1000;
       this.state.turnTimeRemaining = settings.turnSeconds;
@@ -328,13 +346,17 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
         this.sendToOthers(seat.sid, "opponent_striker_aim", { x, y, dx, dy, aiming: m.aiming === true });
       });
       on("init_positions", (seat, m) => this.onInitPositions(seat, m));
-      on("striker_baseline", (_seat, m) => {
-        const mag = num(m.magnitude);
-        const slider = num(m.sliderMax);
-        if (mag !== undefined && mag > 0.5 && mag < 50) this.geometry.baseline = mag;
-        if (slider !== undefined && slider > 0.5 && slider < 50) this.geometry.sliderMax = slider;
+      on("striker_baseline", (seat, m) => {
+        if (!this.isBoardSeat(seat, "striker_baseline") || this.baselineTaken) return;
+        this.baselineTaken = true;
+        this.geometry.baseline = near(m.magnitude, DEFAULT_GEOMETRY.baseline) ?? this.geometry.baseline;
+        this.geometry.sliderMax = near(m.sliderMax, DEFAULT_GEOMETRY.sliderMax) ?? this.geometry.sliderMax;
       });
-      on("board_geometry", (_seat, m) => this.onBoardGeometry(m));
+      on("board_geometry", (seat, m) => {
+        if (!this.isBoardSeat(seat, "board_geometry") || this.geometryTaken) return;
+        this.geometryTaken = true;
+        this.onBoardGeometry(m);
+      });
       on("chat_send", (seat, m) => {
         const id = str(m.id, 64);
         if (id) this.sendToAll("chat_message", { bySessionId: seat.sid, id });
@@ -361,6 +383,12 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
       const v = [num(m.forceX), num(m.forceY), num(m.posX), num(m.posY)];
       if (v.some((n) => n === undefined)) return refuse("bad_strike");
       const [forceX, forceY, posX, posY] = v as number[];
+      const problem = strikeProblem({ forceX, forceY, posX, posY });
+      if (problem) {
+        log("Match", `${this.roomId}: strike from ${seat.sid} refused: ${problem}`, "warn");
+        return refuse("bad_strike");
+      }
+      this.struck = { by: seat.sid, turn: this.turnSeq, forceX, forceY, posX, posY };
       this.shot = "human";
       this.shotDeadline = Date.now() + settings.shotTimeoutMs;
       this.state.striker.x = posX;
@@ -369,84 +397,74 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
       this.sendToOthers(seat.sid, "strike_visual", { forceX, forceY, posX, posY });
     }
 
-    /** A shot report: from the shooter, or in a bot match from the person who simulated the bot's strike. */
+    /**
+     * A shot report: from the shooter after its own strike in this turn, or in a bot match from the
+     * person whose board simulated the bot's strike. Coins follow it, so it must be something that
+     * strike could have done on the server's board; anything else is refused and pays nothing.
+     */
     private onSimDone(seat: Seat, m: Record<string, unknown>): void {
       // A shot struck before the opponent dropped still settles on the shooter's board: its report counts.
       if (!this.isPlaying()) return;
       const turn = this.state.currentTurn;
       const botTurn = this.seats.find((s) => s.sid === turn)?.isBot === true;
-      const allowed = botTurn ? this.shot === "bot" : turn === seat.sid;
-      if (!allowed) {
+      if (!botTurn && turn !== seat.sid) {
+        // Not this seat's shot (a late resend, or a forgery): nothing to hand back to it.
         log("Match", `${this.roomId}: sim_done from ${seat.sid} ignored (turn of ${turn})`, "warn");
         return;
       }
-      const report = this.checkReport(m);
-      if (typeof report === "string") {
-        log("Match", `${this.roomId}: inconsistent sim_done from ${seat.sid}: ${report}`, "warn");
+      const s = this.struck;
+      const expected = botTurn ? "bot" : "human";
+      if (this.shot !== expected || !s || s.turn !== this.turnSeq || s.by !== turn) {
+        this.refuseReport(seat, botTurn, "report_without_strike", "no strike of this turn to report");
         return;
       }
-      for (const pos of report.positions) {
+      const checked = checkShot(this.board.pieces, s, m, MAX_REPORT_ENTRIES);
+      if (typeof checked === "string") {
+        this.refuseReport(seat, botTurn, "implausible_report", checked);
+        return;
+      }
+      for (const pos of checked.positions) {
         const p = this.board.pieces.find((x) => x.id === pos.id)!;
         p.x = pos.x;
         p.y = pos.y;
       }
       if (botTurn) this.botRetries = 0;
-      this.applyOutcome(applyShot(this.board, { shooter: turn, pocketed: report.pocketed, strikerFoul: report.strikerFoul }), turn);
+      this.struck = null;
+      this.applyOutcome(applyShot(this.board, { shooter: turn, pocketed: checked.pocketed, strikerFoul: checked.strikerFoul }), turn);
     }
 
-    /** Checks a report against the board: every pocketed piece must be one still on it. */
-    private checkReport(m: Record<string, unknown>): { pocketed: string[]; strikerFoul: boolean; positions: { id: string; x: number; y: number }[] } | string {
-      const events = Array.isArray(m.pocketEvents) ? m.pocketEvents : [];
-      const listed = Array.isArray(m.piecePositions) ? m.piecePositions : [];
-      if (events.length > PIECE_COUNT || listed.length > MAX_REPORT_ENTRIES) return "too many entries";
-      const byId = new Map(this.board.pieces.map((p) => [p.id, p]));
-      const pocketed: string[] = [];
-      for (const e of events) {
-        const id = str(rec(e).id, 32);
-        const p = id ? byId.get(id) : undefined;
-        if (!id || !p) return `unknown piece ${String(id)}`;
-        if (p.pocketed) return `${id} is already off the board`;
-        if (pocketed.includes(id)) return `${id} pocketed twice`;
-        pocketed.push(id);
+    /**
+     * A refused report changes nothing on the server's board, which the clients resynchronise from. The
+     * shooter is told (it keeps its turn and its running clock and may strike again); a refused report of a
+     * bot strike counts as no report, so the bot strikes again.
+     */
+    private refuseReport(seat: Seat, botTurn: boolean, reason: string, detail: string): void {
+      log("Match", `${this.roomId}: sim_done from ${seat.sid} (user ${seat.userId}) refused: ${detail}`, "warn");
+      if (botTurn) {
+        if (this.shot === "bot") this.onShotTimeout();
+        return;
       }
-      const limit = this.boardHalf() * 1.15;
-      const positions: { id: string; x: number; y: number }[] = [];
-      for (const e of listed) {
-        const r = rec(e);
-        const id = str(r.id, 32);
-        const p = id ? byId.get(id) : undefined;
-        if (!id || !p) continue;
-        if (pocketed.includes(id)) {
-          if (r.pocketed === false) return `${id} is reported pocketed and on the board`;
-          continue;
-        }
-        const x = num(r.x);
-        const y = num(r.y);
-        // Pieces the server has off the board, or reported outside it, keep the server's record.
-        if (p.pocketed || r.pocketed === true || x === undefined || y === undefined) continue;
-        if (Math.abs(x) > limit || Math.abs(y) > limit) continue;
-        positions.push({ id, x, y });
+      if (this.shot === "human") {
+        this.shot = "none";
+        this.struck = null;
+        this.state.striker.inMotion = false;
       }
-      return { pocketed, strikerFoul: m.strikerFoul === true, positions };
+      this.sendTo(seat, "invalidStrike", reason);
     }
 
-    private boardHalf(): number {
-      return this.geometry.boardHalf > 0 ? this.geometry.boardHalf : DEFAULT_BOARD_HALF;
-    }
-
-    private onInitPositions(_seat: Seat, m: Record<string, unknown>): void {
+    private onInitPositions(seat: Seat, m: Record<string, unknown>): void {
+      if (!this.isBoardSeat(seat, "init_positions") || this.boardReported) return;
       const list = Array.isArray(m.positions) ? m.positions.slice(0, MAX_REPORT_ENTRIES) : [];
       this.boardReported = true;
       // The opening layout is the board's own; once play has moved a piece it is the server's record.
       if (this.turnsPlayed > 0 || this.shot !== "none" || this.finished) return;
-      const limit = this.boardHalf() * 1.15;
       let moved = 0;
       for (const e of list) {
         const r = rec(e);
         const p = this.board.pieces.find((x) => x.id === r.id);
         const x = num(r.x);
         const y = num(r.y);
-        if (!p || p.pocketed || x === undefined || y === undefined || Math.abs(x) > limit || Math.abs(y) > limit) continue;
+        if (!p || p.pocketed || x === undefined || y === undefined || !onBoard(x, y)) continue;
         p.x = x;
         p.y = y;
         const spot = this.board.rack.find((s) => s.id === p.id);
@@ -459,20 +477,33 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
       if (moved) this.syncBoard();
     }
 
+    /**
+     * The board reports ("init_positions", "board_geometry", "striker_baseline") come from one seat: the
+     * opener, or the person when the bot opens. The other seat's are logged and dropped.
+     */
+    private isBoardSeat(seat: Seat, what: string): boolean {
+      if (!this.isPlaying()) return false;
+      const opener = this.seats.find((s) => s.sid === this.state.openingPlayer);
+      const named = opener && !opener.isBot ? opener : this.humans()[0];
+      if (named === seat) return true;
+      log("Match", `${this.roomId}: ${what} from ${seat.sid} ignored (reported by ${named?.sid})`, "warn");
+      return false;
+    }
+
+    /** The reported geometry, each value kept only when it is close to the known board's. */
     private onBoardGeometry(m: Record<string, unknown>): void {
       const g = this.geometry;
-      const positive = (v: unknown, max: number) => {
-        const n = num(v);
-        return n !== undefined && n > 0 && n < max ? n : undefined;
-      };
-      g.coinRadius = positive(m.coinRadius, 5) ?? g.coinRadius;
-      g.strikerRadius = positive(m.strikerRadius, 5) ?? g.strikerRadius;
-      g.maxForce = positive(m.maxForce, 10000) ?? g.maxForce;
-      g.boardHalf = positive(m.boardHalf, 100) ?? g.boardHalf;
+      const d = DEFAULT_GEOMETRY;
+      g.coinRadius = near(m.coinRadius, d.coinRadius) ?? g.coinRadius;
+      g.strikerRadius = near(m.strikerRadius, d.strikerRadius) ?? g.strikerRadius;
+      const force = num(m.maxForce);
+      if (force !== undefined && force > 0 && force <= d.maxForce) g.maxForce = force;
+      g.boardHalf = near(m.boardHalf, d.boardHalf) ?? g.boardHalf;
       const pockets = (Array.isArray(m.pockets) ? m.pockets : [])
         .slice(0, 16)
         .map((p) => ({ x: num(rec(p).x), y: num(rec(p).y) }))
-        .filter((p): p is { x: number; y: number } => p.x !== undefined && p.y !== undefined);
+        .filter((p): p is { x: number; y: number } => p.x !== undefined && p.y !== undefined)
+        .filter((p) => d.pockets.some((k) => Math.hypot(k.x - p.x, k.y - p.y) <= 0.3));
       if (pockets.length >= 4) g.pockets = pockets;
       this.board.coinRadius = g.coinRadius;
     }
@@ -498,6 +529,7 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
       const queenFree = !this.board.queen.covered && !this.board.queen.pendingCover;
       const plan = planStrike(this.board.pieces, team, botValue(this.board.mode, seat.color, queenFree), this.geometry, (Math.random() - 0.5) * BOT_AIM_SCATTER);
       this.shot = "bot";
+      this.struck = { by: bot.sid, turn: this.turnSeq, forceX: plan.forceX, forceY: plan.forceY, posX: plan.posX, posY: plan.posY };
       this.shotDeadline = Date.now() + settings.shotTimeoutMs;
       this.state.striker.x = plan.posX;
       this.state.striker.y = plan.posY;
