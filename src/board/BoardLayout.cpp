@@ -10,6 +10,7 @@
 #include "board/AimLineDots.h"
 #include "board/BoardScript.h"
 #include "board/BoardSliderFit.h"
+#include "board/BoardTurnState.h"
 #include "board/BoardVocabulary.h"
 #include "board/CameraScript.h"
 #include "board/CollisionSoundManager.h"
@@ -147,7 +148,7 @@ void MakePockets(BoardParts& parts) {
         auto* trigger = p->AddComponent<CircleCollider2D>();
         trigger->SetRadius(PocketTriggerRadius);
         trigger->SetTrigger(true);
-        p->AddComponent<BoardScript>();
+        p->AddComponent<BoardScript>()->turn = parts.turn;
         parts.pockets[i] = p;
     }
 }
@@ -262,6 +263,7 @@ void MakeStriker(BoardParts& parts, PieceDecal* decals) {
     decals->Add(shadow, kShadowOffset * 1.3f, skin);
 
     auto* c = g->AddComponent<StrikerController>();
+    c->turn = parts.turn;
     c->slider = parts.slider;
     c->boardSprite = parts.boardSprite;
     c->positionHighlight = aim.ring;
@@ -390,6 +392,7 @@ void BoardLayout::ResetPieces(const BoardParts& parts) {
 BoardParts BoardLayout::Build() {
     BoardParts parts;
     parts.root = GameObject::Create("BoardRoot");
+    parts.turn = parts.root->AddComponent<BoardTurnState>();
     for (int layer = 0; layer < PhysicsWorld::kLayerCount; ++layer)
         PhysicsWorld::Get().IgnoreLayerCollision(PlayAreaLayer, layer, true);
 
@@ -406,6 +409,7 @@ BoardParts BoardLayout::Build() {
 
     parts.cameraScript = camera->AddComponent<CameraScript>();
     parts.cameraScript->boardSprite = parts.boardSprite;
+    parts.cameraScript->turn = parts.turn;
     GameObject* physics = GameObject::Create("PhysicsManager", parts.root);
     parts.physics = physics->AddComponent<PhysicsManager>();
     parts.friction = physics->AddComponent<BoardFriction>();

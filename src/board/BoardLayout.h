@@ -2,7 +2,8 @@
 // BoardLayout: builds the board content practice and online matches share: the camera, the
 // board art with its cushions and play area, the four pocket triggers, the 19 pieces in the
 // opening formation, the striker with its aim visuals, the opponent's ghost striker, the
-// striker slider under the board, the queen ring, the physics watch and the game audio.
+// striker slider under the board, the queen ring, the physics watch and the game audio, and
+// the screen's turn state that the striker, the pockets and the camera share.
 #include <array>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 namespace carrom {
 
 class BoardFriction;
+class BoardTurnState;
 class Camera;
 class CameraScript;
 class GameAudio;
@@ -51,6 +53,7 @@ inline constexpr int PlayAreaLayer = 31;        // the board's measuring collide
 
 struct BoardParts {
     GameObject* root = nullptr;
+    BoardTurnState* turn = nullptr;  // on the root: whose turn, the pocket order, the view's team
     Camera* camera = nullptr;
     CameraScript* cameraScript = nullptr;
     GameObject* board = nullptr;

@@ -1,8 +1,6 @@
 #include "board/BoardScript.h"
 
-#include <algorithm>
-
-#include "board/BoardVocabulary.h"
+#include "board/BoardTurnState.h"
 #include "board/GameAudio.h"
 #include "board/MatchLinks.h"
 #include "board/PocketAnimator.h"
@@ -14,21 +12,17 @@
 
 namespace carrom {
 
-Event<const std::string&>& BoardScript::OnColorPocketedLocal() {
-    static Event<const std::string&> e;
+Event<const PocketEvent&>& BoardScript::OnColorPocketedLocal() {
+    static Event<const PocketEvent&> e;
     return e;
 }
-Event<>& BoardScript::OnQueenPocketedLocal() {
-    static Event<> e;
+Event<const PocketEvent&>& BoardScript::OnQueenPocketedLocal() {
+    static Event<const PocketEvent&> e;
     return e;
 }
 Event<>& BoardScript::OnStrikerPocketedLocal() {
     static Event<> e;
     return e;
-}
-
-bool BoardScript::InPocketOrder(const std::string& id) {
-    return std::find(pocketOrder.begin(), pocketOrder.end(), id) != pocketOrder.end();
 }
 
 void BoardScript::Awake() {
@@ -47,29 +41,32 @@ void BoardScript::OnTriggerEnter2D(Collider2D* other) {
     const std::string tag = piece->tag;
     const Vector2 centre = transform().position().xy();
     BoardMatchController* match = BoardMatchController::Instance;
+    BoardTurnState* state = turn.get();
+    if (!state) return;
     std::string message;
 
     if (IsPieceTag(tag)) {
-        if (InPocketOrder(piece->name())) return;
+        if (state->InPocketOrder(piece->name())) return;
         GameAudio::Play(GameAudio::Sound::Pot);
-        pocketOrder.push_back(piece->name());
+        state->pocketOrder.push_back(piece->name());
         if (auto* anim = piece->GetComponent<PocketAnimator>())
             anim->Pocket(centre);
         else
             piece->SetActive(false);
+        const PocketEvent pocketed{piece->name(), std::string(ColorForTag(tag))};
         if (tag == Tags::Queen) {
             if (match) match->PreviewQueenPocketed();
-            OnQueenPocketedLocal().Raise();
+            OnQueenPocketedLocal().Raise(pocketed);
             message = "Queen pocketed!";
         } else {
             if (match) match->PreviewPocketByColor(tag);
-            OnColorPocketedLocal().Raise(tag);
+            OnColorPocketedLocal().Raise(pocketed);
             message = tag + " coin pocketed!";
         }
     } else if (tag == Tags::Striker) {
         // Sliding along the baseline over a pocket's edge is no foul.
-        if (StrikerController::isPositioning) return;
-        strikerPocketedThisTurn = true;
+        if (state->isPositioning) return;
+        state->strikerPocketedThisTurn = true;
         if (auto* striker = piece->GetComponentInParent<StrikerController>()) striker->HidePocketed(centre);
         if (match) match->PreviewStrikerFoul();
         OnStrikerPocketedLocal().Raise();

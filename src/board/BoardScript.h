@@ -1,31 +1,28 @@
 #pragma once
 // BoardScript: the pocket detector, one on each pocket trigger (its position is the pocket's
-// centre). It keeps the shot's pocket order and raises the pocket events for everyone.
+// centre). It records the shot's pocket order on the board's turn state and raises the pocket
+// events, each naming the piece and its colour.
 #include <string>
-#include <vector>
 
+#include "board/BoardVocabulary.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
 
 namespace carrom {
 
+class BoardTurnState;
 class Text;
 
 class BoardScript : public Component {
 public:
     static constexpr float MessageSeconds = 2;
 
-    // Process-wide state of the current shot.
-    static inline std::vector<std::string> pocketOrder;  // piece identifiers, each once
-    static inline bool strikerPocketedThisTurn = false;
+    Ref<BoardTurnState> turn;  // the screen's pocket order and striker flags
 
-    static Event<const std::string&>& OnColorPocketedLocal();  // the coin's tag
-    static Event<>& OnQueenPocketedLocal();
+    static Event<const PocketEvent&>& OnColorPocketedLocal();  // a white or black coin
+    static Event<const PocketEvent&>& OnQueenPocketedLocal();
     static Event<>& OnStrikerPocketedLocal();
-
-    static void ClearPocketOrder() { pocketOrder.clear(); }
-    static bool InPocketOrder(const std::string& id);
 
     void Awake() override;
     void OnTriggerEnter2D(Collider2D* other) override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "board/BoardTurnState.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
@@ -25,8 +26,18 @@ void CameraScript::Awake() {
     ClaimInstance(false);
 }
 
+bool CameraScript::IsFlipped() const {
+    BoardTurnState* state = turn.get();
+    return state && state->IsFlipped();
+}
+
+int CameraScript::Team() const {
+    BoardTurnState* state = turn.get();
+    return state ? state->CurrentTeam : -1;
+}
+
 void CameraScript::SetTeam(int team) {
-    CurrentTeam = team;
+    if (BoardTurnState* state = turn.get()) state->CurrentTeam = team;
     if (Camera* camera = Camera::main()) ApplyRotation(*camera, true);
     ApplyContentFlip(boardSprite.get(), IsFlipped());
     Fit();
@@ -56,7 +67,7 @@ void CameraScript::Fit() {
     _lastOffset1 = player1YOffset;
     _lastOffset2 = player2YOffset;
     _lastPadding = widthPadding;
-    _lastTeam = CurrentTeam;
+    _lastTeam = Team();
 
     Bounds b = board->bounds();
     float aspect = static_cast<float>(Screen::width) / std::max(1, Screen::height);
@@ -66,7 +77,7 @@ void CameraScript::Fit() {
 }
 
 void CameraScript::Update() {
-    if (Screen::width != _lastWidth || Screen::height != _lastHeight || CurrentTeam != _lastTeam ||
+    if (Screen::width != _lastWidth || Screen::height != _lastHeight || Team() != _lastTeam ||
         !Near(player1YOffset, _lastOffset1) || !Near(player2YOffset, _lastOffset2) ||
         !Near(widthPadding, _lastPadding))
         Fit();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "board/AimLineDots.h"
+#include "board/BoardTurnState.h"
 #include "board/BoardVocabulary.h"
 #include "board/CameraScript.h"
 #include "board/GameAudio.h"
@@ -129,7 +130,7 @@ void StrikerController::OnEnable() {
 void StrikerController::OnDisable() {
     _pocketAnim.active = false;
     _glide.active = false;
-    isPositioning = false;
+    SetPositioning(false);
     if (Rigidbody2D* rb = _body.get()) {
         rb->SetVelocity({});
         rb->SetAngularVelocity(0);
@@ -142,6 +143,29 @@ void StrikerController::OnDisable() {
 
 void StrikerController::OnDestroy() {
     _sliderMoved.Reset();
+}
+
+bool StrikerController::PlayerTurn() const {
+    BoardTurnState* state = turn.get();
+    return state && state->playerTurn;
+}
+
+bool StrikerController::Positioning() const {
+    BoardTurnState* state = turn.get();
+    return state && state->isPositioning;
+}
+
+bool StrikerController::Flipped() const {
+    BoardTurnState* state = turn.get();
+    return state && state->IsFlipped();
+}
+
+void StrikerController::SetPlayerTurn(bool on) {
+    if (BoardTurnState* state = turn.get()) state->playerTurn = on;
+}
+
+void StrikerController::SetPositioning(bool on) {
+    if (BoardTurnState* state = turn.get()) state->isPositioning = on;
 }
 
 float StrikerController::SliderMaxValue() const {
@@ -164,7 +188,7 @@ void StrikerController::SetSliderInteractable(bool on) {
 
 // On the turned view the knob must move the way the finger does.
 float StrikerController::SliderToWorldX(float value) const {
-    return CameraScript::IsFlipped() ? 2 * SliderCentre() - value : value;
+    return Flipped() ? 2 * SliderCentre() - value : value;
 }
 
 Camera* StrikerController::ViewCamera() const {
@@ -366,7 +390,7 @@ void StrikerController::ResetPocketVisual() {
 // Each frame
 
 bool StrikerController::PositioningHolds() const {
-    return playerTurn && !_aiming && !_isCharging && !_shooting && !_entering && !_hiddenAfterPocket &&
+    return PlayerTurn() && !_aiming && !_isCharging && !_shooting && !_entering && !_hiddenAfterPocket &&
            _body && BodySpeed() <= kRestSpeed;
 }
 
@@ -379,7 +403,7 @@ void StrikerController::Update() {
         UpdatePositioning(dt);
     } else {
         _wasPositioning = false;
-        isPositioning = false;
+        SetPositioning(false);
         _ring.SetVisible(false);
         SetSliderInteractable(false);
     }
@@ -387,7 +411,7 @@ void StrikerController::Update() {
 }
 
 void StrikerController::UpdatePositioning(float dt) {
-    isPositioning = true;
+    SetPositioning(true);
     if (!_wasPositioning) {
         Vector3 p = transform().position();
         transform().SetPosition({p.x, _baselineY, p.z});
@@ -422,7 +446,7 @@ void StrikerController::UpdateSounds() {
     Rigidbody2D* rb = _body.get();
     float speed = BodySpeed();
     bool moving = rb && rb->bodyType() == RigidbodyType2D::Dynamic && speed > kRestSpeed;
-    if (!playerTurn && !moving) return;
+    if (!PlayerTurn() && !moving) return;
     if (speed > kMovingSoundSpeed) {
         GameAudio::StartStrikerMoving();
         GameAudio::UpdateStrikerMovingSpeed(speed);
@@ -430,14 +454,14 @@ void StrikerController::UpdateSounds() {
         return;
     }
     GameAudio::StopStrikerMoving();
-    if (isPositioning && Time::time - _lastSliderMove < kDragSoundWindow)
+    if (Positioning() && Time::time - _lastSliderMove < kDragSoundWindow)
         GameAudio::PlayLoop(GameAudio::Loop::StrikerDrag);
     else
         GameAudio::StopLoop(GameAudio::Loop::StrikerDrag);
 }
 
 void StrikerController::SetSliderX() {
-    if (!playerTurn || _aiming || _isCharging || _shooting || _entering) return;
+    if (!PlayerTurn() || _aiming || _isCharging || _shooting || _entering) return;
     if (BodySpeed() > kRestSpeed) return;
     Slider* s = slider.get();
     if (!s) return;
@@ -525,7 +549,7 @@ Vector2 StrikerController::PullFrom(Vector2 pointerScreen) const {
 
 void StrikerController::OnPointerDown(const PointerEventData& e) {
     // A press while gliding in or while a release is being launched would fight that motion.
-    if (!playerTurn || !_body || BodySpeed() > kRestSpeed || _blocked || _entering || _shooting ||
+    if (!PlayerTurn() || !_body || BodySpeed() > kRestSpeed || _blocked || _entering || _shooting ||
         _isCharging)
         return;
     Vector3 p = transform().position();
@@ -540,7 +564,7 @@ void StrikerController::OnPointerDown(const PointerEventData& e) {
 }
 
 void StrikerController::OnDrag(const PointerEventData& e) {
-    if (!playerTurn || !_isCharging || !strikerForceField) return;
+    if (!PlayerTurn() || !_isCharging || !strikerForceField) return;
     Vector2 v = PullFrom(e.position);
     UpdateChargeVisuals(v);
     if (Time::time - _lastAimSend >= AimSendInterval) {
@@ -551,7 +575,7 @@ void StrikerController::OnDrag(const PointerEventData& e) {
 }
 
 void StrikerController::OnPointerUp(const PointerEventData& e) {
-    if (!playerTurn || !_isCharging) return;
+    if (!PlayerTurn() || !_isCharging) return;
     _isCharging = _aiming = false;
     ShowAimVisuals(false);
     if (AimLineDots* line = aimLine.get()) line->Hide();
@@ -578,13 +602,13 @@ Task<> StrikerController::Launch() {
     Vector2 dir = L > 0.00001f ? v / L : Vector2{};
     if (F < kMinImpulse) {
         _shooting = false;
-        playerTurn = true;
+        SetPlayerTurn(true);
         SetSliderInteractable(true);
         co_return;
     }
     Vector3 p = transform().position();
     if (BoardNetLink::Instance) BoardNetLink::Instance->SendStrike(F * dir.x, F * dir.y, p.x, p.y);
-    playerTurn = false;
+    SetPlayerTurn(false);
     if (Rigidbody2D* rb = _body.get()) {
         rb->SetVelocity({});
         rb->SetAngularVelocity(0);
@@ -674,7 +698,7 @@ void StrikerController::HideOpponentVisual() {
 
 void StrikerController::UpdateOpponentVisualPosition(float wx, float wy) {
     GameObject* g = opponentVisual.get();
-    if (playerTurn || !g) return;
+    if (PlayerTurn() || !g) return;
     g->SetActive(true);
     if (OpponentStrikerView* view = OpponentView())
         view->SetTargetPosition({wx, wy});
@@ -684,7 +708,7 @@ void StrikerController::UpdateOpponentVisualPosition(float wx, float wy) {
 
 void StrikerController::UpdateOpponentAim(float wx, float wy, float dx, float dy, bool aimingNow) {
     GameObject* g = opponentVisual.get();
-    if (playerTurn || !g) return;
+    if (PlayerTurn() || !g) return;
     g->SetActive(true);
     if (OpponentStrikerView* view = OpponentView()) view->SetAim({wx, wy}, {dx, dy}, aimingNow);
 }

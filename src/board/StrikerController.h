@@ -21,6 +21,7 @@
 namespace carrom {
 
 class AimLineDots;
+class BoardTurnState;
 class Camera;
 class Collider2D;
 class GameObject;
@@ -32,9 +33,7 @@ class SpriteRenderer;
 
 class StrikerController : public Component {
 public:
-    // Process-wide turn flags.
-    static inline bool playerTurn = false;     // the local player may place and shoot
-    static inline bool isPositioning = false;  // the striker is being placed this frame
+    Ref<BoardTurnState> turn;  // the screen's playerTurn and isPositioning
 
     // --- Placement settings --------------------------------------------------------------------
     Ref<Slider> slider;               // value = the striker's world x; its knob is where it parks
@@ -150,6 +149,11 @@ private:
         std::vector<float> startAlphas;
     };
 
+    bool PlayerTurn() const;
+    bool Positioning() const;
+    bool Flipped() const;
+    void SetPlayerTurn(bool on);
+    void SetPositioning(bool on);
     void CaptureBaseline();
     void MeasureBoard();
     void CacheParts();

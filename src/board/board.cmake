@@ -6,6 +6,7 @@ add_library(carrom_board STATIC
   ${CMAKE_CURRENT_LIST_DIR}/BoardLayout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BoardScript.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BoardSliderFit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BoardTurnState.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CameraScript.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CollisionSoundManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameAudio.cpp

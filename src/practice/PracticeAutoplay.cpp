@@ -64,7 +64,7 @@ std::string PracticeAutoplay::ResultLine(int number, const PracticeMatchManager&
 }
 
 bool PracticeAutoplay::MyTurn(const PracticeMatchManager& m) const {
-    if (!StrikerController::playerTurn || m.IsMatchOver() || m.BotTurnRunning()) return false;
+    if (!m.PlayerTurn() || m.IsMatchOver() || m.BotTurnRunning()) return false;
     return m.CurrentColor() == PieceColors::White || !m.VsBot();
 }
 
@@ -92,7 +92,7 @@ void PracticeAutoplay::Update() {
         StartCoroutine(NextMatch());
         return;
     }
-    if (MyTurn(*m) && StrikerController::isPositioning) {
+    if (MyTurn(*m) && m->StrikerPositioning()) {
         _busy = true;
         StartCoroutine(PlayShot());
     }
@@ -168,7 +168,7 @@ Task<> PracticeAutoplay::PlayShot() {
     PracticeMatchManager* m = _match.get();
     StrikerController* striker = m ? m->striker.get() : nullptr;
     Camera* camera = Camera::main();
-    if (!m || !striker || !camera || !MyTurn(*m) || !StrikerController::isPositioning) co_return;
+    if (!m || !striker || !camera || !MyTurn(*m) || !m->StrikerPositioning()) co_return;
     if (!_planner) ConfigurePlanner(*striker);
     bool white = m->CurrentColor() == PieceColors::White;
     PlannedShot shot = Plan(*m, white);
@@ -187,7 +187,7 @@ Task<> PracticeAutoplay::PlayShot() {
         co_await NextFrame();
         if (!striker->blocked()) break;
     }
-    if (!MyTurn(*m) || !StrikerController::isPositioning || striker->blocked()) co_return;
+    if (!MyTurn(*m) || !m->StrikerPositioning() || striker->blocked()) co_return;
 
     // Press, pull back against the shot and let go.
     Vector2 at = striker->transform().position().xy();

@@ -7,21 +7,19 @@
 #include <fmt/format.h>
 
 #include "board/BoardScript.h"
+#include "board/BoardTurnState.h"
 #include "board/GameAudio.h"
 #include "board/PhysicsManager.h"
-#include "board/PocketAnimator.h"
-#include "board/QueenHighlight.h"
 #include "board/SceneQuery.h"
 #include "board/StrikerController.h"
 #include "match/EventBannerUI.h"
-#include "match/TimerScript.h"
+#include "match/MatchDisplay.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
-#include "platform/ui/Text.h"
 #include "practice/PracticeBotSettings.h"
 #include "practice/PracticeGameOverUI.h"
 
@@ -34,6 +32,10 @@ constexpr std::string_view kRed = PieceColors::Red;
 
 void SetShown(const Ref<GameObject>& g, bool shown) {
     if (GameObject* o = g.get(); o && o->activeSelf() != shown) o->SetActive(shown);
+}
+
+MatchSide SideOf(std::string_view color) {
+    return color == kWhite ? MatchSide::Mine : MatchSide::Theirs;
 }
 
 std::string Joined(const std::vector<PocketEvent>& events) {
@@ -60,10 +62,10 @@ void PracticeMatchManager::Awake() {
     ClaimInstance(false);
     BuildPieceMap();
     _subscriptions.push_back(
-        BoardScript::OnColorPocketedLocal().Subscribe([this](const std::string& t) { OnColorPocketed(t); }));
-    _subscriptions.push_back(BoardScript::OnQueenPocketedLocal().Subscribe([this] { OnQueenPocketed(); }));
+        BoardScript::OnColorPocketedLocal().Subscribe([this](const PocketEvent& e) { OnColorPocketed(e); }));
     _subscriptions.push_back(
-        BoardScript::OnStrikerPocketedLocal().Subscribe([this] { OnStrikerPocketed(); }));
+        BoardScript::OnQueenPocketedLocal().Subscribe([this](const PocketEvent& e) { OnQueenPocketed(e); }));
+    _subscriptions.push_back(BoardScript::OnStrikerPocketedLocal().Subscribe([this] { OnStrikerPocketed(); }));
     _subscriptions.push_back(PhysicsManager::OnSimDoneLocal().Subscribe([this] { OnSimDone(); }));
 }
 
@@ -125,11 +127,11 @@ void PracticeMatchManager::Start() {
     _vsBot = choice.vsBot;
     _startTime = Time::time;
 
-    StrikerController::playerTurn = true;
+    SetPlayerTurn(true);
     StageStriker(true);
     UpdateTurnText();
     if (_vsBot) SetUpPlanner(choice.skill);
-    SetShown(sliderContainer, true);
+    if (MatchDisplay* d = display.get()) d->ShowSlider(true);
     FillPlayerDisplays();
 
     Banner("Match Started!");
@@ -189,27 +191,40 @@ void PracticeMatchManager::SetUpPlanner(float skill) {
 }
 
 void PracticeMatchManager::FillPlayerDisplays() {
-    whiteDisplay.Fill(PracticePlayers::Local());
-    blackDisplay.Fill(PracticePlayers::Opponent(_vsBot, botDisplayName, botAvatar));
+    MatchDisplay* d = display.get();
+    if (!d) return;
+    d->ShowPlayer(MatchSide::Mine, PracticePlayers::Local());
+    d->ShowPlayer(MatchSide::Theirs, PracticePlayers::Opponent(_vsBot, botDisplayName, botAvatar));
+}
+
+void PracticeMatchManager::SetPlayerTurn(bool on) {
+    if (BoardTurnState* t = turn.get()) t->playerTurn = on;
+}
+
+bool PracticeMatchManager::PlayerTurn() const {
+    BoardTurnState* t = turn.get();
+    return t && t->playerTurn;
+}
+
+bool PracticeMatchManager::StrikerPositioning() const {
+    BoardTurnState* t = turn.get();
+    return t && t->isPositioning;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Pockets during a shot
 
-void PracticeMatchManager::OnColorPocketed(const std::string& tag) {
-    std::string id = BoardScript::pocketOrder.empty() ? std::string() : BoardScript::pocketOrder.back();
-    std::string color(tag == Tags::White ? kWhite : kBlack);
-    _events.push_back({id, color});
-    (color == kWhite ? _pocketedWhite : _pocketedBlack)++;
+void PracticeMatchManager::OnColorPocketed(const PocketEvent& e) {
+    _events.push_back(e);
+    (e.color == kWhite ? _pocketedWhite : _pocketedBlack)++;
     UpdateCounts();
 }
 
-void PracticeMatchManager::OnQueenPocketed() {
-    std::string id = BoardScript::pocketOrder.empty() ? std::string() : BoardScript::pocketOrder.back();
-    Log::Info("[Practice] OnQueenPocketed name={}", id);
-    _events.push_back({id, std::string(kRed)});
-    SetShown(whiteQueenBadge, _currentColor == kWhite);
-    SetShown(blackQueenBadge, _currentColor == kBlack);
+// The shooter holds the queen until the shot is judged.
+void PracticeMatchManager::OnQueenPocketed(const PocketEvent& e) {
+    Log::Info("[Practice] OnQueenPocketed name={}", e.id);
+    _events.push_back(e);
+    if (MatchDisplay* d = display.get()) d->ShowQueen(QueenShown::Pending, SideOf(_currentColor));
 }
 
 void PracticeMatchManager::OnStrikerPocketed() {
@@ -245,7 +260,7 @@ void PracticeMatchManager::OnSimDone() {
     _prePocketedBlack = _pocketedBlack;
     _events.clear();
     _strikerFoul = false;
-    BoardScript::ClearPocketOrder();
+    if (BoardTurnState* t = turn.get()) t->ClearPocketOrder();
 }
 
 void PracticeMatchManager::ApplyDecision(const ShotDecision& d) {
@@ -284,7 +299,7 @@ void PracticeMatchManager::ApplyDecision(const ShotDecision& d) {
 
     const bool sameShooter = !d.turnEnds;
     if (!sameShooter) _currentColor = std::string(OpponentColor(_currentColor));
-    StrikerController::playerTurn = true;
+    SetPlayerTurn(true);
     UpdateTurnText();
     UpdateQueenHighlight();
     UpdateQueenBadges();
@@ -315,15 +330,11 @@ void PracticeMatchManager::AnnounceTurn(bool sameShooter) {
 // ---------------------------------------------------------------------------------------------
 // Board changes
 
+// Black shoots from the top of the unturned view.
 void PracticeMatchManager::StageStriker(bool fresh) {
-    StrikerController* s = striker.get();
-    if (!s) return;
-    s->ApplySkin(_currentColor == kWhite ? whiteStrikerSprite : blackStrikerSprite);
-    s->SetBaselineForSide(_currentColor == kWhite ? 0 : 1);
-    if (fresh)
-        s->EnterFromKnob();
-    else
-        s->ReturnToBaseline();
+    bool white = _currentColor == kWhite;
+    if (MatchDisplay* d = display.get())
+        d->StageStriker(white ? 0 : 1, white ? whiteStrikerSprite : blackStrikerSprite, fresh);
 }
 
 void PracticeMatchManager::ReturnCoin(std::string_view color) {
@@ -338,16 +349,7 @@ void PracticeMatchManager::ReturnCoin(std::string_view color) {
 
 void PracticeMatchManager::ReturnPiece(GameObject* piece) {
     if (!piece) return;
-    Vector2 at = FindFreeSpot(piece);
-    piece->transform().SetPosition({at.x, at.y, 0});
-    piece->SetActive(true);
-    if (auto* anim = piece->GetComponent<PocketAnimator>(); anim && anim->IsPocketing())
-        anim->CancelPocketing();
-    if (auto* rb = piece->GetComponent<Rigidbody2D>()) {
-        rb->SetBodyType(RigidbodyType2D::Dynamic);
-        rb->SetVelocity({});
-        rb->SetAngularVelocity(0);
-    }
+    if (MatchDisplay* d = display.get()) d->ReturnPiece(piece, FindFreeSpot(piece));
 }
 
 Vector2 PracticeMatchManager::FindFreeSpot(const GameObject* piece) {
@@ -385,17 +387,17 @@ Vector2 PracticeMatchManager::FindFreeSpot(const GameObject* piece) {
 void PracticeMatchManager::StartTurnTimer() {
     StopTurnTimer();
     _timedOut = false;
-    TimerScript* display = timerScript.get();
-    if (!display) {
+    MatchDisplay* d = display.get();
+    if (!d || !d->clock) {
         Log::Info("[Practice] StartTurnTimer: timerScript is not assigned — nothing to drive.");
         return;
     }
     if (!timerEnabled) {
-        display->isTimerRunning = false;
+        d->StopClock();
         return;
     }
     Log::Info("[Practice] StartTurnTimer: color={} duration={}", _currentColor, turnTimeSeconds);
-    display->SyncFromServer(turnTimeSeconds, true, turnTimeSeconds, _currentColor == kWhite);
+    d->ShowClock(turnTimeSeconds, true, turnTimeSeconds, SideOf(_currentColor));
     _timerWatch = StartCoroutine(WatchTimer());
     _timerRunning = true;
 }
@@ -403,7 +405,7 @@ void PracticeMatchManager::StartTurnTimer() {
 void PracticeMatchManager::StopTurnTimer() {
     if (_timerRunning) StopCoroutine(_timerWatch);
     _timerRunning = false;
-    if (TimerScript* display = timerScript.get()) display->isTimerRunning = false;
+    if (MatchDisplay* d = display.get()) d->StopClock();
 }
 
 Task<> PracticeMatchManager::WatchTimer() {
@@ -418,8 +420,8 @@ Task<> PracticeMatchManager::WatchTimer() {
             co_return;
         }
         if (!_matchOver) {
-            if (!StrikerController::playerTurn) {
-                if (TimerScript* display = timerScript.get()) display->isTimerRunning = false;
+            if (!PlayerTurn()) {
+                if (MatchDisplay* d = display.get()) d->StopClock();
                 _timerRunning = false;
                 co_return;
             }
@@ -427,8 +429,8 @@ Task<> PracticeMatchManager::WatchTimer() {
             bool paused =
                 (exitConfirmPanel && exitConfirmPanel->activeSelf()) || (striker && striker->shooting());
             if (!paused) remaining = std::max(0.0f, remaining - static_cast<float>(Time::deltaTime));
-            if (TimerScript* display = timerScript.get())
-                display->SyncFromServer(remaining, !paused, turnTimeSeconds, _currentColor == kWhite);
+            if (MatchDisplay* d = display.get())
+                d->ShowClock(remaining, !paused, turnTimeSeconds, SideOf(_currentColor));
             int whole = static_cast<int>(remaining);
             if (whole != lastLogged) {
                 lastLogged = whole;
@@ -442,7 +444,7 @@ Task<> PracticeMatchManager::WatchTimer() {
 void PracticeMatchManager::TimeOut() {
     if (_matchOver) return;
     _currentColor = std::string(OpponentColor(_currentColor));
-    StrikerController::playerTurn = true;
+    SetPlayerTurn(true);
     StageStriker(true);
     UpdateTurnText();
     UpdateQueenHighlight();
@@ -459,7 +461,7 @@ void PracticeMatchManager::TimeOut() {
 void PracticeMatchManager::StartBotTurnIfNeeded() {
     if (!_vsBot || _currentColor != kBlack || _matchOver || !_planner) return;
     int token = ++_botToken;
-    StrikerController::playerTurn = false;
+    SetPlayerTurn(false);
     StartCoroutine(BotTurn(token));
 }
 
@@ -518,8 +520,8 @@ void PracticeMatchManager::EndMatch(const std::string& winnerColor) {
     _endTime = Time::time;
     ++_botToken;
     StopTurnTimer();
-    StrikerController::playerTurn = false;
-    if (QueenHighlight* ring = queenRing.get()) ring->gameObject()->SetActive(false);
+    SetPlayerTurn(false);
+    if (MatchDisplay* d = display.get()) d->EndMatch();
     if (PracticeGameOverUI* ui = gameOverPanel.get())
         ui->Show(winnerColor, _vsBot, botDisplayName, botAvatar);
     Log::Info("[Practice] Match over: winner={} shots={}", winnerColor, _shots);
@@ -540,8 +542,8 @@ void PracticeMatchManager::OnExitConfirmed() {
     _endTime = Time::time;
     ++_botToken;
     StopTurnTimer();
-    StrikerController::playerTurn = false;
-    if (QueenHighlight* ring = queenRing.get()) ring->gameObject()->SetActive(false);
+    SetPlayerTurn(false);
+    if (MatchDisplay* d = display.get()) d->EndMatch();
     if (PracticeGameOverUI* ui = gameOverPanel.get()) ui->ShowExited(_vsBot, botDisplayName, botAvatar);
 }
 
@@ -549,12 +551,12 @@ void PracticeMatchManager::OnExitConfirmed() {
 // Displays
 
 void PracticeMatchManager::UpdateTurnText() {
-    Text* t = turnText.get();
-    if (!t) return;
-    if (_currentColor == kWhite)
-        t->text = "White's Turn";
-    else
-        t->text = _vsBot ? botDisplayName + "'s Turn" : "Black's Turn";
+    MatchDisplay* d = display.get();
+    if (!d) return;
+    std::string text = _currentColor == kWhite ? "White's Turn"
+                       : _vsBot                ? botDisplayName + "'s Turn"
+                                               : "Black's Turn";
+    d->ShowTurn(SideOf(_currentColor), text);
 }
 
 std::string PracticeMatchManager::TurnBanner() const {
@@ -564,7 +566,7 @@ std::string PracticeMatchManager::TurnBanner() const {
 
 void PracticeMatchManager::Banner(const std::string& message) {
     Log::Info("[Practice] Banner: {}", message);
-    if (EventBannerUI* b = EventBannerUI::Instance) b->Show(message);
+    if (MatchDisplay* d = display.get()) d->Announce(message);
 }
 
 void PracticeMatchManager::UpdateQueenHighlight() {
@@ -576,25 +578,28 @@ void PracticeMatchManager::UpdateQueenHighlight() {
         "[Practice] UpdateQueenHighlight: queenOnBoard={} pendingCover={} alreadyCovered={} currentColor={} "
         "remaining={} queenObjectActive={}",
         onBoard, _queenPendingCover, _queenAlreadyCovered, _currentColor, remaining, active);
-    QueenHighlight* ring = queenRing.get();
-    if (!ring) {
+    MatchDisplay* d = display.get();
+    if (!d || !d->queenRing) {
         Log::Warning("[Practice] UpdateQueenHighlight: no queen ring assigned.");
         return;
     }
-    bool show = onBoard && active && remaining == 1;
-    if (show) ring->SetFollowTarget(q);
-    if (ring->gameObject()->activeSelf() != show) ring->gameObject()->SetActive(show);
+    d->ShowQueenRing(onBoard && active && remaining == 1);
 }
 
 void PracticeMatchManager::UpdateQueenBadges() {
+    MatchDisplay* d = display.get();
+    if (!d) return;
     bool held = _queenPendingCover || _queenAlreadyCovered;
-    SetShown(whiteQueenBadge, held && _queenPocketedBy == kWhite);
-    SetShown(blackQueenBadge, held && _queenPocketedBy == kBlack);
+    std::optional<MatchSide> holder;
+    if (held && (_queenPocketedBy == kWhite || _queenPocketedBy == kBlack)) holder = SideOf(_queenPocketedBy);
+    d->ShowQueen(_queenAlreadyCovered ? QueenShown::Covered : QueenShown::Pending, holder);
 }
 
 void PracticeMatchManager::UpdateCounts() {
-    if (Text* t = whitePocketedText.get()) t->text = std::to_string(_pocketedWhite);
-    if (Text* t = blackPocketedText.get()) t->text = std::to_string(_pocketedBlack);
+    MatchDisplay* d = display.get();
+    if (!d) return;
+    d->ShowCount(MatchSide::Mine, _pocketedWhite);
+    d->ShowCount(MatchSide::Theirs, _pocketedBlack);
 }
 
 }  // namespace carrom

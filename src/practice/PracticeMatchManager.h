@@ -1,7 +1,8 @@
 #pragma once
 // PracticeMatchManager: runs an offline match on the shared board: it listens to the pockets
 // and the physics watch, judges each settled shot with the practice rules, returns coins and
-// the queen, passes the turn, runs the turn clock and the bot's turns, and ends the match.
+// the queen, passes the turn, counts the turn clock down, plays the bot's turns and ends the
+// match. What it decides is shown through the match display (White is its first side).
 // White always starts; against the bot, Black is the bot.
 #include <map>
 #include <memory>
@@ -21,38 +22,32 @@
 
 namespace carrom {
 
+class BoardTurnState;
 class GameObject;
+class MatchDisplay;
 class PracticeGameOverUI;
-class QueenHighlight;
 class Sprite;
 class StrikerController;
-class Text;
-class TimerScript;
 
 class PracticeMatchManager : public SingleInstance<PracticeMatchManager> {
 public:
     static constexpr float COIN_MIN_SEP = 0.7f;  // a returned piece keeps this far from every other
 
     Ref<StrikerController> striker;
+    Ref<BoardTurnState> turn;   // the board screen's playerTurn and pocket order
+    Ref<MatchDisplay> display;  // cards, turn line, banners, clock, striker staging
     std::shared_ptr<Sprite> whiteStrikerSprite, blackStrikerSprite;
     std::string botDisplayName = "Bot";
     std::shared_ptr<Sprite> botAvatar;
     float botThinkSeconds = 1.1f;   // real time before each bot shot, after the striker's entrance
     float botSlideSeconds = 0.45f;  // sliding the striker to the bot's launch point
     float botWindupSeconds = 0.6f;  // the visible pull-back
-    Ref<GameObject> sliderContainer;
-    PlayerDisplay whiteDisplay, blackDisplay;
     Ref<GameObject> queen;
-    Ref<QueenHighlight> queenRing;
-    Ref<GameObject> whiteQueenBadge, blackQueenBadge;
-    Ref<Text> turnText;
     Ref<PracticeGameOverUI> gameOverPanel;
     Ref<GameObject> exitConfirmPanel;
-    Ref<Text> whitePocketedText, blackPocketedText;
     float boardWorldSize = 9.14f;
     bool timerEnabled = true;
     float turnTimeSeconds = 30;
-    Ref<TimerScript> timerScript;
 
     // --- Buttons ---------------------------------------------------------------------------------
     void OnExitClicked();
@@ -77,6 +72,9 @@ public:
     float TurnRemaining() const { return _turnRemaining; }
     double MatchSeconds() const;  // game clock, from the start to the end (or now)
     bool BotTurnRunning() const { return _botTurnRunning; }
+    // The board's turn flags: the local player may shoot; the striker is being placed.
+    bool PlayerTurn() const;
+    bool StrikerPositioning() const;
     PracticeBotPlanner* planner() const { return _planner.get(); }
     const std::vector<std::string>& PieceOrder() const { return _order; }
     GameObject* PieceByName(const std::string& id) const;
@@ -97,8 +95,8 @@ private:
     void SetUpPlanner(float skill);
     void FillPlayerDisplays();
 
-    void OnColorPocketed(const std::string& tag);
-    void OnQueenPocketed();
+    void OnColorPocketed(const PocketEvent& e);
+    void OnQueenPocketed(const PocketEvent& e);
     void OnStrikerPocketed();
     void OnSimDone();
     ShotContext BuildContext() const;
@@ -120,6 +118,7 @@ private:
     std::vector<PieceSnapshot> Snapshot() const;
 
     void EndMatch(const std::string& winnerColor);
+    void SetPlayerTurn(bool on);
     void UpdateTurnText();
     void UpdateQueenHighlight();
     void UpdateQueenBadges();

@@ -1,16 +1,6 @@
 #include "practice/PracticePlayers.h"
 
-#include "platform/core/GameObject.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Text.h"
-
 namespace carrom {
-
-void PlayerDisplay::Fill(const PracticePlayerInfo& info) const {
-    if (Text* t = name.get()) t->text = info.name;
-    if (Text* t = level.get()) t->text = info.level.empty() ? std::string() : "Lv " + info.level;
-    if (Image* i = avatar.get(); i && info.avatar) i->sprite = info.avatar;
-}
 
 PracticePlayerInfo PracticePlayers::Local() {
     PracticePlayerInfo info{"Player", "1", nullptr};

@@ -7,28 +7,13 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/Object.h"
+#include "match/MatchDisplay.h"
 
 namespace carrom {
 
-class Image;
 class Sprite;
-class Text;
 
-struct PracticePlayerInfo {
-    std::string name;
-    std::string level;
-    std::shared_ptr<Sprite> avatar;
-};
-
-// One side's name, level and avatar on screen.
-struct PlayerDisplay {
-    Ref<Text> name;
-    Ref<Text> level;
-    Ref<Image> avatar;
-
-    void Fill(const PracticePlayerInfo& info) const;
-};
+using PracticePlayerInfo = MatchPlayerInfo;
 
 class PracticePlayers {
 public:

@@ -3,14 +3,15 @@
 #include <string>
 
 #include "art/ArtNames.h"
-#include "art/SoundLibrary.h"
 #include "board/BoardLayout.h"
+#include "board/BoardTurnState.h"
 #include "board/QueenHighlight.h"
 #include "board/SoundSettingsToggles.h"
 #include "board/StrikerController.h"
 #include "match/EventBannerUI.h"
+#include "match/HudBuilder.h"
+#include "match/MatchDisplay.h"
 #include "match/TimerScript.h"
-#include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
 #include "platform/render/Camera.h"
@@ -42,9 +43,9 @@ constexpr Color kDim{0.02f, 0.03f, 0.08f, 0.72f};
 struct Hud {
     Canvas* canvas = nullptr;
     PracticeMatchManager* match = nullptr;
-    Text* timerText = nullptr;
-    Image* whiteRing = nullptr;
-    Image* blackRing = nullptr;
+    MatchDisplay* display = nullptr;
+    Image* whiteAvatar = nullptr;
+    Image* blackAvatar = nullptr;
 };
 
 RectTransform* Rect(Component* c) {
@@ -72,31 +73,28 @@ Image* Picture(GameObject* parent, const std::string& name, const char* art, Vec
     return i;
 }
 
-// One player's card: avatar in its clock ring, name, level, pocketed count, queen badge.
-Image* PlayerCard(GameObject* parent, const std::string& name, float x, bool white, PlayerDisplay& display,
-                  Ref<Text>& count, Ref<GameObject>& queenBadge, Image*& ring) {
+// One player's card: avatar (the clock's ring goes round it), name, level, pocketed count,
+// queen badge.
+Image* PlayerCard(GameObject* parent, const std::string& name, float x, bool white, MatchSideWidgets& side) {
     Image* card = UIFactory::CreatePanel(parent, name, kCardColor, 40);
     Rect(card)->Place({0.5f, 1}, {x, -175}, {kCardWidth, kCardHeight});
     card->shadowColor = UIStyle::Shadow;
     card->outlineWidth = 2;
     card->outlineColor = {1, 1, 1, 0.08f};
+    side.card = card;
     GameObject* g = card->gameObject();
 
-    ring = Picture(g, "ClockRing", art::UiTimerRing, {-140, 18}, {206, 206});
-    ring->type = ImageType::Filled;
-    ring->fillMethod = FillMethod::Radial360;
-    ring->fillOrigin = 2;
-    ring->color = white ? Color::Hex(0xffe6a8) : Color::Hex(0x8fd0ff);
     Image* avatar = Picture(g, "Avatar", art::AvatarSprite(white ? 0 : 5).c_str(), {-140, 18}, {166, 166});
-    display.avatar = avatar;
-    display.name = Label(g, "Name", white ? "Player" : "Bot", 44, {105, 80}, {250, 60},
-                         TextAnchor::MiddleLeft, UIStyle::TextPrimary, true);
-    display.level =
+    side.player.avatar = avatar;
+    side.player.name = Label(g, "Name", white ? "Player" : "Bot", 44, {105, 80}, {250, 60},
+                             TextAnchor::MiddleLeft, UIStyle::TextPrimary, true);
+    side.player.level =
         Label(g, "Level", "Lv 1", 32, {105, 32}, {250, 44}, TextAnchor::MiddleLeft, UIStyle::TextSecondary);
     Picture(g, "CoinIcon", white ? art::CoinWhite : art::CoinBlack, {-10, -70}, {70, 70});
-    count = Label(g, "Pocketed", "0", 50, {75, -70}, {90, 64}, TextAnchor::MiddleLeft, UIStyle::Accent, true);
+    side.count =
+        Label(g, "Pocketed", "0", 50, {75, -70}, {90, 64}, TextAnchor::MiddleLeft, UIStyle::Accent, true);
     Image* badge = Picture(g, "QueenBadge", art::Queen, {170, -70}, {70, 70});
-    queenBadge = badge->gameObject();
+    side.queenBadge = badge->gameObject();
     badge->gameObject()->SetActive(false);
     Label(g, "Side", white ? "WHITE" : "BLACK", 26, {-140, -118}, {200, 36}, TextAnchor::MiddleCenter,
           UIStyle::TextMuted, true);
@@ -135,26 +133,20 @@ void TopBar(Hud& hud, GameObject* root) {
     Text* turn = UIFactory::CreateText(root, "TurnText", "White's Turn", 54, TextAnchor::MiddleCenter);
     Rect(turn)->Place({0.5f, 1}, {0, -52}, {620, 90});
     turn->fontStyle = FontStyle::Bold;
+    turn->wrap = false;
+    turn->bestFit = true;  // the cover reminder makes it longer
+    turn->minFontSize = 30;
     turn->shadowColor = {0, 0, 0, 0.45f};
-    match->turnText = turn;
-
-    Image* clock = UIFactory::CreatePanel(root, "Clock", kCardColor, 50);
-    Rect(clock)->Place({1, 1}, {-40, -46}, {170, 100});
-    clock->outlineWidth = 2;
-    clock->outlineColor = {1, 1, 1, 0.1f};
-    hud.timerText = Label(clock->gameObject(), "Seconds", "30", 56, {0, 0}, {150, 80},
-                          TextAnchor::MiddleCenter, UIStyle::TextPrimary, true);
+    hud.display->turnText = turn;
 }
 
 void PlayerCards(Hud& hud, GameObject* root) {
-    PracticeMatchManager* m = hud.match;
-    Image* whiteCard = PlayerCard(root, "WhiteCard", -kCardWidth / 2 - 12, true, m->whiteDisplay,
-                                  m->whitePocketedText, m->whiteQueenBadge, hud.whiteRing);
-    Image* blackCard = PlayerCard(root, "BlackCard", kCardWidth / 2 + 12, false, m->blackDisplay,
-                                  m->blackPocketedText, m->blackQueenBadge, hud.blackRing);
-    auto* marker = root->AddComponent<PracticeHud>();
-    marker->whiteCard = whiteCard;
-    marker->blackCard = blackCard;
+    MatchDisplay* d = hud.display;
+    PlayerCard(root, "WhiteCard", -kCardWidth / 2 - 12, true, d->mine);
+    PlayerCard(root, "BlackCard", kCardWidth / 2 + 12, false, d->theirs);
+    hud.whiteAvatar = d->mine.player.avatar.get();
+    hud.blackAvatar = d->theirs.player.avatar.get();
+    root->AddComponent<PracticeHud>();
 
     Text* updates =
         UIFactory::CreateText(root, "UpdatesText", "", 36, TextAnchor::MiddleCenter, UIStyle::Accent);
@@ -163,24 +155,16 @@ void PlayerCards(Hud& hud, GameObject* root) {
     updates->gameObject()->SetActive(false);
 }
 
-void Banner(GameObject* root) {
-    GameObject* host = UIFactory::CreateRect(root, "EventBanner", {1080, 1920})->gameObject();
-    Rect(host->GetComponent<RectTransform>())->Stretch();
-    Image* panel = UIFactory::CreatePanel(host, "Panel", Color{0.06f, 0.08f, 0.18f, 0.92f}, 70);
-    // Over the player cards: the board stays clear for the shot being lined up.
-    Rect(panel)->Place({0.5f, 1}, {0, -255}, {900, 140});
-    panel->outlineWidth = 4;
-    panel->outlineColor = UIStyle::Accent;
-    panel->shadowColor = UIStyle::Shadow;
-    panel->raycastTarget = false;
-    panel->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false;
-    auto* animator = panel->gameObject()->AddComponent<BannerAnimator>();
-    Text* text = Label(panel->gameObject(), "Message", "", 58, {0, 0}, {800, 110}, TextAnchor::MiddleCenter,
-                       UIStyle::TextPrimary, true);
-    auto* banner = host->AddComponent<EventBannerUI>();
-    banner->root = panel->gameObject();
-    banner->messageText = text;
-    banner->animator = animator;
+// The clock in the top bar, its rings round the avatars; the banner over the player cards, so
+// the board stays clear for the shot being lined up.
+void ClockAndBanner(Hud& hud, GameObject* root) {
+    TimerScript* clock =
+        HudBuilder::CreateTurnClock(root, hud.whiteAvatar->gameObject(), hud.blackAvatar->gameObject());
+    Rect(clock)->Place({1, 1}, {-40, -36}, {120, 120});
+    hud.display->clock = clock;
+    EventBannerUI* banner = HudBuilder::CreateEventBanner(root);
+    Rect(banner)->Place({0.5f, 1}, {0, -255}, {900, 140});
+    hud.display->banner = banner;
 }
 
 void ExitPanel(PracticeMatchManager* match, GameObject* root) {
@@ -287,30 +271,26 @@ void Build() {
     matchObject->SetActive(false);
     auto* match = matchObject->AddComponent<PracticeMatchManager>();
     match->striker = board.striker;
+    match->turn = board.turn;
     match->whiteStrikerSprite = ArtSprites::Get(art::StrikerSprite("classic"));
     match->blackStrikerSprite = ArtSprites::Get(art::StrikerSprite("phantom"));
     match->botAvatar = ArtSprites::Get(art::AvatarSprite(5));
-    match->sliderContainer = board.sliderContainer;
     match->queen = board.queen;
-    match->queenRing = board.queenRing;
     match->boardWorldSize = BoardValues::BoardSize;
 
     Hud hud;
     hud.match = match;
     hud.canvas = UIFactory::CreateCanvas("HUD", 10);
     GameObject* root = hud.canvas->gameObject();
+    hud.display = root->AddComponent<MatchDisplay>();
+    hud.display->striker = board.striker;
+    hud.display->sliderContainer = board.sliderContainer;
+    hud.display->queen = board.queen;
+    hud.display->queenRing = board.queenRing;
+    match->display = hud.display;
     TopBar(hud, root);
     PlayerCards(hud, root);
-    Banner(root);
-
-    GameObject* timerObject = GameObject::Create("TurnClock", root);
-    auto* warning = timerObject->AddComponent<AudioSource>();
-    warning->clip = SoundLibrary::Get().Find(sound::TimerWarning);
-    auto* timer = timerObject->AddComponent<TimerScript>();
-    timer->timerText = hud.timerText;
-    timer->myAvatarFill = hud.whiteRing;
-    timer->oppAvatarFill = hud.blackRing;
-    match->timerScript = timer;
+    ClockAndBanner(hud, root);
 
     ExitPanel(match, root);
     ResultPanel(match, root);

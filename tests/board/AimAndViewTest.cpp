@@ -52,7 +52,6 @@ TEST(AimLine, DotCountsFollowThePullAndTheCap) {
 
 TEST(Camera, FitsTheBoardWidthAndTurnsForTeamOne) {
     Engine::Get().Reset();
-    CameraScript::CurrentTeam = -1;
     GameObject* cam = GameObject::Create("Main Camera");
     cam->tag = "MainCamera";
     auto* camera = cam->AddComponent<Camera>();
@@ -61,9 +60,10 @@ TEST(Camera, FitsTheBoardWidthAndTurnsForTeamOne) {
     sprite->sprite = ArtSprites::Get("board");
     auto* script = cam->AddComponent<CameraScript>();
     script->boardSprite = sprite;
+    script->turn = GameObject::Create("Turn")->AddComponent<BoardTurnState>();
     Screen::Set(1080, 2400);
     Engine::Get().Frame(1.0 / 60);
-    EXPECT_FALSE(CameraScript::IsFlipped());
+    EXPECT_FALSE(script->IsFlipped());
     EXPECT_NEAR(camera->orthographicSize, 9.14f / (2 * 0.45f), 0.01f);
     EXPECT_NEAR(cam->transform().position().y, 1.22f, 1e-5f);
 
@@ -84,7 +84,6 @@ TEST(Camera, FitsTheBoardWidthAndTurnsForTeamOne) {
         script->SetTeam(0);
     }
     Screen::Set(540, 960);
-    CameraScript::CurrentTeam = -1;
     Engine::Get().Reset();
 }
 

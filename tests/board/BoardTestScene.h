@@ -12,6 +12,7 @@
 #include "board/AudioSettings.h"
 #include "board/BoardLayout.h"
 #include "board/BoardScript.h"
+#include "board/BoardTurnState.h"
 #include "board/CameraScript.h"
 #include "board/MatchLinks.h"
 #include "board/StrikerController.h"
@@ -79,13 +80,8 @@ private:
     std::filesystem::path _dir;
 };
 
-// Resets the board's process-wide state, so cases do not leak into each other.
-inline void ResetBoardStatics() {
-    StrikerController::playerTurn = false;
-    StrikerController::isPositioning = false;
-    CameraScript::CurrentTeam = -1;
-    BoardScript::pocketOrder.clear();
-    BoardScript::strikerPocketedThisTurn = false;
+// Forgets the recorders a case put in for the match and the net.
+inline void ResetMatchLinks() {
     BoardNetLink::Instance = nullptr;
     BoardMatchController::Instance = nullptr;
 }
@@ -94,7 +90,7 @@ class BoardScene : public ::testing::Test {
 protected:
     // `withBoard` false gives an empty screen for tests that build their own objects.
     void Open(bool withBoard = true) {
-        ResetBoardStatics();
+        ResetMatchLinks();
         AudioBackend::SetCurrent(&audio);
         app = std::make_unique<HeadlessApp>(
             [](Application& a) { InstallPresentation(a, PresentationOptions{true}); });
@@ -107,7 +103,7 @@ protected:
     void SetUp() override { Open(); }
     void TearDown() override {
         app.reset();
-        ResetBoardStatics();
+        ResetMatchLinks();
         AudioBackend::SetCurrent(nullptr);
     }
 

@@ -17,12 +17,10 @@ class Pockets : public BoardScene {
 protected:
     void SetUp() override {
         BoardScene::SetUp();
-        tokens[0] = BoardScript::OnColorPocketedLocal().Subscribe([this](const std::string& tag) {
-            events.push_back(tag + ":" +
-                             (BoardScript::pocketOrder.empty() ? "" : BoardScript::pocketOrder.back()));
-        });
+        tokens[0] = BoardScript::OnColorPocketedLocal().Subscribe(
+            [this](const PocketEvent& e) { events.push_back(e.color + ":" + e.id); });
         tokens[1] = BoardScript::OnQueenPocketedLocal().Subscribe(
-            [this] { events.push_back("Queen:" + BoardScript::pocketOrder.back()); });
+            [this](const PocketEvent& e) { events.push_back(e.color + ":" + e.id); });
         tokens[2] = BoardScript::OnStrikerPocketedLocal().Subscribe([this] { events.push_back("Striker"); });
     }
     void TearDown() override {
@@ -56,18 +54,18 @@ TEST_F(Pockets, APieceIsCountedOncePerShot) {
     struct Case {
         int piece;
         std::string event;
-    } cases[] = {{7, "White:piece_7"}, {8, "Black:piece_8"}, {0, "Queen:piece_0"}};
+    } cases[] = {{7, "white:piece_7"}, {8, "black:piece_8"}, {0, "red:piece_0"}};
     auto pockets = BoardLayout::PocketCentres();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.event);
         events.clear();
-        BoardScript::ClearPocketOrder();
+        parts.turn->ClearPocketOrder();
         audio.ClearPlays();
         GameObject* g = Piece(c.piece);
         Send(g, pockets[3] - Vector2{0.9f, 0.9f}, pockets[3], 4);
         ASSERT_TRUE(app->StepUntil([&] { return !g->activeSelf(); }, 2));
         EXPECT_EQ(events, (std::vector<std::string>{c.event}));
-        EXPECT_EQ(BoardScript::pocketOrder, (std::vector<std::string>{g->name()}));
+        EXPECT_EQ(parts.turn->pocketOrder, (std::vector<std::string>{g->name()}));
         EXPECT_EQ(audio.CountPlays(sound::Pot), 1u);
         EXPECT_EQ(HitSounds(), 0u) << "a pocket's trigger makes no impact sound";
 
@@ -76,7 +74,7 @@ TEST_F(Pockets, APieceIsCountedOncePerShot) {
         Send(g, pockets[0] + Vector2{0.9f, 0.9f}, pockets[0], 4);
         app->StepSeconds(1);
         EXPECT_EQ(events.size(), 1u);
-        EXPECT_EQ(BoardScript::pocketOrder.size(), 1u);
+        EXPECT_EQ(parts.turn->pocketOrder.size(), 1u);
         Return(g, BoardLayout::OpeningFormation()[c.piece]);
         app->Step();
     }
@@ -85,22 +83,22 @@ TEST_F(Pockets, APieceIsCountedOncePerShot) {
 TEST_F(Pockets, TheStrikerIsAFoulOnlyWhenNotBeingPlaced) {
     StrikerController* striker = parts.striker;
     auto pockets = BoardLayout::PocketCentres();
-    StrikerController::playerTurn = true;
+    parts.turn->playerTurn = true;
     app->Step(2);
-    ASSERT_TRUE(StrikerController::isPositioning);
+    ASSERT_TRUE(parts.turn->isPositioning);
     // Slid over a pocket while placing: no foul.
     striker->transform().SetPosition(pockets[1]);
     app->Step(3);
-    EXPECT_FALSE(BoardScript::strikerPocketedThisTurn);
+    EXPECT_FALSE(parts.turn->strikerPocketedThisTurn);
     EXPECT_TRUE(events.empty());
 
     // A shot into the pocket: one foul and the fall.
     striker->transform().SetPosition({0, -3.05f, 0});
     app->Step(2);
-    StrikerController::playerTurn = false;
+    parts.turn->playerTurn = false;
     striker->GetComponent<Collider2D>()->SetTrigger(false);
     Send(striker->gameObject(), {2.7f, -3.05f}, pockets[1], 5);
-    ASSERT_TRUE(app->StepUntil([&] { return BoardScript::strikerPocketedThisTurn; }, 2));
+    ASSERT_TRUE(app->StepUntil([&] { return parts.turn->strikerPocketedThisTurn; }, 2));
     app->StepSeconds(0.5);
     EXPECT_EQ(events, (std::vector<std::string>{"Striker"}));
     EXPECT_TRUE(striker->HiddenAfterPocket());

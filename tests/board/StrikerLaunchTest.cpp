@@ -16,7 +16,7 @@ protected:
     void SetUp() override {
         BoardScene::SetUp();
         BoardNetLink::Instance = &net;
-        StrikerController::playerTurn = true;
+        parts.turn->playerTurn = true;
         app->Step(2);
         start = StrikerAt();
     }
@@ -37,12 +37,12 @@ protected:
 TEST_F(Launch, ReleaseInsideTheCancelZoneKeepsTheTurn) {
     Pull(start + Vector2{0, -0.4f});
     app->StepSeconds(0.3);
-    EXPECT_TRUE(StrikerController::playerTurn);
+    EXPECT_TRUE(parts.turn->playerTurn);
     EXPECT_TRUE(net.strikes.empty());
     ASSERT_FALSE(net.aims.empty());
     EXPECT_FALSE(net.aims.back().aiming);
     EXPECT_EQ(std::count_if(net.aims.begin(), net.aims.end(), [](auto& a) { return !a.aiming; }), 1);
-    EXPECT_TRUE(StrikerController::isPositioning);
+    EXPECT_TRUE(parts.turn->isPositioning);
     EXPECT_TRUE(parts.slider->interactable);
     EXPECT_FALSE(parts.striker->powerCircle->activeSelf());
 }
@@ -57,7 +57,7 @@ TEST_F(Launch, AFullPullShootsAwayFromTheFingerAtTheCap) {
     EXPECT_NEAR(force.x, force.y, 1e-3f);
     EXPECT_GT(force.x, 0);
     EXPECT_EQ(net.strikes[0].second, start);
-    EXPECT_FALSE(StrikerController::playerTurn);
+    EXPECT_FALSE(parts.turn->playerTurn);
     EXPECT_TRUE(PhysicsManager::Instance->IsSimulating());
     Vector2 v = parts.striker->body()->velocity();
     EXPECT_GT(v.x, 0);
@@ -69,7 +69,7 @@ TEST_F(Launch, AZeroImpulseAtLaunchGivesTheTurnBack) {
     PointerMoveTo(start);  // the finger comes back onto the striker before the launch reads it
     app->StepSeconds(0.2);
     EXPECT_TRUE(net.strikes.empty());
-    EXPECT_TRUE(StrikerController::playerTurn);
+    EXPECT_TRUE(parts.turn->playerTurn);
     EXPECT_FALSE(parts.striker->shooting());
     EXPECT_TRUE(parts.slider->interactable);
     EXPECT_EQ(parts.striker->body()->velocity(), (Vector2{0, 0}));
@@ -94,7 +94,7 @@ TEST_F(Launch, APressIsIgnoredWhileBlockedOrOutOfTurn) {
     } cases[] = {{"not my turn", false, false}, {"blocked", true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StrikerController::playerTurn = c.turn;
+        parts.turn->playerTurn = c.turn;
         if (c.blocked) parts.pieces[7]->transform().SetPosition({0.6f, -3.05f, 0});
         app->Step(2);
         PointerDownAt(start);

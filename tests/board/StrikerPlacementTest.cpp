@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         BoardScene::SetUp();
         BoardNetLink::Instance = &net;
-        StrikerController::playerTurn = true;
+        parts.turn->playerTurn = true;
         app->Step(2);
     }
     Slider& slider() { return *parts.slider; }
@@ -35,7 +35,7 @@ TEST_F(Placement, SliderValueIsWorldXTurnedForTeamOne) {
     } cases[] = {{0, 1, 1}, {0, -2.5f, -2.5f}, {1, 1, -1}, {1, -2.5f, 2.5f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "team " << c.team << " value " << c.value);
-        CameraScript::CurrentTeam = c.team;
+        parts.turn->CurrentTeam = c.team;
         parts.striker->SetupForTeam(c.team);
         app->Step(2);
         slider().SetValue(c.value);
@@ -97,11 +97,11 @@ TEST_F(Placement, PositionIsReportedOnceAfterTheSliderRests) {
 }
 
 TEST_F(Placement, EnteringDuringAParkEndsOnTheBaselineAtFullOpacity) {
-    StrikerController::playerTurn = false;  // the turn passed
+    parts.turn->playerTurn = false;  // the turn passed
     parts.striker->ParkAtKnob();
     app->Step(5);
     EXPECT_LT(strikerAlpha(), 1);
-    StrikerController::playerTurn = true;
+    parts.turn->playerTurn = true;
     parts.striker->EnterFromKnob();
     EXPECT_TRUE(parts.striker->entering());
     app->StepSeconds(0.5);

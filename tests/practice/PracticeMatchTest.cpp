@@ -2,9 +2,13 @@
 // the turn clock, the bot's turns and the way out.
 #include <gtest/gtest.h>
 
+#include "board/CameraScript.h"
+#include "match/MatchDisplay.h"
 #include "match/TimerScript.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "practice/PracticeGameOverUI.h"
 #include "practice/PracticeSceneFixture.h"
@@ -64,7 +68,7 @@ TEST_F(PracticeMatch, StrikerFoulReturnsAnOwnCoinOnlyAfterTheStrikerHasFallen) {
     auto pockets = BoardLayout::PocketCentres();
     GameObject* coin = Piece("piece_1");
     ASSERT_EQ(match->ColorOf("piece_1"), "white");
-    ASSERT_TRUE(app->StepUntil([&] { return StrikerController::isPositioning; }, 2));
+    ASSERT_TRUE(app->StepUntil([&] { return match->StrikerPositioning(); }, 2));
 
     // First shot: the coin goes down, White keeps the turn.
     Send(coin, pockets[3] - Vector2{0.8f, 0.8f}, pockets[3], 4);
@@ -72,7 +76,7 @@ TEST_F(PracticeMatch, StrikerFoulReturnsAnOwnCoinOnlyAfterTheStrikerHasFallen) {
     EXPECT_EQ(match->PocketedWhite(), 1);
     EXPECT_EQ(match->CurrentColor(), "white");
     EXPECT_TRUE(Contains(BannerLog(), "Extra Turn!"));
-    ASSERT_TRUE(app->StepUntil([&] { return StrikerController::isPositioning; }, 2));
+    ASSERT_TRUE(app->StepUntil([&] { return match->StrikerPositioning(); }, 2));
 
     // Second shot: the striker falls in. The shot settles while it is still falling.
     Striker()->GetComponent<Collider2D>()->SetTrigger(false);
@@ -90,14 +94,14 @@ TEST_F(PracticeMatch, StrikerFoulReturnsAnOwnCoinOnlyAfterTheStrikerHasFallen) {
     }
     ASSERT_TRUE(app->StepUntil([&] { return !Striker()->IsPocketing(); }, 1));
     app->Step();
-    EXPECT_TRUE(Striker()->entering() || StrikerController::isPositioning);
+    EXPECT_TRUE(Striker()->entering() || match->StrikerPositioning());
     EXPECT_FLOAT_EQ(Striker()->BaselineY(), 3.05f) << "Black shoots from the top";
 }
 
 TEST_F(PracticeMatch, AFoulWithNothingPocketedReturnsNothing) {
     Open(false);
     auto pockets = BoardLayout::PocketCentres();
-    ASSERT_TRUE(app->StepUntil([&] { return StrikerController::isPositioning; }, 2));
+    ASSERT_TRUE(app->StepUntil([&] { return match->StrikerPositioning(); }, 2));
     Striker()->GetComponent<Collider2D>()->SetTrigger(false);
     Send(Striker()->gameObject(), {2.7f, -3.05f}, pockets[1], 5);
     ASSERT_TRUE(PlayShotUntilSettled());
@@ -108,7 +112,7 @@ TEST_F(PracticeMatch, AFoulWithNothingPocketedReturnsNothing) {
 
 TEST_F(PracticeMatch, TheExitQuestionPausesTheClockAndLeavingStopsTheBot) {
     Open(true);
-    ASSERT_TRUE(app->StepUntil([&] { return StrikerController::isPositioning; }, 2));
+    ASSERT_TRUE(app->StepUntil([&] { return match->StrikerPositioning(); }, 2));
     app->StepSeconds(1);
     match->OnExitClicked();
     float paused = match->TurnRemaining();
@@ -135,7 +139,7 @@ TEST_F(PracticeMatch, TheExitQuestionPausesTheClockAndLeavingStopsTheBot) {
 TEST_F(PracticeMatch, TheBotsTurnIsNotTimedAndItShoots) {
     Open(true);
     match->botThinkSeconds = 0.2f;
-    ASSERT_TRUE(app->StepUntil([&] { return StrikerController::isPositioning; }, 2));
+    ASSERT_TRUE(app->StepUntil([&] { return match->StrikerPositioning(); }, 2));
     ASSERT_TRUE(PlayShotUntilSettled());  // White's shot that pockets nothing
     ASSERT_EQ(match->CurrentColor(), "black");
     app->Step(2);
@@ -159,7 +163,7 @@ TEST_F(PracticeMatch, TimeRunsOutToTheOtherColour) {
     ASSERT_GE(banners.size(), 2u);
     EXPECT_EQ(banners[banners.size() - 2], "Time's Up!");
     EXPECT_EQ(banners.back(), "White's Turn!");
-    EXPECT_TRUE(StrikerController::playerTurn);
+    EXPECT_TRUE(match->PlayerTurn());
 }
 
 TEST_F(PracticeMatch, PlayingAgainAfterABotMatchIsSelfPlay) {
@@ -173,6 +177,73 @@ TEST_F(PracticeMatch, PlayingAgainAfterABotMatchIsSelfPlay) {
     ASSERT_NE(match, nullptr);
     EXPECT_FALSE(match->IsMatchOver());
     EXPECT_FALSE(match->VsBot());
+}
+
+// What the cards show through a queen pocketed, waiting for its cover and then returned.
+TEST_F(PracticeMatch, APendingQueenShowsAsWaitingUntilItIsCoveredOrReturned) {
+    Open(false);
+    MatchDisplay* d = match->display.get();
+    ASSERT_NE(d, nullptr);
+    auto pockets = BoardLayout::PocketCentres();
+    GameObject* whiteBadge = d->mine.queenBadge.get();
+    ASSERT_TRUE(app->StepUntil([&] { return match->StrikerPositioning(); }, 2));
+    EXPECT_EQ(d->mine.card->outlineWidth, 6) << "White moves first";
+    EXPECT_EQ(d->theirs.card->outlineWidth, 2);
+    EXPECT_FALSE(whiteBadge->activeSelf());
+
+    Send(Piece("piece_0"), pockets[3] - Vector2{0.8f, 0.8f}, pockets[3], 4);
+    ASSERT_TRUE(PlayShotUntilSettled());
+    ASSERT_TRUE(match->QueenPendingCover());
+    EXPECT_EQ(d->Queen(), QueenShown::Pending);
+    EXPECT_TRUE(whiteBadge->activeSelf());
+    EXPECT_FALSE(d->theirs.queenBadge->activeSelf());
+    EXPECT_FLOAT_EQ(whiteBadge->GetComponent<Image>()->color.a, MatchDisplay::PendingBadgeAlpha)
+        << "a waiting queen is not drawn as a covered one";
+    EXPECT_EQ(d->turnText->text, "White's Turn · Cover the Queen!");
+
+    // The cover fails: the queen goes back and the turn passes.
+    ASSERT_TRUE(app->StepUntil([&] { return match->StrikerPositioning(); }, 2));
+    ASSERT_TRUE(PlayShotUntilSettled());
+    EXPECT_EQ(d->Queen(), QueenShown::OnBoard);
+    EXPECT_FALSE(whiteBadge->activeSelf());
+    EXPECT_EQ(d->turnText->text, "Black's Turn");
+    EXPECT_EQ(d->theirs.card->outlineWidth, 6);
+    EXPECT_EQ(d->mine.card->outlineWidth, 2);
+}
+
+// The turn state belongs to the board screen: a match left mid-shot (a coin just pocketed, the
+// turn taken, the view turned) hands nothing to the next board screen.
+TEST_F(PracticeMatch, AFreshBoardScreenStartsFromCleanTurnState) {
+    Open(false);
+    auto pockets = BoardLayout::PocketCentres();
+    ASSERT_TRUE(app->StepUntil([&] { return match->StrikerPositioning(); }, 2));
+    CameraScript::Instance->SetTeam(1);
+    GameObject* coin = Piece("piece_1");
+    match->turn->playerTurn = false;
+    PhysicsManager::Instance->StartWatching();
+    Send(coin, pockets[3] - Vector2{0.8f, 0.8f}, pockets[3], 4);
+    ASSERT_TRUE(app->StepUntil([&] { return !match->turn->pocketOrder.empty(); }, 2));
+    match->turn->strikerPocketedThisTurn = true;
+
+    BoardParts fresh;
+    SceneManager::Register("FreshBoard", [&] { fresh = BoardLayout::Build(); });
+    app->Load("FreshBoard");
+    app->Step(2);
+    ASSERT_NE(fresh.turn, nullptr);
+    EXPECT_EQ(PracticeMatchManager::Instance, nullptr);
+    EXPECT_FALSE(fresh.turn->playerTurn);
+    EXPECT_FALSE(fresh.turn->isPositioning) << "nobody's turn: the striker is not being placed";
+    EXPECT_TRUE(fresh.turn->pocketOrder.empty());
+    EXPECT_FALSE(fresh.turn->strikerPocketedThisTurn);
+    EXPECT_FALSE(fresh.cameraScript->IsFlipped());
+    EXPECT_FLOAT_EQ(fresh.striker->transform().position().x, 0);
+
+    // Its own first turn places the striker as on a first screen.
+    fresh.turn->playerTurn = true;
+    app->Step(2);
+    EXPECT_TRUE(fresh.turn->isPositioning);
+    fresh.slider->SetValue(1);
+    EXPECT_FLOAT_EQ(fresh.striker->transform().position().x, 1) << "the slider is not mirrored";
 }
 
 }  // namespace

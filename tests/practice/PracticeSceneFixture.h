@@ -20,7 +20,7 @@ namespace carrom::test {
 class PracticeScreen : public ::testing::Test {
 protected:
     void Open(bool vsBot, Difficulty level = Difficulty::Medium) {
-        ResetBoardStatics();
+        ResetMatchLinks();
         AudioBackend::SetCurrent(&audio);
         app = std::make_unique<HeadlessApp>(
             [](Application& a) { InstallPresentation(a, PresentationOptions{true}); });
@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override {
         app.reset();
-        ResetBoardStatics();
+        ResetMatchLinks();
         AudioBackend::SetCurrent(nullptr);
         PracticeBotSettings::Set(false, Difficulty::Hard);
     }
@@ -54,7 +54,7 @@ protected:
     }
     // A shot as the launch starts it: the turn is taken and the watch runs until it reports.
     bool PlayShotUntilSettled(double cap = 8) {
-        StrikerController::playerTurn = false;
+        match->turn->playerTurn = false;
         int before = match->ShotsPlayed();
         PhysicsManager::Instance->StartWatching();
         return app->StepUntil([&] { return match->ShotsPlayed() > before; }, cap);

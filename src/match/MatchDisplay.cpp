@@ -1,0 +1,151 @@
+#include "match/MatchDisplay.h"
+
+#include "board/PocketAnimator.h"
+#include "board/QueenHighlight.h"
+#include "board/StrikerController.h"
+#include "match/EventBannerUI.h"
+#include "match/TimerScript.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UIStyle.h"
+
+namespace carrom {
+namespace {
+
+constexpr float kMoverOutline = 6, kIdleOutline = 2;
+constexpr Color kIdleOutlineColor{1, 1, 1, 0.08f};
+
+void SetShown(GameObject* g, bool shown) {
+    if (g && g->activeSelf() != shown) g->SetActive(shown);
+}
+
+void Mark(Image* card, bool moving) {
+    if (!card) return;
+    card->outlineWidth = moving ? kMoverOutline : kIdleOutline;
+    card->outlineColor = moving ? UIStyle::Accent : kIdleOutlineColor;
+}
+
+}  // namespace
+
+void PlayerDisplay::Fill(const MatchPlayerInfo& info) const {
+    if (Text* t = name.get()) t->text = info.name;
+    if (Text* t = level.get()) t->text = info.level.empty() ? std::string() : "Lv " + info.level;
+    if (Image* i = avatar.get(); i && info.avatar) i->sprite = info.avatar;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cards
+
+void MatchDisplay::ShowPlayer(MatchSide side, const MatchPlayerInfo& info) {
+    Widgets(side).player.Fill(info);
+}
+
+void MatchDisplay::ShowCount(MatchSide side, const std::string& text) {
+    if (Text* t = Widgets(side).count.get()) t->text = text;
+}
+
+void MatchDisplay::ShowQueen(QueenShown state, std::optional<MatchSide> holder) {
+    if (state == QueenShown::OnBoard) holder.reset();
+    _queen = holder ? state : QueenShown::OnBoard;
+    _queenHolder = holder;
+    for (MatchSide side : {MatchSide::Mine, MatchSide::Theirs}) {
+        GameObject* badge = Widgets(side).queenBadge.get();
+        bool held = holder == side;
+        SetShown(badge, held);
+        if (Image* image = badge ? badge->GetComponent<Image>() : nullptr)
+            image->color.a = held && state == QueenShown::Pending ? PendingBadgeAlpha : 1.0f;
+    }
+    WriteTurnText();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Turn
+
+void MatchDisplay::ShowTurn(std::optional<MatchSide> mover, const std::string& text) {
+    _mover = mover;
+    _turnLine = text;
+    MarkCards();
+    WriteTurnText();
+}
+
+void MatchDisplay::MarkCards() {
+    Mark(mine.card.get(), _mover == MatchSide::Mine);
+    Mark(theirs.card.get(), _mover == MatchSide::Theirs);
+}
+
+void MatchDisplay::WriteTurnText() {
+    Text* t = turnText.get();
+    if (!t) return;
+    bool remind = _mover && _queen == QueenShown::Pending && _queenHolder == _mover;
+    t->text = remind ? _turnLine + " · " + CoverReminder : _turnLine;
+}
+
+void MatchDisplay::ShowQueenRing(bool shown) {
+    QueenHighlight* ring = queenRing.get();
+    if (!ring) return;
+    if (shown) ring->SetFollowTarget(queen.get());
+    SetShown(ring->gameObject(), shown);
+}
+
+void MatchDisplay::Announce(const std::string& message) {
+    EventBannerUI* b = banner.get();
+    if (!b) b = EventBannerUI::Instance;
+    if (b) b->Show(message);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clock
+
+void MatchDisplay::ShowClock(float remaining, bool running, float duration, MatchSide mover) {
+    TimerScript* c = clock.get();
+    if (!c) c = TimerScript::Instance;
+    if (c) c->SyncFromServer(remaining, running, duration, mover == MatchSide::Mine);
+}
+
+void MatchDisplay::StopClock() {
+    TimerScript* c = clock.get();
+    if (!c) c = TimerScript::Instance;
+    if (c) c->isTimerRunning = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Striker and board
+
+void MatchDisplay::StageStriker(int baselineSide, const std::shared_ptr<Sprite>& skin, bool fresh) {
+    StrikerController* s = striker.get();
+    if (!s) return;
+    s->ApplySkin(skin);
+    s->SetBaselineForSide(baselineSide);
+    if (fresh)
+        s->EnterFromKnob();
+    else
+        s->ReturnToBaseline();
+}
+
+void MatchDisplay::ShowSlider(bool shown) {
+    SetShown(sliderContainer.get(), shown);
+}
+
+void MatchDisplay::ReturnPiece(GameObject* piece, Vector2 at) {
+    if (!piece) return;
+    piece->transform().SetPosition({at.x, at.y, 0});
+    piece->SetActive(true);
+    if (auto* anim = piece->GetComponent<PocketAnimator>(); anim && anim->IsPocketing())
+        anim->CancelPocketing();
+    if (auto* rb = piece->GetComponent<Rigidbody2D>()) {
+        rb->SetBodyType(RigidbodyType2D::Dynamic);
+        rb->SetVelocity({});
+        rb->SetAngularVelocity(0);
+    }
+}
+
+void MatchDisplay::EndMatch() {
+    _mover.reset();
+    MarkCards();
+    StopClock();
+    ShowQueenRing(false);
+}
+
+}  // namespace carrom
