@@ -109,6 +109,10 @@ public:
     // Fails open: only an explicit "blocked" from the server yields true.
     Task<bool> IsSessionBlockedElsewhere();
 
+    // ---- Account ----
+    // Deletes the account on the game server; the session is left to the caller to end.
+    Task<OpResult> DeactivateAccount();
+
     // ---- Avatars ----
     Task<std::shared_ptr<Sprite>> GetAvatar(std::string imageUrl);
     // Addresses that differ only in query parameters other than the first "v=" share a key.

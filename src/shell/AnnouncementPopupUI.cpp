@@ -1,0 +1,111 @@
+#include "shell/AnnouncementPopupUI.h"
+
+#include <cmath>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/device/UrlOpener.h"
+#include "platform/render/Sprite.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "shell/AnnouncementManager.h"
+
+namespace carrom {
+
+// ---- Announcement popup ----
+
+void AnnouncementPopupUI::Start() {
+    Ref<AnnouncementPopupUI> self = this;
+    if (closeButton)
+        _closeToken = closeButton->onClick.Subscribe([self] {
+            if (self) self->OnCloseClicked();
+        });
+    if (root) root->SetActive(false);
+    StartCoroutine(Run());
+}
+
+void AnnouncementPopupUI::OnDestroy() {
+    if (closeButton) closeButton->onClick.Unsubscribe(_closeToken);
+}
+
+void AnnouncementPopupUI::OnCloseClicked() {
+    if (root) root->SetActive(false);
+}
+
+Task<> AnnouncementPopupUI::Run() {
+    if (delaySeconds > 0) co_await WaitForSecondsRealtime(std::round(delaySeconds * 1000.0) / 1000.0);
+    AnnouncementManager* client = AnnouncementManager::Instance;
+    if (!client) {
+        Log::Warning("[AnnouncementPopup] No AnnouncementManager in scene.");
+        co_return;
+    }
+    auto fetch = client->FetchActive();
+    ContentFetch<AnnouncementDto> found = co_await fetch;
+    if (!found.ok || !found.record || !AnnouncementManager::Instance) co_return;
+    auto download = AnnouncementManager::Instance->DownloadImage(found.record->imageUrl);
+    std::shared_ptr<Sprite> picture = co_await download;
+    if (!picture) co_return;
+    _shownId = found.record->id;
+    if (image) {
+        image->sprite = std::move(picture);
+        image->preserveAspect = true;
+    }
+    if (root) root->SetActive(true);
+}
+
+// ---- Welcome banner ----
+
+void WelcomeBannerUI::Start() {
+    Ref<WelcomeBannerUI> self = this;
+    if (bannerButton)
+        _clickToken = bannerButton->onClick.Subscribe([self] {
+            if (self) self->OnBannerClicked();
+        });
+    ShowDefault();  // until the server's banner is in
+    StartCoroutine(Run());
+}
+
+void WelcomeBannerUI::OnDestroy() {
+    if (bannerButton) bannerButton->onClick.Unsubscribe(_clickToken);
+}
+
+void WelcomeBannerUI::ShowDefault() {
+    _link.clear();
+    _default = true;
+    if (image) {
+        image->sprite = defaultSprite;
+        image->preserveAspect = false;
+    }
+    if (defaultContent) defaultContent->SetActive(true);
+    if (root) root->SetActive(true);
+}
+
+Task<> WelcomeBannerUI::Run() {
+    WelcomeBannerManager* client = WelcomeBannerManager::Instance;
+    if (!client) {
+        Log::Warning("[WelcomeBanner] No WelcomeBannerManager in scene.");
+        co_return ShowDefault();
+    }
+    auto fetch = client->FetchActive();
+    ContentFetch<WelcomeBannerDto> found = co_await fetch;
+    if (!found.ok || !found.record || !WelcomeBannerManager::Instance) co_return ShowDefault();
+    auto download = WelcomeBannerManager::Instance->DownloadImage(found.record->imageUrl);
+    std::shared_ptr<Sprite> picture = co_await download;
+    if (!picture) co_return ShowDefault();
+    _link = found.record->linkUrl;
+    _default = false;
+    if (image) {
+        image->sprite = std::move(picture);
+        image->preserveAspect = true;
+    }
+    if (defaultContent) defaultContent->SetActive(false);
+    if (root) root->SetActive(true);
+}
+
+void WelcomeBannerUI::OnBannerClicked() {
+    if (_link.empty()) return;
+    OpResult opened = UrlOpener::Open(_link);
+    if (!opened.ok) Log::Warning("[WelcomeBanner] Could not open the banner's link: {}", opened.message);
+}
+
+}  // namespace carrom

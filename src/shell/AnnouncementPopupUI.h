@@ -1,0 +1,64 @@
+#pragma once
+// AnnouncementPopupUI: the active announcement's picture as a popup over the home screen,
+// fetched each time the view starts. WelcomeBannerUI: the active welcome banner on the home
+// panel, opening its link when pressed, or the view's own banner when none is active.
+#include <memory>
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/core/Event.h"
+#include "platform/core/Object.h"
+#include "platform/core/Task.h"
+
+namespace carrom {
+
+class Button;
+class GameObject;
+class Image;
+class Sprite;
+
+class AnnouncementPopupUI : public Component {
+public:
+    Ref<GameObject> root;  // the popup: hidden until a picture is ready
+    Ref<Image> image;
+    Ref<Button> closeButton;
+    float delaySeconds = 0.3f;  // wait before asking the server, seconds
+
+    const std::string& shownId() const { return _shownId; }
+    void OnCloseClicked();
+
+    void Start() override;
+    void OnDestroy() override;
+    bool WantsUpdate() const override { return false; }
+
+private:
+    Task<> Run();
+    std::string _shownId;
+    EventToken _closeToken = 0;
+};
+
+class WelcomeBannerUI : public Component {
+public:
+    Ref<GameObject> root;                   // the banner
+    Ref<Image> image;                       // shows the server's picture, or `defaultSprite`
+    Ref<GameObject> defaultContent;         // drawn over the default banner only (its own texts)
+    std::shared_ptr<Sprite> defaultSprite;  // none: the image's own shape and colours
+    Ref<Button> bannerButton;
+
+    const std::string& link() const { return _link; }
+    bool showingDefault() const { return _default; }
+    void OnBannerClicked();
+
+    void Start() override;
+    void OnDestroy() override;
+    bool WantsUpdate() const override { return false; }
+
+private:
+    Task<> Run();
+    void ShowDefault();
+    std::string _link;
+    bool _default = true;
+    EventToken _clickToken = 0;
+};
+
+}  // namespace carrom

@@ -1,0 +1,187 @@
+#include "shell/HomeUI.h"
+
+#include "account/AmountFormatter.h"
+#include "account/AuthManager.h"
+#include "account/PlayerAvatarView.h"
+#include "account/PlayerTier.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneManager.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Text.h"
+#include "practice/PracticePickerUI.h"
+#include "shell/ConfirmDialog.h"
+
+namespace carrom {
+
+// ---- Start and profile header ----
+
+void HomeUI::Start() {
+    Show(Panel::Home);
+    if (AuthManager* auth = AuthManager::Instance) {
+        RefreshHeader();
+        Ref<HomeUI> self = this;
+        _profileToken = auth->OnProfileChanged.Subscribe([self] {
+            if (self) self->RefreshHeader();
+        });
+        _walletToken = auth->OnWalletChanged.Subscribe([self](std::int32_t coins, std::int32_t gems) {
+            if (self) self->ShowWallet(coins, gems);
+        });
+    }
+}
+
+void HomeUI::OnDestroy() {
+    if (AuthManager* auth = AuthManager::Instance) {
+        auth->OnProfileChanged.Unsubscribe(_profileToken);
+        auth->OnWalletChanged.Unsubscribe(_walletToken);
+    }
+}
+
+void HomeUI::RefreshHeader() {
+    AuthManager* auth = AuthManager::Instance;
+    if (!auth || !auth->Profile()) return;
+    const PlayerProfile& p = *auth->Profile();
+    SetProfile(p.username.empty() ? auth->Username() : p.username, p.level, auth->AvatarSprite());
+    ShowWallet(auth->Coins(), auth->Gems());
+    if (tierText) {
+        PlayerTierInfo tier = PlayerTier::For(p.elo);
+        tierText->text = tier.Name;
+        tierText->color = tier.Color;
+    }
+}
+
+void HomeUI::SetProfile(const std::string& username, std::int32_t level, std::shared_ptr<Sprite> avatar) {
+    if (usernameText) usernameText->text = username;
+    if (levelText) levelText->text = std::to_string(level);
+    if (profileImage) {
+        if (!profileImage->placeholder) profileImage->placeholder = placeholderAvatar;
+        profileImage->ShowSprite(avatar ? std::move(avatar) : placeholderAvatar);
+    }
+}
+
+void HomeUI::ShowWallet(std::int32_t coins, std::int32_t gems) {
+    if (coinsText) coinsText->text = AmountFormatter::Format(coins);
+    if (gemsText) gemsText->text = AmountFormatter::Format(gems);
+}
+
+// ---- Panels ----
+
+Ref<GameObject>& HomeUI::PanelRef(Panel panel) {
+    switch (panel) {
+        case Panel::Tier1:
+            return tier1Panel;
+        case Panel::Tier2:
+            return tier2Panel;
+        case Panel::Friends:
+            return friendsPanel;
+        case Panel::Equipment:
+            return equipmentPanel;
+        case Panel::Settings:
+            return settingsPanel;
+        case Panel::Home:
+            break;
+    }
+    return homePanel;
+}
+
+void HomeUI::Show(Panel panel) {
+    _shown = panel;
+    if (navigationBar) navigationBar->SetActive(panel != Panel::Tier1 && panel != Panel::Tier2);
+    for (Panel p :
+         {Panel::Home, Panel::Tier1, Panel::Tier2, Panel::Friends, Panel::Equipment, Panel::Settings})
+        if (Ref<GameObject>& g = PanelRef(p)) g->SetActive(p == panel);
+    auto tint = [&](const Ref<Graphic>& icon, Panel own) {
+        if (icon) icon->color = panel == own ? selectedColor : dimColor;
+    };
+    tint(homeIcon, Panel::Home);
+    tint(friendsIcon, Panel::Friends);
+    tint(equipmentIcon, Panel::Equipment);
+    tint(settingsIcon, Panel::Settings);
+}
+
+// ---- Buttons ----
+
+namespace {
+void RunIfSet(const std::function<void()>& open) {
+    if (open) open();
+}
+}  // namespace
+
+void HomeUI::OnProfileClicked() {
+    RunIfSet(openProfilePanel);
+}
+void HomeUI::OnSendInvoiceClicked() {
+    RunIfSet(openInvoicePanel);
+}
+void HomeUI::OnWithdrawClicked() {
+    RunIfSet(openWithdrawPanel);
+}
+void HomeUI::OnReferAndEarnClicked() {
+    RunIfSet(openReferAndEarnPanel);
+}
+void HomeUI::OnGameMode1Clicked() {
+    Show(Panel::Tier1);
+}
+void HomeUI::OnGameMode2Clicked() {
+    Show(Panel::Tier2);
+}
+void HomeUI::OnPlayVsBotClicked() {
+    RunIfSet(joinBot);
+}
+void HomeUI::OnPracticeClicked() {
+    PracticePickerUI::OpenOrPlay(practicePicker.get(), practiceSceneName);
+}
+void HomeUI::OnBackToHomeClicked() {
+    Show(Panel::Home);
+}
+void HomeUI::OnHomeClicked() {
+    Show(Panel::Home);
+}
+void HomeUI::OnFriendsClicked() {
+    if (friendsPanel) Show(Panel::Friends);
+}
+void HomeUI::OnEquipmentClicked() {
+    if (equipmentPanel) Show(Panel::Equipment);
+}
+void HomeUI::OnSettingsClicked() {
+    if (settingsPanel) Show(Panel::Settings);
+}
+
+// ---- Log-out and account deletion ----
+
+void HomeUI::SignOutToLogin() {
+    if (AuthManager::Instance) AuthManager::Instance->SignOut();
+    SceneManager::LoadScene(loginSceneName);
+}
+
+void HomeUI::OnLogoutClicked() {
+    SignOutToLogin();
+}
+
+void HomeUI::OnDeactivateAccountClicked() {
+    ConfirmDialog* dialog = ConfirmDialog::Instance;
+    if (!dialog || _deleting) return;
+    Ref<HomeUI> self = this;
+    dialog->Show(
+        "Delete Account",
+        "This will delete your account. You won't be able to sign back in with it. Are you sure?", "Delete",
+        [self] {
+            if (self) self->StartCoroutine(self->DeactivateAccount());
+        },
+        true);
+}
+
+Task<> HomeUI::DeactivateAccount() {
+    if (!AuthManager::Instance) co_return;
+    _deleting = true;
+    auto call = AuthManager::Instance->DeactivateAccount();
+    OpResult r = co_await call;
+    _deleting = false;
+    if (r.ok) co_return SignOutToLogin();
+    Log::Warning("[Home] Account deletion failed: {}", r.message);
+    if (ConfirmDialog* dialog = ConfirmDialog::Instance)
+        dialog->Show("Couldn't Delete", r.message.empty() ? "Please try again." : r.message, "OK", nullptr,
+                     false);
+}
+
+}  // namespace carrom
