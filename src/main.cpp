@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "account/LoginScene.h"
 #include "platform/app/Application.h"
 #include "platform/audio/AudioModule.h"
 #include "platform/core/Engine.h"
@@ -23,6 +24,7 @@ namespace {
 void RegisterScreens() {
     RegisterWidgetGallery();
     RegisterPracticeScene();
+    RegisterLoginScene();
 }
 
 // The options the screens read; the usage lists them and refuses any other.

@@ -339,7 +339,7 @@ Task<> LoginUI::SetNewPassword(std::string password) {
     SetStatus("Password updated — sign in with your new password.");
 }
 
-void LoginUI::AbandonReset() {
+void LoginUI::BackToLogin() {
     if (AuthManager::Instance && AuthManager::Instance->IsLoggedIn()) AuthManager::Instance->SignOut();
     ShowLogin();
 }

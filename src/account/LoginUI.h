@@ -58,8 +58,9 @@ public:
     void OnForgotPasswordSubmitClicked();
     void OnSetNewPasswordClicked();
     void OnCompleteRegistrationClicked();
-    // Back from the new-password panel: the session the reset code opened is dropped.
-    void AbandonReset();
+    // Back to the login panel from a panel reached with a session (new password, finish
+    // registration): that session is dropped, so a later start does not sign in with it.
+    void BackToLogin();
 
     bool busy() const { return _busy; }
     bool otpIsForReset() const { return _otpIsForReset; }
