@@ -16,6 +16,7 @@
 #include "platform/ui/WidgetGalleryScene.h"
 #include "practice/PracticeCommandLine.h"
 #include "practice/PracticeScene.h"
+#include "shell/MainMenuScene.h"
 
 using namespace carrom;
 
@@ -25,6 +26,7 @@ void RegisterScreens() {
     RegisterWidgetGallery();
     RegisterPracticeScene();
     RegisterLoginScene();
+    RegisterMainMenuScene();
 }
 
 // The options the screens read; the usage lists them and refuses any other.

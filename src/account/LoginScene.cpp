@@ -23,7 +23,7 @@ using Handler = void (LoginUI::*)();
 
 void Bind(Button* button, LoginUI* ui, Handler handler) {
     Ref<LoginUI> target = ui;
-    button->onClick.Subscribe([target, handler] {
+    button->onClick.Listen([target, handler] {
         if (target) (target.get()->*handler)();
     });
 }
@@ -31,7 +31,7 @@ void Bind(Button* button, LoginUI* ui, Handler handler) {
 // Enter in the last field of a panel submits it, as its main button would.
 void SubmitOnEnter(InputField* field, LoginUI* ui, Handler handler) {
     Ref<LoginUI> target = ui;
-    field->onSubmit.Subscribe([target, handler](const std::string&) {
+    field->onSubmit.Listen([target, handler](const std::string&) {
         if (target) (target.get()->*handler)();
     });
 }
@@ -86,8 +86,10 @@ void LoginPanel(GameObject* column, LoginUI* ui) {
     SubmitOnEnter(ui->loginPasswordInput.get(), ui, &LoginUI::OnLoginClicked);
     Bind(UIKit::PrimaryButton(card, "SignIn", "Sign In", kInner), ui, &LoginUI::OnLoginClicked);
     GameObject* links = UIKit::ButtonRow(card, "Links", kInner, 30);
-    Bind(UIFactory::CreateButton(links, "ForgotPassword", "Forgot password?", ButtonStyle::Ghost, {425, 110}),
-         ui, &LoginUI::ShowForgotPassword);
+    Button* forgot = UIFactory::CreateButton(links, "ForgotPassword", "Forgot password?", ButtonStyle::Ghost,
+                                             {425, 110});
+    forgot->gameObject()->GetComponentInChildren<Text>()->wrap = false;  // shrinks to one line instead
+    Bind(forgot, ui, &LoginUI::ShowForgotPassword);
     Bind(UIFactory::CreateButton(links, "Register", "Create account", ButtonStyle::Secondary, {425, 110}), ui,
          &LoginUI::ShowRegister);
 }
@@ -136,7 +138,7 @@ void OtpPanel(GameObject* column, LoginUI* ui) {
     GameObject* row = UIKit::ButtonRow(card, "Links", kInner, 30);
     Ref<LoginUI> target_ui = ui;
     UIFactory::CreateButton(row, "Back", "Back", ButtonStyle::Ghost, {320, 110})
-        ->onClick.Subscribe([target_ui] {
+        ->onClick.Listen([target_ui] {
             if (!target_ui) return;
             target_ui->otpIsForReset() ? target_ui->ShowForgotPassword() : target_ui->ShowRegister();
         });

@@ -17,15 +17,11 @@ namespace carrom {
 void AnnouncementPopupUI::Start() {
     Ref<AnnouncementPopupUI> self = this;
     if (closeButton)
-        _closeToken = closeButton->onClick.Subscribe([self] {
+        closeButton->onClick.Listen([self] {
             if (self) self->OnCloseClicked();
         });
     if (root) root->SetActive(false);
     StartCoroutine(Run());
-}
-
-void AnnouncementPopupUI::OnDestroy() {
-    if (closeButton) closeButton->onClick.Unsubscribe(_closeToken);
 }
 
 void AnnouncementPopupUI::OnCloseClicked() {
@@ -58,15 +54,11 @@ Task<> AnnouncementPopupUI::Run() {
 void WelcomeBannerUI::Start() {
     Ref<WelcomeBannerUI> self = this;
     if (bannerButton)
-        _clickToken = bannerButton->onClick.Subscribe([self] {
+        bannerButton->onClick.Listen([self] {
             if (self) self->OnBannerClicked();
         });
     ShowDefault();  // until the server's banner is in
     StartCoroutine(Run());
-}
-
-void WelcomeBannerUI::OnDestroy() {
-    if (bannerButton) bannerButton->onClick.Unsubscribe(_clickToken);
 }
 
 void WelcomeBannerUI::ShowDefault() {

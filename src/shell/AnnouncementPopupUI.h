@@ -28,13 +28,11 @@ public:
     void OnCloseClicked();
 
     void Start() override;
-    void OnDestroy() override;
     bool WantsUpdate() const override { return false; }
 
 private:
     Task<> Run();
     std::string _shownId;
-    EventToken _closeToken = 0;
 };
 
 class WelcomeBannerUI : public Component {
@@ -50,7 +48,6 @@ public:
     void OnBannerClicked();
 
     void Start() override;
-    void OnDestroy() override;
     bool WantsUpdate() const override { return false; }
 
 private:
@@ -58,7 +55,6 @@ private:
     void ShowDefault();
     std::string _link;
     bool _default = true;
-    EventToken _clickToken = 0;
 };
 
 }  // namespace carrom

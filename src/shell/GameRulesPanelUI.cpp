@@ -17,20 +17,15 @@ const char* GameRulesPanelUI::BuiltInRules() {
 void GameRulesPanelUI::Awake() {
     Ref<GameRulesPanelUI> self = this;
     if (infoButton)
-        _infoToken = infoButton->onClick.Subscribe([self] {
+        infoButton->onClick.Listen([self] {
             if (self) self->Open();
         });
     if (closeCatcher)
-        _closeToken = closeCatcher->onClick.Subscribe([self] {
+        closeCatcher->onClick.Listen([self] {
             if (self) self->Close();
         });
     if (rulesText && rulesText->text.empty()) rulesText->text = BuiltInRules();
     Close();
-}
-
-void GameRulesPanelUI::OnDestroy() {
-    if (infoButton) infoButton->onClick.Unsubscribe(_infoToken);
-    if (closeCatcher) closeCatcher->onClick.Unsubscribe(_closeToken);
 }
 
 void GameRulesPanelUI::Open() {

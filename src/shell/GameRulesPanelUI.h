@@ -23,14 +23,10 @@ public:
     bool isOpen() const;
 
     void Awake() override;
-    void OnDestroy() override;
     bool WantsUpdate() const override { return false; }
 
     // The rules text built into the program.
     static const char* BuiltInRules();
-
-private:
-    EventToken _infoToken = 0, _closeToken = 0;
 };
 
 }  // namespace carrom

@@ -7,33 +7,40 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Text.h"
 #include "practice/PracticePickerUI.h"
+#if __has_include("shell/ConfirmDialog.h")  // TEMP until the shared dialog lands
 #include "shell/ConfirmDialog.h"
+#define CARROM_HAS_CONFIRM_DIALOG 1
+#endif
 
 namespace carrom {
 
 // ---- Start and profile header ----
 
 void HomeUI::Start() {
+    auto enable = [](const Ref<Button>& button, bool available) {
+        if (button) button->interactable = available;
+    };
+    enable(profileButton, static_cast<bool>(openProfilePanel));
+    enable(sendInvoiceButton, static_cast<bool>(openInvoicePanel));
+    enable(withdrawButton, static_cast<bool>(openWithdrawPanel));
+    enable(referAndEarnButton, static_cast<bool>(openReferAndEarnPanel));
+    enable(friendsButton, static_cast<bool>(friendsPanel));
+    enable(equipmentButton, static_cast<bool>(equipmentPanel));
+    if (playVsBotButton) playVsBotButton->gameObject()->SetActive(static_cast<bool>(joinBot));
     Show(Panel::Home);
     if (AuthManager* auth = AuthManager::Instance) {
         RefreshHeader();
         Ref<HomeUI> self = this;
-        _profileToken = auth->OnProfileChanged.Subscribe([self] {
+        _profileChanged = auth->OnProfileChanged.Subscribe([self] {
             if (self) self->RefreshHeader();
         });
-        _walletToken = auth->OnWalletChanged.Subscribe([self](std::int32_t coins, std::int32_t gems) {
+        _walletChanged = auth->OnWalletChanged.Subscribe([self](std::int32_t coins, std::int32_t gems) {
             if (self) self->ShowWallet(coins, gems);
         });
-    }
-}
-
-void HomeUI::OnDestroy() {
-    if (AuthManager* auth = AuthManager::Instance) {
-        auth->OnProfileChanged.Unsubscribe(_profileToken);
-        auth->OnWalletChanged.Unsubscribe(_walletToken);
     }
 }
 
@@ -159,6 +166,7 @@ void HomeUI::OnLogoutClicked() {
 }
 
 void HomeUI::OnDeactivateAccountClicked() {
+#ifdef CARROM_HAS_CONFIRM_DIALOG
     ConfirmDialog* dialog = ConfirmDialog::Instance;
     if (!dialog || _deleting) return;
     Ref<HomeUI> self = this;
@@ -169,6 +177,7 @@ void HomeUI::OnDeactivateAccountClicked() {
             if (self) self->StartCoroutine(self->DeactivateAccount());
         },
         true);
+#endif
 }
 
 Task<> HomeUI::DeactivateAccount() {
@@ -179,9 +188,11 @@ Task<> HomeUI::DeactivateAccount() {
     _deleting = false;
     if (r.ok) co_return SignOutToLogin();
     Log::Warning("[Home] Account deletion failed: {}", r.message);
+#ifdef CARROM_HAS_CONFIRM_DIALOG
     if (ConfirmDialog* dialog = ConfirmDialog::Instance)
         dialog->Show("Couldn't Delete", r.message.empty() ? "Please try again." : r.message, "OK", nullptr,
                      false);
+#endif
 }
 
 }  // namespace carrom

@@ -16,6 +16,7 @@
 
 namespace carrom {
 
+class Button;
 class GameObject;
 class Graphic;
 class PlayerAvatarView;
@@ -47,6 +48,9 @@ public:
     // Starts a match against the server's bot; the button is hidden while it is unset.
     std::function<void()> joinBot;
     Ref<PracticePickerUI> practicePicker;  // optional: without it practice is self-play at once
+    // Buttons whose panel or service may be missing: disabled (or, for the bot, hidden) then.
+    Ref<Button> profileButton, sendInvoiceButton, withdrawButton, referAndEarnButton, friendsButton,
+        equipmentButton, playVsBotButton;
 
     void Show(Panel panel);
     Panel shown() const { return _shown; }
@@ -69,7 +73,6 @@ public:
     void OnDeactivateAccountClicked();
 
     void Start() override;
-    void OnDestroy() override;
     bool WantsUpdate() const override { return false; }
 
 private:
@@ -80,7 +83,7 @@ private:
     Task<> DeactivateAccount();
 
     Panel _shown = Panel::Home;
-    EventToken _profileToken = 0, _walletToken = 0;
+    Subscription _profileChanged, _walletChanged;
     bool _deleting = false;
 };
 
