@@ -38,9 +38,17 @@ export interface ServerSettings {
   /** Auth requests per client address per authWindowSeconds. */
   authMaxPerWindow: number;
   authWindowSeconds: number;
-  /** Failed password sign-ins per identity per loginWindowSeconds. */
+  /** Codes texted per client address, and in all, per smsWindowSeconds. */
+  smsMaxPerAddress: number;
+  smsMaxGlobal: number;
+  /** Password sign-in attempts for one identity from one address per loginWindowSeconds. */
   loginMaxFailures: number;
   loginWindowSeconds: number;
+  /** Password sign-in attempts for one identity from all addresses per loginIdentityWindowSeconds. */
+  loginMaxPerIdentity: number;
+  loginIdentityWindowSeconds: number;
+  /** GET /users/phone-registered lookups per client address per minute. */
+  phoneLookupsPerMinute: number;
 
   /** Spendable coins that must remain after a withdrawal. */
   minBalanceAfterWithdraw: number;
@@ -72,8 +80,13 @@ export const defaultSettings: ServerSettings = {
   smsWindowSeconds: 3600,
   authMaxPerWindow: 300,
   authWindowSeconds: 60,
+  smsMaxPerAddress: 10,
+  smsMaxGlobal: 1000,
   loginMaxFailures: 10,
   loginWindowSeconds: 300,
+  loginMaxPerIdentity: 100,
+  loginIdentityWindowSeconds: 3600,
+  phoneLookupsPerMinute: 30,
   minBalanceAfterWithdraw: 0,
   cashPerCoin: 0.01,
   startingCoins: 500,
@@ -118,6 +131,10 @@ export function loadSettingsFromEnv(env: NodeJS.ProcessEnv = process.env): Parti
   set("smsMaxPerWindow", num(env, "SMS_MAX_PER_HOUR"));
   set("authMaxPerWindow", num(env, "AUTH_MAX_PER_MINUTE"));
   set("loginMaxFailures", num(env, "LOGIN_MAX_FAILURES"));
+  set("loginMaxPerIdentity", num(env, "LOGIN_MAX_PER_IDENTITY"));
+  set("smsMaxPerAddress", num(env, "SMS_MAX_PER_ADDRESS"));
+  set("smsMaxGlobal", num(env, "SMS_MAX_GLOBAL"));
+  set("phoneLookupsPerMinute", num(env, "PHONE_LOOKUPS_PER_MINUTE"));
   set("smsMinIntervalSeconds", num(env, "SMS_MIN_INTERVAL_SECONDS"));
   set("minBalanceAfterWithdraw", num(env, "MIN_BALANCE_AFTER_WITHDRAW"));
   set("cashPerCoin", num(env, "CASH_PER_COIN"));

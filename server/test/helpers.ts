@@ -43,6 +43,9 @@ export async function startTestServer(options: StartOptions = {}): Promise<TestS
     devSms: true,
     quiet: true,
     rooms: false,
+    // Every test signs its players up from this one address; the tests of these caps set their own.
+    smsMaxPerAddress: 100000,
+    phoneLookupsPerMinute: 100000,
     ...options,
   });
   const url = server.url;

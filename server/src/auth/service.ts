@@ -44,6 +44,8 @@ export const authError = (status: number, errorCode: string, msg: string) =>
 const E164 = /^\+[1-9][0-9]{7,14}$/;
 const NO_PASSWORD = "!";
 export const MIN_PASSWORD_LENGTH = 6;
+/** Longest password sign-up takes; a longer one is refused before it is hashed. */
+export const MAX_PASSWORD_LENGTH = 256;
 /** A session opened by an SMS code may set a new password without the current one for this long (the reset flow). */
 export const CODE_SESSION_PASSWORD_SECONDS = 15 * 60;
 
@@ -58,7 +60,7 @@ export function normalizePhone(raw: unknown): string {
 function checkPassword(password: unknown): string {
   if (typeof password !== "string" || password.length < MIN_PASSWORD_LENGTH)
     throw authError(422, "weak_password", `Password should be at least ${MIN_PASSWORD_LENGTH} characters.`);
-  if (password.length > 256) throw authError(422, "weak_password", "Password is too long.");
+  if (password.length > MAX_PASSWORD_LENGTH) throw authError(422, "weak_password", "Password is too long.");
   return password;
 }
 
@@ -87,6 +89,7 @@ export class AuthService {
       sessionOrigin: db.prepare("SELECT method, created_at FROM auth_sessions WHERE id = ?"),
       revokeSession: db.prepare("UPDATE auth_sessions SET revoked = 1 WHERE id = ?"),
       revokeUserSessions: db.prepare("UPDATE auth_sessions SET revoked = 1 WHERE user_id = ?"),
+      revokeOtherSessions: db.prepare("UPDATE auth_sessions SET revoked = 1 WHERE user_id = ? AND id != ? AND revoked = 0"),
       sessionActive: db.prepare("SELECT revoked FROM auth_sessions WHERE id = ?"),
       insertRefresh: db.prepare(`INSERT INTO auth_refresh_tokens (token_hash, session_id, user_id, created_at, expires_at)
         VALUES (?, ?, ?, ?, ?)`),
@@ -129,21 +132,26 @@ export class AuthService {
 
   // --- SMS codes ---
 
-  private smsAllowed(phone: string): void {
+  private smsAllowed(phone: string, ip: string): void {
     const s = this.ctx.settings;
     const wait = Math.max(
       this.limiter.peek(`sms-interval:${phone}`, 1, s.smsMinIntervalSeconds),
       this.limiter.peek(`sms-window:${phone}`, s.smsMaxPerWindow, s.smsWindowSeconds),
+      this.limiter.peek(`sms-ip:${ip}`, s.smsMaxPerAddress, s.smsWindowSeconds),
+      this.limiter.peek("sms-all", s.smsMaxGlobal, s.smsWindowSeconds),
     );
     if (wait > 0)
       throw authError(429, "over_sms_send_rate_limit", `SMS rate limit exceeded: you can request a new code after ${wait} seconds`);
   }
 
-  private async sendCode(phone: string, purpose: string): Promise<void> {
+  /** Counts the code against every cap before it is sent (checked and counted with no await between). */
+  private async sendCode(phone: string, purpose: string, ip: string): Promise<void> {
     const s = this.ctx.settings;
-    this.smsAllowed(phone);
+    this.smsAllowed(phone, ip);
     this.limiter.hit(`sms-interval:${phone}`, 1, s.smsMinIntervalSeconds);
     this.limiter.hit(`sms-window:${phone}`, s.smsMaxPerWindow, s.smsWindowSeconds);
+    this.limiter.hit(`sms-ip:${ip}`, s.smsMaxPerAddress, s.smsWindowSeconds);
+    this.limiter.hit("sms-all", s.smsMaxGlobal, s.smsWindowSeconds);
     const code = crypto.randomInt(0, 1000000).toString().padStart(6, "0");
     const now = Date.now();
     this.q.putOtp.run(phone, purpose, sha256(`${phone}:${code}`), now + s.otpTtlSeconds * 1000, now);
@@ -185,13 +193,13 @@ export class AuthService {
 
   // --- the endpoints ---
 
-  async signup(body: { phone?: unknown; password?: unknown }) {
+  async signup(body: { phone?: unknown; password?: unknown }, ip: string) {
     const phone = normalizePhone(body.phone);
     const password = checkPassword(body.password);
     const existing = this.userByPhone(phone);
     if (existing?.phone_confirmed_at) throw authError(422, "user_already_exists", "User already registered");
     if (existing?.banned) throw authError(422, "user_already_exists", "User already registered");
-    this.smsAllowed(phone);
+    this.smsAllowed(phone, ip);
     const hash = await hashPassword(password);
     const now = nowIso();
     let id = existing?.id;
@@ -200,7 +208,7 @@ export class AuthService {
       id = newId();
       this.q.insertUser.run(id, phone, hash, now, now);
     }
-    await this.sendCode(phone, "signup");
+    await this.sendCode(phone, "signup", ip);
     log("Auth", `sign-up code sent for user ${id}`);
     return this.userJson(this.q.userById.get(id) as AuthUserRow);
   }
@@ -231,39 +239,50 @@ export class AuthService {
     return this.issueSession(this.q.userById.get(u.id) as AuthUserRow, undefined, "sms");
   }
 
-  async resend(body: { phone?: unknown; type?: unknown }) {
+  async resend(body: { phone?: unknown; type?: unknown }, ip: string) {
     const phone = normalizePhone(body.phone);
     if (body.type !== "sms") throw authError(400, "validation_failed", "Resend requires type sms");
     const u = this.userByPhone(phone);
     if (!u || u.banned) throw authError(404, "user_not_found", "User not found");
     const pending = this.q.otp.get(phone) as OtpRow | undefined;
-    await this.sendCode(phone, u.phone_confirmed_at ? pending?.purpose ?? "recovery" : "signup");
+    await this.sendCode(phone, u.phone_confirmed_at ? pending?.purpose ?? "recovery" : "signup", ip);
     return {};
   }
 
-  async otp(body: { phone?: unknown; create_user?: unknown }) {
+  async otp(body: { phone?: unknown; create_user?: unknown }, ip: string) {
     const phone = normalizePhone(body.phone);
     let u = this.userByPhone(phone);
     if (u?.banned) throw authError(400, "user_banned", "User is banned");
     if (!u) {
       if (body.create_user === false) throw authError(422, "otp_disabled", "Signups not allowed for otp");
-      this.smsAllowed(phone);
+      this.smsAllowed(phone, ip);
       const now = nowIso();
       const id = newId();
       this.q.insertUser.run(id, phone, NO_PASSWORD, now, now);
       u = this.q.userById.get(id) as AuthUserRow;
     }
-    await this.sendCode(phone, u.phone_confirmed_at ? "recovery" : "signup");
+    await this.sendCode(phone, u.phone_confirmed_at ? "recovery" : "signup", ip);
     return {};
   }
 
-  private loginRefusal(key: string): void {
+  /**
+   * Counts a sign-in attempt before its password is checked, so that parallel guesses cannot all pass a
+   * check made before any of them is counted. Two counters: the number from this address (the owner's
+   * own typing), and the number from everywhere (a spread-out attack). Neither touches sign-in by SMS
+   * code, so a number's owner always has a way in.
+   */
+  private countAttempt(key: string, ip: string): void {
     const s = this.ctx.settings;
-    if (this.limiter.hit(`login-fail:${key}`, s.loginMaxFailures, s.loginWindowSeconds) > 0)
-      throw authError(429, "over_request_rate_limit", "Request rate limit reached: too many sign-in attempts");
+    const wait = Math.max(
+      this.limiter.peek(`login:${key}:${ip}`, s.loginMaxFailures, s.loginWindowSeconds),
+      this.limiter.peek(`login:${key}`, s.loginMaxPerIdentity, s.loginIdentityWindowSeconds),
+    );
+    if (wait > 0) throw authError(429, "over_request_rate_limit", "Request rate limit reached: too many sign-in attempts");
+    this.limiter.hit(`login:${key}:${ip}`, s.loginMaxFailures, s.loginWindowSeconds);
+    this.limiter.hit(`login:${key}`, s.loginMaxPerIdentity, s.loginIdentityWindowSeconds);
   }
 
-  async passwordGrant(body: { phone?: unknown; email?: unknown; password?: unknown }) {
+  async passwordGrant(body: { phone?: unknown; email?: unknown; password?: unknown }, ip: string) {
     let u: AuthUserRow | undefined;
     let key: string;
     if (body.phone !== undefined && body.phone !== "") {
@@ -271,21 +290,18 @@ export class AuthService {
       key = phone;
       u = this.userByPhone(phone);
     } else if (typeof body.email === "string" && body.email) {
-      key = body.email.toLowerCase();
+      key = body.email.toLowerCase().slice(0, 320);
       u = this.q.userByEmail.get(body.email) as AuthUserRow | undefined;
     } else throw authError(400, "validation_failed", "Sign in requires a phone or an email");
-    const s = this.ctx.settings;
-    const wait = this.limiter.peek(`login-fail:${key}`, s.loginMaxFailures, s.loginWindowSeconds);
-    if (wait > 0) throw authError(429, "over_request_rate_limit", "Request rate limit reached: too many sign-in attempts");
+    this.countAttempt(key, ip);
     const password = typeof body.password === "string" ? body.password : "";
-    const ok = !!u && u.password_hash !== NO_PASSWORD && (await verifyPassword(password, u.password_hash));
-    if (!ok || !u) {
-      this.loginRefusal(key);
-      throw authError(400, "invalid_credentials", "Invalid login credentials");
-    }
+    const ok =
+      !!u && u.password_hash !== NO_PASSWORD && password.length <= MAX_PASSWORD_LENGTH && (await verifyPassword(password, u.password_hash));
+    if (!ok || !u) throw authError(400, "invalid_credentials", "Invalid login credentials");
     if (u.banned) throw authError(400, "user_banned", "User is banned");
     if (u.phone && !u.phone_confirmed_at) throw authError(400, "phone_not_confirmed", "Phone not confirmed");
-    this.limiter.reset(`login-fail:${key}`);
+    // The owner's success clears this address's count; the count from everywhere runs its window out.
+    this.limiter.reset(`login:${key}:${ip}`);
     return this.issueSession(u);
   }
 
@@ -319,15 +335,21 @@ export class AuthService {
     if (body.password === undefined) return this.userJson(u);
     const password = checkPassword(body.password);
     const current = typeof body.current_password === "string" ? body.current_password : "";
-    if (current && !(u.password_hash !== NO_PASSWORD && (await verifyPassword(current, u.password_hash))))
+    if (current) this.countAttempt(`user:${u.id}`, "session");
+    if (current && !(u.password_hash !== NO_PASSWORD && current.length <= MAX_PASSWORD_LENGTH && (await verifyPassword(current, u.password_hash))))
       throw authError(403, "invalid_credentials", "Current password is incorrect");
     // Without the current password only a fresh code-verified session may set one: a stolen token alone must not.
     if (!current && !this.freshCodeSession(claims.session_id))
       throw authError(403, "reauthentication_needed", "Enter your current password, or verify a new SMS code to reset it");
     if (u.password_hash !== NO_PASSWORD && (await verifyPassword(password, u.password_hash)))
       throw authError(422, "same_password", "New password should be different from the old password.");
-    this.q.setPassword.run(await hashPassword(password), nowIso(), u.id);
-    log("Auth", `password changed for user ${u.id}`);
+    const hash = await hashPassword(password);
+    // The new password ends every other session: their refresh tokens and access tokens stop working.
+    const ended = this.ctx.db.transaction(() => {
+      this.q.setPassword.run(hash, nowIso(), u.id);
+      return this.q.revokeOtherSessions.run(u.id, claims.session_id).changes;
+    })();
+    log("Auth", `password changed for user ${u.id}; ${ended} other sessions ended`);
     return this.userJson(this.q.userById.get(u.id) as AuthUserRow);
   }
 

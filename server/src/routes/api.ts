@@ -29,6 +29,12 @@ export function apiRouter(ctx: AppContext): express.Router {
   r.get(
     "/users/phone-registered",
     route((req, res) => {
+      // Each answer tells whether a number has an account: limited per address against harvesting.
+      const wait = auth.limiter.hit(`phone-lookup:${req.ip}`, ctx.settings.phoneLookupsPerMinute, 60);
+      if (wait > 0) {
+        res.setHeader("Retry-After", String(wait));
+        return res.status(429).json({ error: "Too many requests: try again later" });
+      }
       // No account can hold a malformed number; a refusal here would read as "server unreachable" to the client,
       // while the sign-up that follows names the real problem.
       let phone: string;

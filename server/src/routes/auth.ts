@@ -28,15 +28,15 @@ export function authRouter(ctx: AppContext): express.Router {
     next();
   });
 
-  r.post("/signup", route(async (req, res) => res.json(await auth.signup(body(req)))));
+  r.post("/signup", route(async (req, res) => res.json(await auth.signup(body(req), req.ip ?? ""))));
   r.post("/verify", route(async (req, res) => res.json(await auth.verify(body(req)))));
-  r.post("/resend", route(async (req, res) => res.json(await auth.resend(body(req)))));
-  r.post("/otp", route(async (req, res) => res.json(await auth.otp(body(req)))));
+  r.post("/resend", route(async (req, res) => res.json(await auth.resend(body(req), req.ip ?? ""))));
+  r.post("/otp", route(async (req, res) => res.json(await auth.otp(body(req), req.ip ?? ""))));
   r.post(
     "/token",
     route(async (req, res) => {
       const grant = req.query.grant_type;
-      if (grant === "password") return res.json(await auth.passwordGrant(body(req)));
+      if (grant === "password") return res.json(await auth.passwordGrant(body(req), req.ip ?? ""));
       if (grant === "refresh_token") return res.json(auth.refreshGrant(body(req)));
       throw authError(400, "unsupported_grant_type", "Unsupported grant_type");
     }),
