@@ -16,6 +16,7 @@ import { adminRouter } from "./routes/admin.js";
 import { registerRooms } from "./rooms/index.js";
 import { STAKE_LOCK } from "./services/wallet.js";
 import { log, setQuiet } from "./log.js";
+import { capRequestBodies } from "./http/bodyLimits.js";
 
 export interface StartOptions extends Partial<ServerSettings> {
   /** Replaces the SMS sender chosen by devSms. */
@@ -35,15 +36,12 @@ export interface RunningServer {
   close(): Promise<void>;
 }
 
-/** Largest JSON body: an 8 MiB image in Base64 plus the rest of the record. */
-const JSON_LIMIT = "12mb";
 /** Largest WebSocket frame the room server accepts (shot replays exceed the 4 KiB default). */
 export const WS_MAX_PAYLOAD = 1024 * 1024;
 
 export function buildApp(ctx: AppContext): express.Express {
   const app = express();
   app.disable("x-powered-by");
-  app.use(express.json({ limit: JSON_LIMIT, strict: false }));
   app.use("/auth/v1", authRouter(ctx));
   app.use("/admin", adminRouter(ctx));
   app.use(apiRouter(ctx));
@@ -91,7 +89,9 @@ export async function startServer(options: StartOptions = {}): Promise<RunningSe
     });
     registerRooms(gameServer, ctx);
     await gameServer.listen(settings.port, settings.host);
+    capRequestBodies(httpServer);
   } else {
+    capRequestBodies(httpServer);
     await new Promise<void>((resolve, reject) => {
       httpServer.once("error", reject);
       httpServer.listen(settings.port, settings.host, () => {

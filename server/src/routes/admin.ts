@@ -3,6 +3,7 @@ import express, { type Request } from "express";
 import type { AppContext } from "../context.js";
 import { HttpError, fail, route } from "../http/errors.js";
 import { requireAdmin } from "../http/middleware.js";
+import { smallJson, uploadJson } from "../http/bodyLimits.js";
 import { requestOrigin } from "./api.js";
 import type { UserRow } from "../services/accounts.js";
 
@@ -20,6 +21,8 @@ export function adminRouter(ctx: AppContext): express.Router {
   const { cashier, content, accounts, wallet } = ctx.services;
   const origin = (req: Request) => requestOrigin(ctx, req);
   r.use(requireAdmin(ctx));
+  r.use(["/announcement", "/welcome-banner"], uploadJson());
+  r.use(smallJson());
 
   // withdrawals
   r.get("/withdrawals", route((req, res) => res.json({ rows: cashier.listWithdrawals(statusQuery(req)) })));

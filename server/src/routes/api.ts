@@ -4,6 +4,7 @@ import express, { type Request } from "express";
 import type { AppContext } from "../context.js";
 import { fail, route } from "../http/errors.js";
 import { requireUser } from "../http/middleware.js";
+import { smallJson, uploadJson } from "../http/bodyLimits.js";
 import { normalizePhone } from "../auth/service.js";
 import { MAX_NAME_LENGTH, type UserRow } from "../services/accounts.js";
 
@@ -79,6 +80,9 @@ export function apiRouter(ctx: AppContext): express.Router {
 
   // --- everything below needs the player's access token ---
   r.use(requireUser(ctx));
+  // Bodies are read only now that the caller is known, and pictures only where a route takes one.
+  r.use(["/users/me/avatar", "/invoices"], uploadJson());
+  r.use(smallJson());
 
   // users
   r.get("/users/me", route((req, res) => res.json(accounts.profile(me(req), origin(req)))));

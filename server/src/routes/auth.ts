@@ -4,6 +4,7 @@ import type { AppContext } from "../context.js";
 import { route } from "../http/errors.js";
 import { bearerToken, safeEqual } from "../http/middleware.js";
 import { authError } from "../auth/service.js";
+import { smallJson } from "../http/bodyLimits.js";
 
 const body = (req: Request): Record<string, unknown> =>
   req.body && typeof req.body === "object" && !Array.isArray(req.body) ? req.body : {};
@@ -27,6 +28,7 @@ export function authRouter(ctx: AppContext): express.Router {
     }
     next();
   });
+  r.use(smallJson());
 
   r.post("/signup", route(async (req, res) => res.json(await auth.signup(body(req), req.ip ?? ""))));
   r.post("/verify", route(async (req, res) => res.json(await auth.verify(body(req)))));
