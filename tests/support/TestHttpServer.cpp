@@ -267,15 +267,26 @@ void TestHttpServer::Serve(int fd) {
         if (Pause(res.delaySeconds) && !res.dropConnection) {
             std::string head = "HTTP/1.1 " + std::to_string(res.status) + " " + Reason(res.status) + "\r\n";
             for (const auto& [k, v] : res.headers) head += k + ": " + v + "\r\n";
-            if (res.sendContentLength) head += "Content-Length: " + std::to_string(res.body.size()) + "\r\n";
+            const size_t bodySize = res.BodySize();
+            if (res.sendContentLength) head += "Content-Length: " + std::to_string(bodySize) + "\r\n";
             head += "Connection: close\r\n\r\n";
-            const size_t bodyLimit =
-                std::min(res.body.size(), res.dropAfterBodyBytes.value_or(res.body.size()));
-            const size_t piece = res.chunkBytes ? res.chunkBytes : std::max<size_t>(bodyLimit, 1);
+            const size_t bodyLimit = std::min(bodySize, res.dropAfterBodyBytes.value_or(bodySize));
+            constexpr size_t GeneratedPiece = 64 * 1024;
+            const size_t piece = res.chunkBytes     ? res.chunkBytes
+                                 : res.generateBody ? GeneratedPiece
+                                                    : std::max<size_t>(bodyLimit, 1);
+            std::string generated;
             bool alive = SendAll(fd, head);
             for (size_t at = 0; alive && at < bodyLimit; at += piece) {
                 if (at > 0 && !Pause(res.chunkDelaySeconds)) break;
-                alive = SendAll(fd, std::string_view(res.body).substr(at, std::min(piece, bodyLimit - at)));
+                const size_t n = std::min(piece, bodyLimit - at);
+                if (res.generateBody) {
+                    generated.resize(n);
+                    res.generateBody(at, generated.data(), n);
+                    alive = SendAll(fd, generated);
+                } else {
+                    alive = SendAll(fd, std::string_view(res.body).substr(at, n));
+                }
             }
         }
     }

@@ -45,6 +45,12 @@ struct TestHttpResponse {
     double chunkDelaySeconds = 0;              // pause before each piece after the first
     std::optional<size_t> dropAfterBodyBytes;  // close after this much of the body
     bool sendContentLength = true;             // false: the body ends when the connection closes
+    // A body made piece by piece instead of `body` (large downloads without holding them in
+    // memory): `generatedBodyBytes` long, each piece filled by `generateBody(offset, out, n)`.
+    size_t generatedBodyBytes = 0;
+    std::function<void(size_t offset, char* out, size_t n)> generateBody;
+
+    size_t BodySize() const { return generateBody ? generatedBodyBytes : body.size(); }
 
     static TestHttpResponse Text(int status, std::string body, std::string contentType = "text/plain");
     static TestHttpResponse Json(int status, std::string body);

@@ -1,7 +1,9 @@
 #pragma once
-// AndroidBridge: the few Android services the in-app updater needs, behind an interface.
-// This desktop build reports "not Android" and refuses every Android-only call; an Android
-// port installs its own implementation with Set().
+// AndroidBridge: the Android calls the in-app updater makes, one virtual per Android
+// method, so the updater itself stays free of any platform code. Each build links exactly
+// one implementation file defining CreateAndroidBridge(): this desktop build links
+// AndroidBridgeDesktop.cpp, which reports "not Android" and refuses every call; an Android
+// build links its JNI implementation instead. Tests install a recording fake with Set().
 #include <memory>
 #include <string>
 
@@ -9,23 +11,35 @@
 
 namespace carrom {
 
-// An Android intent, as far as the updater builds one.
+// android.content.Intent, as far as the updater builds one.
 struct AndroidIntent {
-    std::string action;  // e.g. "android.intent.action.VIEW"
-    std::string data;    // a URI
-    std::string type;    // MIME type, may be empty
-    int flags = 0;
-
+    static constexpr const char* ACTION_VIEW = "android.intent.action.VIEW";
+    static constexpr const char* ACTION_MANAGE_UNKNOWN_APP_SOURCES =
+        "android.settings.MANAGE_UNKNOWN_APP_SOURCES";
     static constexpr int FLAG_GRANT_READ_URI_PERMISSION = 0x00000001;
     static constexpr int FLAG_ACTIVITY_NEW_TASK = 0x10000000;
+
+    std::string action;
+    std::string data;  // a URI, as Uri.parse reads it
+    std::string type;  // MIME type; empty for none
+    int flags = 0;
+
+    void setDataAndType(std::string uri, std::string mimeType) {
+        data = std::move(uri);
+        type = std::move(mimeType);
+    }
+    void addFlags(int more) { flags |= more; }
 };
 
-// A value, or the message of the error the platform raised.
+// A value, or the message of the exception the Android call threw.
 template <typename T>
 struct BridgeValue {
     bool ok = false;
     T value{};
     std::string error;
+
+    static BridgeValue Of(T v) { return {true, std::move(v), {}}; }
+    static BridgeValue Error(std::string message) { return {false, T{}, std::move(message)}; }
 };
 
 class AndroidBridge {
@@ -33,41 +47,26 @@ public:
     virtual ~AndroidBridge() = default;
 
     virtual bool IsAndroid() const = 0;
-    // Build.VERSION.SDK_INT; 0 when not on Android.
-    virtual int SdkInt() const = 0;
-    // Context.getPackageName().
-    virtual std::string PackageName() const = 0;
-    // PackageManager.canRequestPackageInstalls() of the current activity.
-    virtual BridgeValue<bool> CanRequestPackageInstalls() = 0;
-    // FileProvider.getUriForFile(activity, authority, new File(path)).toString().
-    virtual BridgeValue<std::string> FileProviderUri(const std::string& authority,
-                                                     const std::string& path) = 0;
-    // Activity.startActivity(intent).
-    virtual OpResult StartActivity(const AndroidIntent& intent) = 0;
+    // android.os.Build$VERSION.SDK_INT; 0 when not on Android.
+    virtual int SDK_INT() const = 0;
+    // Context.getPackageName() of the current activity.
+    virtual std::string getPackageName() const = 0;
+    // Context.getPackageManager().canRequestPackageInstalls() of the current activity.
+    virtual BridgeValue<bool> canRequestPackageInstalls() = 0;
+    // FileProvider.getUriForFile(activity, authority, new java.io.File(path)).toString().
+    virtual BridgeValue<std::string> getUriForFile(const std::string& authority, const std::string& path) = 0;
+    // Activity.startActivity(intent) on the current activity.
+    virtual OpResult startActivity(const AndroidIntent& intent) = 0;
 
-    // The unknown-sources settings page of this app.
-    OpResult OpenUnknownSourcesSettings();
-    // The package installer for a content URI of an .apk file.
-    OpResult StartInstallIntent(const std::string& contentUri);
-
-    // The bridge of this build (the desktop one unless Set installed another).
+    // The bridge in use: the one Set() installed, else this build's own.
     static AndroidBridge& Get();
-    // Installs `bridge` (an Android port, tests); nullptr goes back to the desktop bridge.
+    // Installs `bridge` (tests); nullptr goes back to this build's own.
     static void Set(std::unique_ptr<AndroidBridge> bridge);
+
+    static constexpr const char* NotAndroid = "not Android";
 };
 
-class DesktopAndroidBridge : public AndroidBridge {
-public:
-    bool IsAndroid() const override { return false; }
-    int SdkInt() const override { return 0; }
-    std::string PackageName() const override { return {}; }
-    BridgeValue<bool> CanRequestPackageInstalls() override { return {false, false, kNotAndroid}; }
-    BridgeValue<std::string> FileProviderUri(const std::string&, const std::string&) override {
-        return {false, {}, kNotAndroid};
-    }
-    OpResult StartActivity(const AndroidIntent&) override { return OpResult::Fail(kNotAndroid); }
-
-    static constexpr const char* kNotAndroid = "not Android";
-};
+// This build's implementation; defined by the one implementation file the build links.
+std::unique_ptr<AndroidBridge> CreateAndroidBridge();
 
 }  // namespace carrom

@@ -112,6 +112,7 @@ struct HttpClient::Transfer {
     std::filesystem::path destination, partPath;
     std::int64_t expectedBytes = -1;
     std::function<void(const DownloadProgress&)> onProgress;
+    bool moveIntoPlace = true;
     int fd = -1;
     bool routed = false;  // whether the body's destination (file or error body) was decided
     bool toFile = false;
@@ -151,6 +152,7 @@ struct HttpClient::Transfer {
         const std::int64_t limit = t.toFile ? t.FileLimit() : t.request.maxBodyBytes;
         if (t.received + static_cast<std::int64_t>(len) > limit) {
             t.failure = LimitError(limit);
+            t.response.limitExceeded = true;
             return 0;
         }
         if (t.toFile) {
@@ -224,6 +226,7 @@ std::unique_ptr<HttpClient::Transfer> HttpClient::MakeTransfer(HttpDownload d) {
     t->destination = std::move(d.destination);
     t->expectedBytes = d.expectedBytes;
     t->onProgress = std::move(d.onProgress);
+    t->moveIntoPlace = d.moveIntoPlace;
     return t;
 }
 
@@ -379,6 +382,7 @@ void HttpClient::Finish(Transfer& t, int curlCode) {
             t.response.error = LimitError(t.request.maxBodyBytes);
         else
             t.response.error = t.curlError[0] ? t.curlError : curl_easy_strerror(code);
+        if (code == CURLE_FILESIZE_EXCEEDED) t.response.limitExceeded = true;
         t.DropPart();
         return;
     }
@@ -401,6 +405,8 @@ void HttpClient::Finish(Transfer& t, int curlCode) {
             "received " + std::to_string(t.received) + " bytes, expected " + std::to_string(t.expectedBytes);
     else if (::fsync(t.fd) != 0 || ::close(std::exchange(t.fd, -1)) != 0)
         problem = std::string("cannot write the file: ") + std::strerror(errno);
+    else if (!t.moveIntoPlace)
+        ;  // the caller moves it
     else if (::rename(t.partPath.c_str(), t.destination.c_str()) != 0)
         problem = "cannot move the file into place: " + std::string(std::strerror(errno));
     if (!problem.empty()) {
@@ -409,7 +415,7 @@ void HttpClient::Finish(Transfer& t, int curlCode) {
         t.DropPart();
         return;
     }
-    t.partPath.clear();  // now the destination; nothing to remove
+    t.partPath.clear();  // now the destination's, or the caller's to move; nothing to remove
 }
 
 void HttpClient::ReportProgress(Transfer& t) {

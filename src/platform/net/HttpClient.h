@@ -49,6 +49,7 @@ struct HttpResponse {
     std::string body;
     HttpHeaders headers;  // as received; see Header()
     std::string error;  // empty when ok(): the transport error, time-out, limit, "aborted" or "HTTP <status>"
+    bool limitExceeded = false;  // the body was cut off at its size limit
 
     bool ok() const { return completed && status < 400; }
     // The first header of that name, compared without case; empty when absent.
@@ -68,6 +69,9 @@ struct HttpDownload {
     std::filesystem::path destination;  // written under "<destination>.part" and renamed when complete
     std::int64_t expectedBytes = -1;  // when known: the size limit, and the file must have exactly this size
     std::function<void(const DownloadProgress&)> onProgress;  // main thread, at most once per poll
+    // False: a complete body stays in "<destination>.part" (closed and synced), for a caller
+    // that checks the file before moving it into place itself.
+    bool moveIntoPlace = true;
 };
 
 struct ImageResponse {

@@ -2,53 +2,46 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 namespace carrom {
 namespace {
 
 TEST(AndroidBridgeTest, TheDesktopReportsNotAndroidAndRefusesAndroidCalls) {
     AndroidBridge& b = AndroidBridge::Get();
     EXPECT_FALSE(b.IsAndroid());
-    EXPECT_EQ(b.SdkInt(), 0);
-    EXPECT_FALSE(b.CanRequestPackageInstalls().ok);
-    EXPECT_EQ(b.CanRequestPackageInstalls().error, "not Android");
-    EXPECT_FALSE(b.FileProviderUri("x.fileprovider", "/tmp/update.apk").ok);
-    EXPECT_FALSE(b.OpenUnknownSourcesSettings().ok);
-    EXPECT_FALSE(b.StartInstallIntent("content://x/update.apk").ok);
+    EXPECT_EQ(b.SDK_INT(), 0);
+    EXPECT_FALSE(b.canRequestPackageInstalls().ok);
+    EXPECT_EQ(b.canRequestPackageInstalls().error, "not Android");
+    EXPECT_FALSE(b.getUriForFile("x.fileprovider", "/tmp/update.apk").ok);
+    AndroidIntent view;
+    view.action = AndroidIntent::ACTION_VIEW;
+    EXPECT_EQ(b.startActivity(view).message, "not Android");
 }
 
-struct RecordingBridge : AndroidBridge {
+struct OtherBridge : AndroidBridge {
     bool IsAndroid() const override { return true; }
-    int SdkInt() const override { return 30; }
-    std::string PackageName() const override { return "com.example.carrom"; }
-    BridgeValue<bool> CanRequestPackageInstalls() override { return {true, true, {}}; }
-    BridgeValue<std::string> FileProviderUri(const std::string&, const std::string&) override { return {}; }
-    OpResult StartActivity(const AndroidIntent& intent) override {
-        started->push_back(intent);
-        return OpResult::Ok();
-    }
-    std::vector<AndroidIntent>* started;
+    int SDK_INT() const override { return 30; }
+    std::string getPackageName() const override { return "com.example.carrom"; }
+    BridgeValue<bool> canRequestPackageInstalls() override { return BridgeValue<bool>::Of(true); }
+    BridgeValue<std::string> getUriForFile(const std::string&, const std::string&) override { return {}; }
+    OpResult startActivity(const AndroidIntent&) override { return OpResult::Ok(); }
 };
 
-TEST(AndroidBridgeTest, BuildsTheSettingsAndInstallerIntents) {
-    std::vector<AndroidIntent> started;
-    auto bridge = std::make_unique<RecordingBridge>();
-    bridge->started = &started;
-    AndroidBridge::Set(std::move(bridge));
-    EXPECT_TRUE(AndroidBridge::Get().OpenUnknownSourcesSettings().ok);
-    EXPECT_TRUE(
-        AndroidBridge::Get().StartInstallIntent("content://com.example.carrom.fileprovider/u/update.apk").ok);
+TEST(AndroidBridgeTest, AnInstalledBridgeReplacesTheBuildsOwnUntilRemoved) {
+    AndroidBridge::Set(std::make_unique<OtherBridge>());
+    EXPECT_TRUE(AndroidBridge::Get().IsAndroid());
+    EXPECT_EQ(AndroidBridge::Get().SDK_INT(), 30);
     AndroidBridge::Set(nullptr);
     EXPECT_FALSE(AndroidBridge::Get().IsAndroid());
+}
 
-    ASSERT_EQ(started.size(), 2u);
-    EXPECT_EQ(started[0].action, "android.settings.MANAGE_UNKNOWN_APP_SOURCES");
-    EXPECT_EQ(started[0].data, "package:com.example.carrom");
-    EXPECT_EQ(started[1].action, "android.intent.action.VIEW");
-    EXPECT_EQ(started[1].data, "content://com.example.carrom.fileprovider/u/update.apk");
-    EXPECT_EQ(started[1].type, "application/vnd.android.package-archive");
-    EXPECT_EQ(started[1].flags, 0x10000001);
+TEST(AndroidBridgeTest, IntentsCollectFlagsAndKeepDataWithItsType) {
+    AndroidIntent i;
+    i.setDataAndType("content://a/b.apk", "application/vnd.android.package-archive");
+    i.addFlags(AndroidIntent::FLAG_GRANT_READ_URI_PERMISSION);
+    i.addFlags(AndroidIntent::FLAG_ACTIVITY_NEW_TASK);
+    EXPECT_EQ(i.data, "content://a/b.apk");
+    EXPECT_EQ(i.type, "application/vnd.android.package-archive");
+    EXPECT_EQ(i.flags, 0x10000001);
 }
 
 }  // namespace

@@ -1,0 +1,274 @@
+#include "shell/UpdatePanelUI.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "art/ArtNames.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
+#include "platform/ui/ArtSprites.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UIFactory.h"
+#include "platform/ui/UIStyle.h"
+
+namespace carrom {
+namespace {
+
+void SetShown(const Ref<GameObject>& g, bool shown) {
+    if (GameObject* o = g.get(); o && o->activeSelf() != shown) o->SetActive(shown);
+}
+
+}  // namespace
+
+// --- Texts ---------------------------------------------------------------------------
+
+std::string UpdatePanelUI::FormatBytes(std::int64_t bytes) {
+    if (bytes <= 0) return "0 B";
+    if (bytes < 1024) return fmt::format("{} B", bytes);
+    static constexpr const char* units[] = {"KB", "MB", "GB"};
+    double value = static_cast<double>(bytes) / 1024;
+    int unit = 0;
+    while (value >= 1024 && unit < 2) {
+        value /= 1024;
+        ++unit;
+    }
+    return fmt::format("{:.1f} {}", value, units[unit]);
+}
+
+std::string UpdatePanelUI::FormatEta(double seconds) {
+    if (!(seconds >= 1) || !std::isfinite(seconds)) return "almost done";
+    if (seconds < 60) return fmt::format("{}s left", static_cast<long long>(std::ceil(seconds)));
+    auto minutes = static_cast<long long>(std::floor(seconds / 60));
+    // Halves to even; 59.5 s and up make a whole minute rather than "60s".
+    auto rest = static_cast<long long>(std::nearbyint(seconds - static_cast<double>(minutes) * 60));
+    if (rest >= 60) {
+        ++minutes;
+        rest -= 60;
+    }
+    return fmt::format("{}m {:02}s left", minutes, rest);
+}
+
+std::optional<double> UpdatePanelUI::EstimateSeconds(std::uint64_t loaded, std::int64_t total,
+                                                     double elapsedSeconds) {
+    if (loaded == 0 || total <= 0 || loaded >= static_cast<std::uint64_t>(total) || elapsedSeconds < 1)
+        return std::nullopt;
+    const double rate = static_cast<double>(loaded) / elapsedSeconds;
+    if (!(rate > 0)) return std::nullopt;
+    return static_cast<double>(static_cast<std::uint64_t>(total) - loaded) / rate;
+}
+
+std::string UpdatePanelUI::SizeTimeText(std::uint64_t loaded, std::int64_t total, double elapsedSeconds) {
+    const auto so = static_cast<std::int64_t>(std::min<std::uint64_t>(loaded, INT64_MAX));
+    // Without an announced size there is nothing to count towards ("12.3 MB / 0 B" would mislead).
+    if (total <= 0) return FormatBytes(so);
+    std::string text = FormatBytes(so) + " / " + FormatBytes(total);
+    if (auto eta = EstimateSeconds(loaded, total, elapsedSeconds)) text += " — " + FormatEta(*eta);
+    return text;
+}
+
+// --- Showing and the attempt -----------------------------------------------------------
+
+double UpdatePanelUI::Now() const {
+    return Time::realtimeSinceStartup;
+}
+
+bool UpdatePanelUI::IsShown() const {
+    return gameObject()->activeInHierarchy();
+}
+
+void UpdatePanelUI::Show(const AppConfigDto& config) {
+    _config = config;
+    if (!gameObject()->activeSelf()) gameObject()->SetActive(true);
+    if (!_updater) {
+        ApkUpdater* u = gameObject()->AddComponent<ApkUpdater>();
+        _updater = u;
+        _stateToken = u->OnStateChanged.Subscribe([this](ApkUpdater::State s) { OnStateChanged(s); });
+        _progressToken = u->OnProgress.Subscribe([this](float p) { OnProgress(p); });
+    }
+    ApkUpdater* u = _updater.get();
+    u->Configure(config.apkUrl, config.apkSizeBytes, config.apkSha256);
+    SetSizeText("");
+    ShowBar(true, 0);
+    SetStatus(DefaultStatus);
+    // A package verified on an earlier run: the state change starts the install.
+    if (u->CheckAlreadyDownloaded()) return;
+    ResetAttempt();
+    u->StartDownload();
+}
+
+void UpdatePanelUI::ResetAttempt() {
+    _attemptStartedAt = Now();
+    _lastEstimateAt = -999;
+}
+
+void UpdatePanelUI::OnProgress(float progress) {
+    if (Image* fill = progressFill.get()) fill->fillAmount = progress;
+    SetStatus(fmt::format("Downloading update… {}%", static_cast<int>(std::nearbyint(progress * 100.0))));
+    const double now = Now();
+    if (now - _lastEstimateAt < 1) return;
+    _lastEstimateAt = now;
+    if (ApkUpdater* u = _updater.get())
+        SetSizeText(SizeTimeText(u->BytesDownloaded(), std::max<std::int64_t>(_config.apkSizeBytes, 0),
+                                 now - _attemptStartedAt));
+}
+
+void UpdatePanelUI::OnStateChanged(ApkUpdater::State state) {
+    switch (state) {
+        case ApkUpdater::State::Idle:
+            break;
+        case ApkUpdater::State::Downloading:
+            SetStatus("Downloading update…");
+            break;
+        case ApkUpdater::State::Verifying:
+            ShowBar(false);
+            SetStatus("Verifying…");
+            break;
+        case ApkUpdater::State::ReadyToInstall:
+            ShowBar(false);
+            SetSizeText("");
+            SetStatus("Installing…");
+            TryToInstall();
+            break;
+        case ApkUpdater::State::Failed: {
+            ShowBar(false);
+            const std::string& error = _updater ? _updater->LastError() : std::string();
+            SetStatus((error.empty() ? std::string("Update failed.") : error) + " Retrying…");
+            ScheduleRetry();
+            break;
+        }
+    }
+}
+
+void UpdatePanelUI::TryToInstall() {
+    ApkUpdater* u = _updater.get();
+    if (!u) return;
+    if (!u->TryInstall() && u->CurrentState() == ApkUpdater::State::ReadyToInstall) {
+        // The settings page is open; the install resumes when the app has the focus again.
+        _awaitingInstallPermission = true;
+        SetStatus(PermissionStatus);
+    }
+}
+
+void UpdatePanelUI::OnApplicationFocus(bool focused) {
+    if (!focused || !_awaitingInstallPermission) return;
+    ApkUpdater* u = _updater.get();
+    if (!u || !u->HasReadyInstall()) return;
+    _awaitingInstallPermission = false;
+    SetStatus("Installing…");
+    TryToInstall();
+}
+
+void UpdatePanelUI::ScheduleRetry() {
+    if (_retry) StopCoroutine(*_retry);
+    _retry = StartCoroutine(RetryAfterDelay());
+}
+
+Task<> UpdatePanelUI::RetryAfterDelay() {
+    co_await WaitForSecondsRealtime(retryDelaySeconds);
+    _retry.reset();
+    Retry();
+}
+
+void UpdatePanelUI::Retry() {
+    ApkUpdater* u = _updater.get();
+    if (!u) return;
+    ResetAttempt();
+    ShowBar(true, 0);
+    SetSizeText("");
+    u->StartDownload();
+}
+
+void UpdatePanelUI::Update() {
+    if (RectTransform* s = spinner.get())
+        s->transform().SetLocalEulerZ(std::fmod(
+            s->transform().localEulerZ() - spinSpeed * static_cast<float>(Time::unscaledDeltaTime), 360.0f));
+}
+
+void UpdatePanelUI::OnDestroy() {
+    if (ApkUpdater* u = _updater.get()) {
+        u->OnStateChanged.Unsubscribe(_stateToken);
+        u->OnProgress.Unsubscribe(_progressToken);
+    }
+}
+
+void UpdatePanelUI::ShowBar(bool shown, float value) {
+    if (Image* fill = progressFill.get()) fill->fillAmount = value;
+    SetShown(progressBar, shown);
+}
+
+void UpdatePanelUI::SetStatus(const std::string& text) {
+    if (Text* t = statusText.get()) t->text = text;
+}
+
+void UpdatePanelUI::SetSizeText(const std::string& text) {
+    if (Text* t = sizeText.get()) t->text = text;
+}
+
+// --- Building the screen ---------------------------------------------------------------
+
+UpdatePanelUI* BuildUpdatePanel(GameObject* parent) {
+    RectTransform* rootRect = UIFactory::CreateRect(parent, "UpdatePanel");
+    rootRect->Stretch();
+    GameObject* root = rootRect->gameObject();
+    auto* shade = root->AddComponent<Image>();  // covers the screen and takes every touch
+    shade->color = UIStyle::BackgroundBottom;
+    shade->gradient = true;
+    shade->gradientColor = UIStyle::Background;
+
+    Image* card = UIFactory::CreatePanel(root, "Card", UIStyle::Panel, UIStyle::Radius);
+    card->gameObject()->GetComponent<RectTransform>()->Place({0.5f, 0.5f}, {0, 0}, {940, 860});
+    GameObject* c = card->gameObject();
+
+    Text* title =
+        UIFactory::CreateText(c, "Title", "Updating the game", UIStyle::FontTitle, TextAnchor::MiddleCenter);
+    title->fontStyle = FontStyle::Bold;
+    title->GetComponent<RectTransform>()->Place({0.5f, 1}, {0, -60}, {860, 90});
+
+    Image* spin = UIFactory::CreateImage(c, "Spinner", ArtSprites::Get(art::UiTimerRing), {150, 150});
+    spin->type = ImageType::Filled;
+    spin->fillMethod = FillMethod::Radial360;
+    spin->fillAmount = 0.72f;
+    spin->color = UIStyle::Accent;
+    spin->raycastTarget = false;
+    auto* spinRect = spin->GetComponent<RectTransform>();
+    spinRect->Place({0.5f, 1}, {0, -255}, {150, 150});
+    spinRect->pivot = {0.5f, 0.5f};  // turns about its centre
+
+    Text* status = UIFactory::CreateText(c, "Status", UpdatePanelUI::DefaultStatus, UIStyle::FontBody,
+                                         TextAnchor::MiddleCenter);
+    status->GetComponent<RectTransform>()->Place({0.5f, 1}, {0, -370}, {860, 150});
+
+    Image* track = UIFactory::CreatePanel(c, "ProgressBar", UIStyle::Field, 22);
+    track->gradient = false;
+    track->outlineWidth = 3;
+    track->outlineColor = UIStyle::FieldOutline;
+    track->GetComponent<RectTransform>()->Place({0.5f, 1}, {0, -550}, {780, 44});
+    Image* fill = UIFactory::CreatePanel(track->gameObject(), "Fill", UIStyle::Accent, 22);
+    fill->gradientColor = UIStyle::AccentDark;
+    fill->type = ImageType::Filled;
+    fill->fillMethod = FillMethod::Horizontal;
+    fill->fillAmount = 0;
+    fill->GetComponent<RectTransform>()->Stretch(4, 4, 4, 4);
+
+    Text* size =
+        UIFactory::CreateText(c, "SizeText", "", 38, TextAnchor::MiddleCenter, UIStyle::TextSecondary);
+    size->GetComponent<RectTransform>()->Place({0.5f, 1}, {0, -620}, {860, 60});
+
+    Text* hint = UIFactory::CreateText(c, "Hint", "Keep the game open until the installer starts.", 34,
+                                       TextAnchor::MiddleCenter, UIStyle::TextMuted);
+    hint->GetComponent<RectTransform>()->Place({0.5f, 0}, {0, 60}, {860, 60});
+
+    auto* ui = root->AddComponent<UpdatePanelUI>();
+    ui->progressBar = track->gameObject();
+    ui->progressFill = fill;
+    ui->statusText = status;
+    ui->sizeText = size;
+    ui->spinner = spinRect;
+    root->SetActive(false);
+    return ui;
+}
+
+}  // namespace carrom
