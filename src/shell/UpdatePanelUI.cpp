@@ -12,6 +12,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIFactory.h"
+#include "platform/ui/UIKit.h"
 #include "platform/ui/UIStyle.h"
 
 namespace carrom {
@@ -85,8 +86,8 @@ void UpdatePanelUI::Show(const AppConfigDto& config) {
     if (!_updater) {
         ApkUpdater* u = gameObject()->AddComponent<ApkUpdater>();
         _updater = u;
-        _stateToken = u->OnStateChanged.Subscribe([this](ApkUpdater::State s) { OnStateChanged(s); });
-        _progressToken = u->OnProgress.Subscribe([this](float p) { OnProgress(p); });
+        _stateChanged = u->OnStateChanged.Subscribe([this](ApkUpdater::State s) { OnStateChanged(s); });
+        _progressed = u->OnProgress.Subscribe([this](float p) { OnProgress(p); });
     }
     ApkUpdater* u = _updater.get();
     u->Configure(config.apkUrl, config.apkSizeBytes, config.apkSha256);
@@ -134,8 +135,9 @@ void UpdatePanelUI::OnStateChanged(ApkUpdater::State state) {
             break;
         case ApkUpdater::State::Failed: {
             ShowBar(false);
+            SetSizeText("");  // the failed attempt's figures no longer mean anything
             const std::string& error = _updater ? _updater->LastError() : std::string();
-            SetStatus((error.empty() ? std::string("Update failed.") : error) + " Retrying…");
+            SetStatus((error.empty() ? std::string("Update failed.") : error) + " Retrying…", true);
             ScheduleRetry();
             break;
         }
@@ -188,10 +190,8 @@ void UpdatePanelUI::Update() {
 }
 
 void UpdatePanelUI::OnDestroy() {
-    if (ApkUpdater* u = _updater.get()) {
-        u->OnStateChanged.Unsubscribe(_stateToken);
-        u->OnProgress.Unsubscribe(_progressToken);
-    }
+    _stateChanged.Reset();
+    _progressed.Reset();
 }
 
 void UpdatePanelUI::ShowBar(bool shown, float value) {
@@ -199,8 +199,11 @@ void UpdatePanelUI::ShowBar(bool shown, float value) {
     SetShown(progressBar, shown);
 }
 
-void UpdatePanelUI::SetStatus(const std::string& text) {
-    if (Text* t = statusText.get()) t->text = text;
+void UpdatePanelUI::SetStatus(const std::string& text, bool error) {
+    if (Text* t = statusText.get()) {
+        t->text = text;
+        t->color = error ? UIKit::ErrorColor : UIStyle::TextPrimary;
+    }
 }
 
 void UpdatePanelUI::SetSizeText(const std::string& text) {
@@ -210,64 +213,50 @@ void UpdatePanelUI::SetSizeText(const std::string& text) {
 // --- Building the screen ---------------------------------------------------------------
 
 UpdatePanelUI* BuildUpdatePanel(GameObject* parent) {
-    RectTransform* rootRect = UIFactory::CreateRect(parent, "UpdatePanel");
-    rootRect->Stretch();
-    GameObject* root = rootRect->gameObject();
-    auto* shade = root->AddComponent<Image>();  // covers the screen and takes every touch
-    shade->color = UIStyle::BackgroundBottom;
-    shade->gradient = true;
-    shade->gradientColor = UIStyle::Background;
+    // A dimmed layer over the whole screen takes every press: there is no way past it.
+    const UIKit::Overlay overlay = UIKit::DimmedCard(parent, "UpdatePanel", {940, 860});
+    GameObject* card = overlay.card;
 
-    Image* card = UIFactory::CreatePanel(root, "Card", UIStyle::Panel, UIStyle::Radius);
-    card->gameObject()->GetComponent<RectTransform>()->Place({0.5f, 0.5f}, {0, 0}, {940, 860});
-    GameObject* c = card->gameObject();
+    UIKit::Label(card, "Title", "Updating the game", UIStyle::FontTitle, {0, 335}, {860, 90},
+                 TextAnchor::MiddleCenter, UIStyle::TextPrimary, true);
 
-    Text* title =
-        UIFactory::CreateText(c, "Title", "Updating the game", UIStyle::FontTitle, TextAnchor::MiddleCenter);
-    title->fontStyle = FontStyle::Bold;
-    title->GetComponent<RectTransform>()->Place({0.5f, 1}, {0, -60}, {860, 90});
-
-    Image* spin = UIFactory::CreateImage(c, "Spinner", ArtSprites::Get(art::UiTimerRing), {150, 150});
+    Image* spin = UIKit::Picture(card, "Spinner", ArtSprites::Get(art::UiTimerRing), {0, 180}, {150, 150});
     spin->type = ImageType::Filled;
     spin->fillMethod = FillMethod::Radial360;
     spin->fillAmount = 0.72f;
     spin->color = UIStyle::Accent;
-    spin->raycastTarget = false;
-    auto* spinRect = spin->GetComponent<RectTransform>();
-    spinRect->Place({0.5f, 1}, {0, -255}, {150, 150});
-    spinRect->pivot = {0.5f, 0.5f};  // turns about its centre
 
-    Text* status = UIFactory::CreateText(c, "Status", UpdatePanelUI::DefaultStatus, UIStyle::FontBody,
+    // Failure texts are long: wrap them over up to three lines.
+    Text* status = UIFactory::CreateText(card, "Status", UpdatePanelUI::DefaultStatus, UIStyle::FontBody,
                                          TextAnchor::MiddleCenter);
-    status->GetComponent<RectTransform>()->Place({0.5f, 1}, {0, -370}, {860, 150});
+    UIKit::Put(status, {0.5f, 0.5f}, {0, 10}, {860, 160});
+    status->bestFit = true;
+    status->minFontSize = 32;
 
-    Image* track = UIFactory::CreatePanel(c, "ProgressBar", UIStyle::Field, 22);
+    Image* track = UIFactory::CreatePanel(card, "ProgressBar", UIStyle::Field, 22);
     track->gradient = false;
     track->outlineWidth = 3;
     track->outlineColor = UIStyle::FieldOutline;
-    track->GetComponent<RectTransform>()->Place({0.5f, 1}, {0, -550}, {780, 44});
-    Image* fill = UIFactory::CreatePanel(track->gameObject(), "Fill", UIStyle::Accent, 22);
+    UIKit::Put(track, {0.5f, 0.5f}, {0, -115}, {780, 44});
+    Image* fill = UIFactory::CreatePanel(track->gameObject(), "Fill", UIStyle::Accent, 18);
     fill->gradientColor = UIStyle::AccentDark;
     fill->type = ImageType::Filled;
     fill->fillMethod = FillMethod::Horizontal;
     fill->fillAmount = 0;
-    fill->GetComponent<RectTransform>()->Stretch(4, 4, 4, 4);
+    fill->GetComponent<RectTransform>()->Stretch(5, 5, 5, 5);
 
-    Text* size =
-        UIFactory::CreateText(c, "SizeText", "", 38, TextAnchor::MiddleCenter, UIStyle::TextSecondary);
-    size->GetComponent<RectTransform>()->Place({0.5f, 1}, {0, -620}, {860, 60});
+    Text* size = UIKit::Label(card, "SizeText", "", 38, {0, -200}, {860, 60}, TextAnchor::MiddleCenter,
+                              UIStyle::TextSecondary);
+    UIKit::Label(card, "Hint", "Keep the game open until the installer starts.", 34, {0, -340}, {860, 60},
+                 TextAnchor::MiddleCenter, UIStyle::TextMuted);
 
-    Text* hint = UIFactory::CreateText(c, "Hint", "Keep the game open until the installer starts.", 34,
-                                       TextAnchor::MiddleCenter, UIStyle::TextMuted);
-    hint->GetComponent<RectTransform>()->Place({0.5f, 0}, {0, 60}, {860, 60});
-
-    auto* ui = root->AddComponent<UpdatePanelUI>();
+    auto* ui = overlay.root->AddComponent<UpdatePanelUI>();
     ui->progressBar = track->gameObject();
     ui->progressFill = fill;
     ui->statusText = status;
     ui->sizeText = size;
-    ui->spinner = spinRect;
-    root->SetActive(false);
+    ui->spinner = spin->GetComponent<RectTransform>();
+    overlay.root->SetActive(false);
     return ui;
 }
 

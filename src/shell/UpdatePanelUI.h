@@ -62,13 +62,13 @@ private:
     void Retry();
     void ResetAttempt();
     void ShowBar(bool shown, float value = 0);
-    void SetStatus(const std::string& text);
+    void SetStatus(const std::string& text, bool error = false);
     void SetSizeText(const std::string& text);
     double Now() const;
 
     AppConfigDto _config;
     Ref<ApkUpdater> _updater;
-    EventToken _stateToken = 0, _progressToken = 0;
+    Subscription _stateChanged, _progressed;
     bool _awaitingInstallPermission = false;
     double _attemptStartedAt = 0;
     double _lastEstimateAt = -999;

@@ -19,7 +19,8 @@ protected:
     void SetUp() override {
         UpdaterFixture::SetUp();
         updater = GameObject::Create("Updater")->AddComponent<ApkUpdater>();
-        updater->OnStateChanged.Subscribe([this](ApkUpdater::State s) { states.push_back(s); });
+        stateChanged =
+            updater->OnStateChanged.Subscribe([this](ApkUpdater::State s) { states.push_back(s); });
     }
     void Configure(std::int64_t size, const std::string& sha) { updater->Configure(PackageUrl(), size, sha); }
     // Runs one attempt to its end (ready or failed).
@@ -35,6 +36,7 @@ protected:
 
     ApkUpdater* updater = nullptr;
     std::vector<ApkUpdater::State> states;
+    Subscription stateChanged;
 };
 
 using State = ApkUpdater::State;
@@ -43,7 +45,7 @@ TEST_F(ApkUpdaterTest, AGoodPackageVerifiesAndGoesToThePackageInstaller) {
     ServePackage(Package());
     Configure(static_cast<std::int64_t>(package.size()), digest);
     std::vector<float> progress;
-    updater->OnProgress.Subscribe([&](float p) { progress.push_back(p); });
+    Subscription progressed = updater->OnProgress.Subscribe([&](float p) { progress.push_back(p); });
 
     ASSERT_EQ(Download(), State::ReadyToInstall);
     EXPECT_EQ(states, (std::vector{State::Downloading, State::Verifying, State::ReadyToInstall}));
@@ -203,14 +205,14 @@ TEST_F(ApkUpdaterTest, AServerSendingPastTheAnnouncedSizeIsCutOffThereAndFailsVe
         ServePackage(r);
         Configure(announced, Sha256::OfBuffer(endless.substr(0, announced)));
         std::uint64_t most = 0;
-        const EventToken t = updater->OnProgress.Subscribe([&](float) {
+        Subscription progressed = updater->OnProgress.Subscribe([&](float) {
             most = std::max(most, updater->BytesDownloaded());
             std::error_code ec;
             if (const auto n = std::filesystem::file_size(PartFile(), ec); !ec)
                 most = std::max<std::uint64_t>(most, n);
         });
         EXPECT_EQ(Download(), State::Failed);
-        updater->OnProgress.Unsubscribe(t);
+        progressed.Reset();
         EXPECT_EQ(updater->LastError(), Mismatch);
         EXPECT_LE(most, static_cast<std::uint64_t>(announced));
         EXPECT_FALSE(Exists(PackageFile()));

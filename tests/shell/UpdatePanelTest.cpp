@@ -149,6 +149,7 @@ TEST_F(UpdatePanelTest, AFailedAttemptShowsWhyAndRetriesAfterTheDelay) {
     ASSERT_TRUE(PumpUntil([&] { return panel->updater()->CurrentState() == ApkUpdater::State::Failed; }));
     EXPECT_EQ(Status(), "Download failed: HTTP 500 Retrying…");
     EXPECT_FALSE(BarShown());
+    EXPECT_EQ(SizeText(), "");
     EXPECT_EQ(server.RequestCount(), 1u);
 
     ServePackage(Package());
