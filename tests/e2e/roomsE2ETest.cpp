@@ -49,6 +49,7 @@ struct Seat {
     std::shared_ptr<Room<S>> room;
     std::vector<std::pair<std::string, MsgPackValue>> messages;
     std::optional<int> leaveCode;
+    int states = 0;  // full states and patches received
 
     const S& State() const { return room->State(); }
     const std::string& Sid() const { return room->SessionId(); }
@@ -99,6 +100,7 @@ Joined<S> Join(const std::function<void(RoomClient::Callback<S>)>& start) {
             s->room->OnAnyMessage(
                 [s](const std::string& type, const MsgPackValue& p) { s->messages.emplace_back(type, p); });
             s->room->onLeave.Listen([s](int code) { s->leaveCode = code; });
+            s->room->onStateChange.Listen([s](const S&, bool) { ++s->states; });
         }
         result = std::move(j);
     });
@@ -309,7 +311,8 @@ protected:
                     return false;
             return true;
         }));
-        PumpUntil([] { return false; }, 0.1);  // the join's own patch
+        // The join's own changes come once more in the patch after the full state.
+        EXPECT_TRUE(PumpUntil([&] { return m.seatA->states >= 2 && m.seatB->states >= 2; }));
         return m;
     }
 
@@ -465,8 +468,10 @@ TEST_F(RoomsE2ETest, ShotsAreRelayedAndTheRulesAdvanceTheState) {
     EXPECT_EQ(got.snd, recorded.snd);
     EXPECT_EQ(got.sspd, recorded.sspd);
     EXPECT_EQ(got.duration, 3.0f);
-    // Relays go to the other side only.
-    PumpUntil([] { return false; }, 0.1);
+    // Relays go to the other side only: a reply to the shooter comes after any relay sent to it.
+    size_t before = shooter->messages.size();
+    shooter->room->Send(MatchMessage::ChatSend, ChatSendMsg{"relay_check"}.ToPayload());
+    ASSERT_TRUE(shooter->Next(MatchMessage::ChatMessage, before));
     EXPECT_EQ(shooter->Count(MatchMessage::StrikeVisual), 0u);
     EXPECT_EQ(shooter->Count(MatchMessage::OpponentShotReplay), 0u);
     EXPECT_EQ(watcher->Count(MatchMessage::OpponentStrikerPos), 1u);

@@ -1,7 +1,8 @@
 // roomprobe: joins a room with the room client and prints one JSON line per event.
 //   roomprobe --url ws://HOST:PORT (--join-or-create NAME | --create NAME | --join-by-id ID)
-//             [--option KEY=VALUE]... [--state carrom|presence|matchmaking] [--send TYPE=JSON]... [--seconds
-//             S]
+//             [--option KEY=VALUE]... [--state carrom|presence|matchmaking] [--send TYPE=JSON]...
+//             [--seconds S] [--until TYPE]
+// It stays S seconds in the room after the join, or until a message of TYPE arrives.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,7 @@ struct Args {
     std::string state = "carrom";
     std::vector<std::pair<std::string, std::string>> sends;
     double seconds = 5;
+    std::string until;  // leave once a message of this type arrives
 };
 
 void Emit(const nlohmann::ordered_json& line) {
@@ -47,7 +49,7 @@ int Usage(const char* why) {
     std::cerr
         << "usage: roomprobe --url ws://HOST:PORT (--join-or-create NAME | --create NAME | --join-by-id ID)\n"
            "                 [--option KEY=VALUE]... [--state carrom|presence|matchmaking]\n"
-           "                 [--send TYPE=JSON]... [--seconds S]\n";
+           "                 [--send TYPE=JSON]... [--seconds S] [--until TYPE]\n";
     return why ? 2 : 0;
 }
 
@@ -64,6 +66,7 @@ int Run(const Args& args) {
     RoomClient client(args.url);
     std::shared_ptr<Room<S>> room;
     bool finished = false;
+    bool arrived = false;  // the --until message
     int exitCode = 0;
 
     auto joined = [&](RoomJoinResult<S> r) {
@@ -77,8 +80,9 @@ int Run(const Args& args) {
         room->onStateChange.Listen([](const S& state, bool first) {
             Emit({{"event", "state"}, {"first", first}, {"state", SchemaToJson(state)}});
         });
-        room->OnAnyMessage([](const std::string& type, const MsgPackValue& payload) {
+        room->OnAnyMessage([&](const std::string& type, const MsgPackValue& payload) {
             Emit({{"event", "message"}, {"type", type}, {"payload", payload.ToJson()}});
+            if (type == args.until) arrived = true;
         });
         room->onError.Listen([](int code, const std::string& message) {
             Emit({{"event", "error"}, {"message", message}, {"code", code}});
@@ -108,17 +112,30 @@ int Run(const Args& args) {
     else
         client.JoinById<S>(args.target, args.options, joined);
 
+    // The stay is counted from the join, so that a slow join does not shorten it.
+    constexpr double JoinSeconds = 30;
     auto start = std::chrono::steady_clock::now();
+    bool inRoom = false;
     bool leaving = false;
     while (!finished) {
         RoomClient::Poll();
+        if (room && !inRoom) {
+            inRoom = true;
+            start = std::chrono::steady_clock::now();
+        }
         double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!leaving && elapsed >= args.seconds) {
+        if (!inRoom) {
+            if (elapsed < JoinSeconds) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            EmitError("no answer to the join");
+            exitCode = 1;
+            break;
+        }
+        if (!leaving && (elapsed >= args.seconds || arrived)) {
             leaving = true;
-            if (room)
-                room->Leave();
-            else
-                break;
+            room->Leave();
         }
         if (elapsed >= args.seconds + 5) {
             EmitError("timed out waiting for the room to close");
@@ -162,6 +179,8 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             args.seconds = std::strtod(v, &end);
             if (!end || *end || args.seconds < 0) return Usage("--seconds needs a number");
+        } else if (a == "--until" && (v = next())) {
+            args.until = v;
         } else {
             return Usage(("unknown or incomplete argument " + a).c_str());
         }

@@ -154,18 +154,13 @@ void RoomBase::Dispatch(std::string_view frame) {
         case RoomFrame::RoomData: {
             std::string type;
             std::string_view bytes;
-            if (!RoomFrame::ParseRoomData(frame, type, bytes)) {
-                Log::Warning("[Room] {}: malformed message frame", _roomId);
-                return;
-            }
+            if (!RoomFrame::ParseRoomData(frame, type, bytes))
+                return ReportUndecodable("malformed message frame");
             MsgPackValue payload;
             if (!bytes.empty()) {
                 std::string error;
                 auto parsed = MsgPackValue::Parse(bytes, &error);
-                if (!parsed) {
-                    Log::Warning("[Room] {}: bad payload of \"{}\": {}", _roomId, type, error);
-                    return;
-                }
+                if (!parsed) return ReportUndecodable("bad payload of \"" + type + "\": " + error);
                 payload = *parsed;
             }
             auto it = _handlers.find(type);
@@ -179,7 +174,8 @@ void RoomBase::Dispatch(std::string_view frame) {
         case RoomFrame::RoomDataBytes: {
             std::string type;
             std::string_view bytes;
-            if (!RoomFrame::ParseRoomData(frame, type, bytes)) return;
+            if (!RoomFrame::ParseRoomData(frame, type, bytes))
+                return ReportUndecodable("malformed message frame");
             auto it = _byteHandlers.find(type);
             if (it != _byteHandlers.end()) {
                 auto handler = it->second;
@@ -200,12 +196,19 @@ void RoomBase::Dispatch(std::string_view frame) {
     }
 }
 
+void RoomBase::ReportUndecodable(const std::string& what) {
+    Log::Warning("[Room] {}: {}", _roomId, what);
+    onError.Raise(RoomErrorCode::Undecodable, what);
+}
+
 void RoomBase::ApplyState(std::string_view bytes, bool full) {
     if (full) _decoder.Reset();
     OpResult r = _decoder.Apply(bytes);
     if (!r.ok) {
-        Log::Warning("[Room] {}: state decode failed: {}", _roomId, r.message);
-        onError.Raise(-1, "state decode failed: " + r.message);
+        // Part of it may be applied and later patches build on it: reconnecting brings a whole state.
+        ReportUndecodable("state decode failed: " + r.message);
+        Drop();
+        return;
     }
     bool first = !_hasState;
     _hasState = true;

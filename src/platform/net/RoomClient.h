@@ -33,6 +33,11 @@ inline constexpr int FailedToReconnect = 4003;
 inline constexpr int MayReconnect = 4010;
 }  // namespace RoomCloseCode
 
+// Codes of the errors the client finds itself; the server's own are positive.
+namespace RoomErrorCode {
+inline constexpr int Undecodable = -1;  // a frame, payload or state the client could not read
+}  // namespace RoomErrorCode
+
 // The untyped part of a joined room.
 class RoomBase : public std::enable_shared_from_this<RoomBase> {
 public:
@@ -56,7 +61,9 @@ public:
 
     // The room connection ended, for any reason, with this close code.
     Event<int> onLeave;
-    // The server reported an error (ERROR frame), or the state could not be decoded.
+    // The server reported an error (ERROR frame, its code), or something it sent could not be
+    // read (RoomErrorCode::Undecodable). A message that cannot be read is skipped; a state that
+    // cannot be decoded ends the connection, since what was applied of it cannot be trusted.
     Event<int, const std::string&> onError;
 
     // False when the room is not connected.
@@ -83,6 +90,7 @@ private:
     void OnClosed(int code, const std::string& reason);
     void ApplyState(std::string_view bytes, bool full);
     void Dispatch(std::string_view frame);
+    void ReportUndecodable(const std::string& what);
 
     const SchemaType& _stateType;
     SchemaDecoder _decoder;

@@ -72,12 +72,6 @@ bool PumpUntil(const std::function<bool()>& done, double seconds = 10) {
     return done();
 }
 
-// The room's first patch after a join repeats the join's own changes; let it pass so that
-// a test's next state change is the one it caused.
-void Settle() {
-    PumpUntil([] { return false; }, 0.15);
-}
-
 template <typename S, typename Start>
 RoomJoinResult<S> Wait(Start start) {
     std::optional<RoomJoinResult<S>> result;
@@ -130,6 +124,12 @@ struct Observed {
         int before = states;
         return PumpUntil([&] { return states > before; }, seconds);
     }
+    // The room's first patch after a join repeats the join's own changes. The server answers
+    // "sync" after sending every pending change, so the next state change is the test's own.
+    bool Settle() {
+        size_t from = messages.size();
+        return room->Send("sync") && Next("synced", from).has_value();
+    }
 };
 
 MsgPackMap Op(const char* op) {
@@ -170,7 +170,7 @@ protected:
         if (!joined.ok()) return nullptr;
         auto obs = std::make_unique<Observed<CarromState>>(joined.room);
         EXPECT_TRUE(PumpUntil([&] { return obs->room->HasState(); }));
-        Settle();
+        EXPECT_TRUE(obs->Settle());
         return obs;
     }
 
@@ -721,6 +721,78 @@ TEST_F(RoomClientTest, ReconnectionWithTheTokenGivesTheSameRoomWithItsCurrentSta
     EXPECT_FALSE(malformed.ok());
 }
 
+TEST_F(RoomClientTest, UnreadableJoinAnswersFailTheJoinAndTheClientJoinsAgain) {
+    struct Case {
+        const char* what;
+        const char* joinAnswer;  // hex of the whole frame
+        const char* errorHas;
+    };
+    const Case cases[] = {
+        {"token longer than the frame", "0a05616263", "malformed join answer"},
+        {"no serializer", "0a03746f6b", "malformed join answer"},
+        {"another serializer", "0a03746f6b06666f7373696c", "unsupported state serializer \"fossil\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = Create("carrom_room", {{"token", "user-1"}, {"joinAnswer", c.joinAnswer}});
+        ASSERT_FALSE(r.ok());
+        EXPECT_NE(r.error.find(c.errorHas), std::string::npos) << r.error;
+        auto again = Create("carrom_room", {{"token", "user-1"}});
+        ASSERT_TRUE(again.ok()) << again.error;
+        EXPECT_TRUE(again.room->IsConnected());
+    }
+}
+
+TEST_F(RoomClientTest, ServerErrorsAndUnreadableFramesReachOnError) {
+    struct Case {
+        const char* what;
+        const char* type;  // the control message that makes the server misbehave
+        MsgPackMap payload;
+        int code;
+        const char* textHas;
+        bool staysConnected;
+    };
+    const Case cases[] = {
+        {"error frame", "error", MsgPackMap().Set("code", 4217).Set("message", "table closed"), 4217,
+         "table closed", true},
+        {"message frame without a type", "raw", MsgPackMap().Set("hex", "0d"), RoomErrorCode::Undecodable,
+         "malformed message frame", true},
+        {"bytes frame without a type", "raw", MsgPackMap().Set("hex", "11"), RoomErrorCode::Undecodable,
+         "malformed message frame", true},
+        {"payload cut short", "raw", MsgPackMap().Set("hex", "0da362616482a178"), RoomErrorCode::Undecodable,
+         "bad payload of \"bad\"", true},
+        {"state patch cut short", "raw", MsgPackMap().Set("hex", "0fff"), RoomErrorCode::Undecodable,
+         "state decode failed", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto obs = NewMatchRoom();
+        ASSERT_TRUE(obs);
+        std::vector<std::pair<int, std::string>> errors;
+        obs->room->onError.Listen(
+            [&](int code, const std::string& text) { errors.emplace_back(code, text); });
+        const int states = obs->states;
+        ASSERT_TRUE(obs->room->Send(c.type, c.payload));
+        ASSERT_TRUE(PumpUntil([&] { return !errors.empty(); }));
+        EXPECT_EQ(errors[0].first, c.code);
+        EXPECT_NE(errors[0].second.find(c.textHas), std::string::npos) << errors[0].second;
+        if (c.staysConnected) {
+            // Still a working room: a round trip over the same connection.
+            size_t from = obs->messages.size();
+            ASSERT_TRUE(obs->room->Send("emit", MsgPackMap().Set("type", "still_here")));
+            EXPECT_TRUE(obs->Next("still_here", from));
+            EXPECT_FALSE(obs->leaveCode);
+        } else {
+            // What was applied of that state cannot be trusted: the room closes instead of showing it.
+            ASSERT_TRUE(PumpUntil([&] { return obs->leaveCode.has_value(); }));
+            EXPECT_EQ(*obs->leaveCode, CloseAbnormal);
+            EXPECT_FALSE(obs->room->IsConnected());
+            EXPECT_EQ(obs->states, states);
+        }
+        EXPECT_EQ(errors.size(), 1u);
+    }
+}
+
 TEST_F(RoomClientTest, JoinExpectingAnotherStateTypeFailsWithTheMismatch) {
     auto r = Create<PresenceRoomState>("carrom_room");
     ASSERT_FALSE(r.ok());
@@ -742,7 +814,7 @@ TEST_F(RoomClientTest, EveryWireTypeAndCollectionDecodes) {
     ASSERT_TRUE(r.ok()) << r.error;
     Observed<TypesState> obs(r.room);
     ASSERT_TRUE(PumpUntil([&] { return r.room->HasState(); }));
-    Settle();
+    ASSERT_TRUE(obs.Settle());
     const TypesState& s = r.room->State();
     EXPECT_EQ(s.item.name, "first");
 

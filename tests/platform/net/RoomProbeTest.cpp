@@ -54,10 +54,12 @@ protected:
 };
 
 TEST_F(RoomProbeTest, PrintsStatesMessagesAndTheLeave) {
-    ProbeRun run = RunProbe("--url " + server.WsUrl() +
-                            " --join-or-create carrom_room --option token=probe-user"
-                            " --send 'striker_pos={\"x\":1.5,\"y\":-3}' --send 'mutate={\"op\":\"add_bot\"}'"
-                            " --seconds 1");
+    ProbeRun run =
+        RunProbe("--url " + server.WsUrl() +
+                 " --join-or-create carrom_room --option token=probe-user"
+                 " --send 'striker_pos={\"x\":1.5,\"y\":-3}' --send 'mutate={\"op\":\"add_bot\"}'"
+                 // The server answers "sync" once the bot's patch is out: the probe needs no timing.
+                 " --send sync=null --until synced --seconds 60");
     EXPECT_EQ(run.exitCode, 0);
     ASSERT_FALSE(run.events.empty());
     const auto& first = run.events.front();

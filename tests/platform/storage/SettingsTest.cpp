@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <random>
 
@@ -145,6 +147,84 @@ TEST_F(SettingsTest, CorruptFileIsSetAsideWithAWarning) {
         Settings::Reload();
         EXPECT_EQ(Settings::GetInt("settings_sound_on", 1), 0);
     }
+}
+
+TEST_F(SettingsTest, AFailedSaveKeepsTheChangesForTheNextTry) {
+    const auto file = StoragePaths::SettingsFile();
+    struct Case {
+        const char* what;
+        std::function<void()> block;  // makes the file impossible to write (also for root)
+        std::function<void()> unblock;
+    };
+    const Case cases[] = {
+        {"a folder where the file goes",
+         [&] {
+             std::filesystem::remove(file);
+             std::filesystem::create_directories(file / "in-the-way");
+         },
+         [&] { std::filesystem::remove_all(file); }},
+        {"a file where the folder goes",
+         [&] {
+             std::filesystem::remove_all(file.parent_path());
+             WriteFile(file.parent_path().parent_path() / "carrom", "not a folder");
+         },
+         [&] { std::filesystem::remove(file.parent_path()); }},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++round;
+        Settings::SetInt("saved", round);
+        ASSERT_TRUE(Settings::Save());
+        Settings::SetInt("pending", round);
+        Settings::DeleteKey("saved");
+        c.block();
+        {
+            LogCapture log;
+            EXPECT_FALSE(Settings::Save());
+            EXPECT_TRUE(log.Contains(LogLevel::Warning, "[Settings] save failed"));
+        }
+        EXPECT_EQ(Settings::GetInt("pending"), round);
+        EXPECT_FALSE(Settings::HasKey("saved"));
+        c.unblock();
+        ASSERT_TRUE(Settings::Save()) << "the retry writes what the failed save could not";
+        Settings::Reload();
+        EXPECT_EQ(Settings::GetInt("pending"), round);
+        EXPECT_FALSE(Settings::HasKey("saved"));
+        EXPECT_TRUE(FilesStartingWith(file.parent_path(), AtomicFile::TempPrefix(file)).empty());
+    }
+}
+
+TEST_F(SettingsTest, ValuesJsonCannotHoldAreRefusedOrRepairedAsTheyWillReadBack) {
+    Settings::SetFloat("volume", 0.5f);
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                      -std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(bad);
+        LogCapture log;
+        Settings::SetFloat("volume", bad);
+        Settings::SetFloat("fresh", bad);
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "not a finite number"));
+        EXPECT_EQ(Settings::GetFloat("volume"), 0.5f);
+        EXPECT_FALSE(Settings::HasKey("fresh"));
+    }
+
+    const std::string broken =
+        "ab\xff\xfe"
+        "c\xe2\x82";  // stray bytes and a cut-off sequence
+    {
+        LogCapture log;
+        Settings::SetString("name", broken);
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "not valid UTF-8"));
+    }
+    const std::string before = Settings::GetString("name");
+    EXPECT_EQ(before.substr(0, 2), "ab");
+    EXPECT_NE(before.find("c"), std::string::npos);
+    EXPECT_NE(before.find("\xef\xbf\xbd"), std::string::npos) << "U+FFFD in place of the bad bytes";
+    EXPECT_EQ(nlohmann::json::parse(nlohmann::json(before).dump()), before) << "valid UTF-8";
+    ASSERT_TRUE(Settings::Save());
+    Settings::Reload();
+    EXPECT_EQ(Settings::GetString("name"), before) << "the same before and after a restart";
+    EXPECT_EQ(Settings::GetFloat("volume"), 0.5f);
 }
 
 // What the writer process stores in round `i`: a reader can tell a torn file from a whole one.

@@ -104,6 +104,21 @@ function installControls(room) {
   });
   // Cut the socket without a closing handshake, as a lost network would.
   room.onMessage("drop", (client) => { client.ref.terminate(); });
+  // A frame exactly as given (hex), for the client's handling of what no real room sends.
+  room.onMessage("raw", (client, msg) => { client.raw(Buffer.from(msg.hex, "hex")); });
+  room.onMessage("error", (client, msg) => { client.error(msg.code, msg.message); });
+  // Answers after every pending change has gone out: a later state change is the caller's own.
+  room.onMessage("sync", (client) => { room.broadcastPatch(); client.send("synced"); });
+}
+
+// A join answer replaced by the bytes of the "joinAnswer" option (hex): the room's own goes unsent.
+function replaceJoinAnswer(client, options) {
+  if (!options || typeof options.joinAnswer !== "string") return;
+  const raw = client.raw.bind(client);
+  client.raw = (data, ...rest) => {
+    client.raw = raw;
+    raw(Buffer.from(options.joinAnswer, "hex"), ...rest);
+  };
 }
 
 class CarromRoom extends Room {
@@ -147,6 +162,7 @@ class CarromRoom extends Room {
 
   onJoin(client, options) {
     if (options && options.refuseOnJoin) throw new Error(options.refuseOnJoin);
+    replaceJoinAnswer(client, options);
     if (options && options.observer) return;
     this.state.players.set(client.sessionId, new PlayerState({
       id: client.sessionId, userId: (options && options.token) || "", username: `player_${this.state.players.size}`,
