@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the reference server's npm dependencies (unless node_modules already matches the lockfile),
-# builds it and runs its test suite. Under CTest the build was done beforehand (scripts/test.sh), since
+# builds it and runs its test suite. Under CTest the build is the server_build test (scripts/server-build.sh), since
 # other tests start the server from dist/ at the same time: CARROM_SERVER_PREBUILT=1 skips it.
 set -euo pipefail
 cd "$(dirname "$0")/../server"

@@ -427,11 +427,26 @@ TEST_F(AuthFaultTest, TokenIsRefreshedOnlyInItsLastFiveMinutes) {
 
 TEST_F(AuthFaultTest, FailedRefreshKeepsTheOldSessionAndSignOutWinsOverALateRefresh) {
     SignInBySavedToken(60);
-    server.Json("POST", "/auth/v1/token", 500, R"({"msg":"down"})");
-    LogCapture log;
-    EXPECT_EQ(Run(auth->GetToken()), "acc-1");
-    EXPECT_TRUE(auth->IsLoggedIn());
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "[Auth] Refresh failed: "));
+    struct Case {
+        const char* what;
+        int status;
+        std::string body;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"service fault", 500, R"({"msg":"down"})", "[Auth] Refresh failed: "},
+        {"accepted without a token", 200, Session("", "ref-other"), "the answer carries no session"},
+        {"accepted with an unreadable body", 200, "<html>", "the answer carries no session"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.Json("POST", "/auth/v1/token", c.status, c.body);
+        LogCapture log;
+        EXPECT_EQ(Run(auth->GetToken()), "acc-1");
+        EXPECT_TRUE(auth->IsLoggedIn());
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, c.warning));
+        EXPECT_EQ(SecureStore::Get(AuthManager::RefreshTokenKey).value_or(""), "ref-2");
+    }
 
     TestHttpResponse late = TestHttpResponse::Json(200, Session("acc-late", "ref-late"));
     late.delaySeconds = 0.3;
@@ -442,6 +457,28 @@ TEST_F(AuthFaultTest, FailedRefreshKeepsTheOldSessionAndSignOutWinsOverALateRefr
     ASSERT_TRUE(Pump([&] { return task.Done(); }));
     EXPECT_FALSE(auth->IsLoggedIn());
     EXPECT_FALSE(SecureStore::Get(AuthManager::RefreshTokenKey).has_value());
+}
+
+TEST_F(AuthFaultTest, ASessionTheDeviceCannotKeepLastsUntilTheAppCloses) {
+    SignInBySavedToken(60);
+    // A file where the credentials folder goes: nothing can be stored, not even by root.
+    const auto folder = StoragePaths::SecureStoreFile().parent_path();
+    std::filesystem::remove_all(folder);
+    { std::ofstream(folder) << "not a folder"; }
+    server.Json("POST", "/auth/v1/token", 200, Session("acc-new", "ref-new", 60));
+    LogCapture log;
+    EXPECT_EQ(Run(auth->GetToken()), "acc-new");
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "[Auth] The session could not be kept on this device"));
+    EXPECT_TRUE(auth->IsLoggedIn());
+    EXPECT_FALSE(SecureStore::Get(AuthManager::RefreshTokenKey).has_value());
+
+    // The session goes on in memory: the next refresh offers the token that could not be stored.
+    server.ClearRequests();
+    server.Json("POST", "/auth/v1/token", 200, Session("acc-3", "ref-3"));
+    EXPECT_EQ(Run(auth->GetToken()), "acc-3");
+    auto refreshes = server.RequestsTo("POST", "/auth/v1/token");
+    ASSERT_EQ(refreshes.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(refreshes[0].body), (nlohmann::json{{"refresh_token", "ref-new"}}));
 }
 
 TEST_F(AuthFaultTest, AutoSignInNeedsAStoredTokenThatTheServiceAccepts) {

@@ -12,8 +12,11 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <thread>
+
+#include "platform/media/DecodedImage.h"
 
 extern char** environ;
 
@@ -95,6 +98,27 @@ private:
     std::string _in;
 };
 
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb PixelAt(const carrom::DecodedImage& image, int x, int y) {
+    const std::uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+// The share of pixels in the rectangle for which `is` holds.
+double Share(const carrom::DecodedImage& image, const json& rect, const std::function<bool(Rgb)>& is) {
+    const int x0 = static_cast<int>(rect["x"].get<double>()), y0 = static_cast<int>(rect["y"].get<double>());
+    const int x1 = x0 + static_cast<int>(rect["width"].get<double>());
+    const int y1 = y0 + static_cast<int>(rect["height"].get<double>());
+    int hits = 0, all = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, image.height); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, image.width); ++x, ++all)
+            hits += is(PixelAt(image, x, y));
+    return all ? static_cast<double>(hits) / all : 0;
+}
+
 TEST_F(Gallery, ClickingTheButtonChangesTheTextAndAScreenshotIsWritten) {
     EXPECT_EQ(Ask({{"cmd", "screen"}})["screen"], "WidgetGallery");
     EXPECT_EQ(Ask({{"cmd", "get"}, {"path", kCount}})["text"], "Not pressed yet");
@@ -110,7 +134,22 @@ TEST_F(Gallery, ClickingTheButtonChangesTheTextAndAScreenshotIsWritten) {
     json s = Ask({{"cmd", "screenshot"}, {"file", shot}});
     EXPECT_EQ(s["ok"], true) << s.dump();
     ASSERT_TRUE(std::filesystem::exists(shot));
-    EXPECT_GT(std::filesystem::file_size(shot), 10000u);
+    auto image = carrom::DecodedImage::DecodeFile(shot);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 540);
+    EXPECT_EQ(image->height, 960);
+    // Where the driver says the button and its counter are, the picture shows them: an orange
+    // button, and light text on the dark card.
+    json button = Ask({{"cmd", "get"}, {"path", kButton}})["rect"];
+    json count = Ask({{"cmd", "get"}, {"path", kCount}})["rect"];
+    ASSERT_TRUE(button.is_object() && count.is_object());
+    auto orange = [](Rgb c) { return c.r > 200 && c.g > 80 && c.g < 200 && c.b < 100; };
+    auto light = [](Rgb c) { return c.r > 180 && c.g > 180 && c.b > 180; };
+    auto dark = [](Rgb c) { return c.r < 80 && c.g < 80 && c.b < 120; };
+    EXPECT_GT(Share(*image, button, orange), 0.6);
+    EXPECT_GT(Share(*image, count, light), 0.03);
+    EXPECT_GT(Share(*image, count, dark), 0.5);
+    EXPECT_LT(Share(*image, count, orange), 0.01);
 
     EXPECT_EQ(Ask({{"cmd", "quit"}}), (json{{"ok", true}}));
     int status = -1;

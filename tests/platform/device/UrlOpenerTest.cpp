@@ -46,16 +46,25 @@ TEST(UrlOpenerTest, OnlyWebAddressesWithAHostAreAllowed) {
 class UrlOpenerRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The stand-in browser writes each argument it got on its own line.
-        UrlOpener::SetProgram(dir.Script("opener", "printf '%s\\n' \"$@\" > \"$0.args\""));
+        // The stand-in browser writes each argument it got on its own line, then renames the
+        // file into place: once it exists it is whole.
+        UrlOpener::SetProgram(
+            dir.Script("opener", "printf '%s\\n' \"$@\" > \"$0.part\" && mv \"$0.part\" \"$0.args\""));
     }
     void TearDown() override { UrlOpener::SetProgram({}); }
     std::string WaitForArgs() {
         const auto file = dir.path / "opener.args";
-        for (int i = 0; i < 300 && !std::filesystem::exists(file); ++i)
+        for (int i = 0; i < 1000 && !std::filesystem::exists(file); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return test::TempDir::Read(file);
+    }
+    // True once every opener started has exited and been collected.
+    static bool WaitForOpeners() {
+        for (int i = 0; i < 1000 && ChildProcess::DetachedCount() > 0; ++i) {
+            ChildProcess::ReapDetached();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return ChildProcess::DetachedCount() == 0;
     }
     test::TempDir dir;
 };
@@ -66,18 +75,15 @@ TEST_F(UrlOpenerRunTest, PassesTheAddressAsOneArgumentWithoutAShell) {
     ASSERT_TRUE(UrlOpener::Open(url).ok);
     EXPECT_EQ(WaitForArgs(), url + "\n");
     EXPECT_FALSE(std::filesystem::exists(dir.path / "pwned"));
-    for (int i = 0; i < 100 && ChildProcess::DetachedCount() > 0; ++i) {
-        ChildProcess::ReapDetached();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_EQ(ChildProcess::DetachedCount(), 0u);  // the opener was collected, no zombie left
+    EXPECT_TRUE(WaitForOpeners());  // the opener was collected, no zombie left
 }
 
 TEST_F(UrlOpenerRunTest, RefusedAddressesNeverReachTheOpener) {
     OpResult r = UrlOpener::Open("file:///etc/passwd");
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.message.empty());
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Had an opener been started, it would be running or waiting to be collected until it is done.
+    ASSERT_TRUE(WaitForOpeners());
     EXPECT_FALSE(std::filesystem::exists(dir.path / "opener.args"));
 }
 
