@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "board/AimLineDots.h"
 #include "board/CameraScript.h"
 #include "board/GameAudio.h"
 #include "board/SceneQuery.h"
@@ -14,6 +13,8 @@
 
 namespace carrom {
 namespace {
+constexpr float kMinDrawnPull = 0.01f;  // a shorter reported pull shows only the circle
+
 void SetActive(const Ref<GameObject>& g, bool active) {
     if (GameObject* o = g.get(); o && o->activeSelf() != active) o->SetActive(active);
 }
@@ -25,9 +26,8 @@ void OpponentStrikerView::Cache() {
     _ring.Bind(positionRing.get());
 }
 
-bool OpponentStrikerView::IsAimPart(const GameObject* g, bool withArrowAndLine) const {
-    if (IsUnder(g, positionRing.get()) || IsUnder(g, powerCircle.get())) return true;
-    return withArrowAndLine && (IsUnder(g, aimArrow.get()) || (aimLine && IsUnder(g, aimLine->gameObject())));
+bool OpponentStrikerView::IsAssistPart(const GameObject* g, bool withArrowAndLine) const {
+    return IsUnder(g, positionRing.get()) || IsAimPart(g, withArrowAndLine);
 }
 
 std::vector<SpriteRenderer*> OpponentStrikerView::BodySprites() {
@@ -38,7 +38,7 @@ std::vector<SpriteRenderer*> OpponentStrikerView::BodySprites() {
         return out;
     }
     for (SpriteRenderer* r : gameObject()->GetComponentsInChildren<SpriteRenderer>(true))
-        if (!IsAimPart(r->gameObject(), true)) out.push_back(r);
+        if (!IsAssistPart(r->gameObject(), true)) out.push_back(r);
     return out;
 }
 
@@ -50,7 +50,7 @@ void OpponentStrikerView::OnEnable() {
     _hasPrevious = false;
     _dragHoldUntil = 0;
     SetDrag(false);
-    HideAimParts();
+    HideAim();
     _ring.SetVisible(false);
     SetActive(striker, false);
 }
@@ -68,12 +68,6 @@ void OpponentStrikerView::SetDrag(bool on) {
         GameAudio::StopLoop(GameAudio::Loop::StrikerDrag);
 }
 
-void OpponentStrikerView::HideAimParts() {
-    SetActive(powerCircle, false);
-    SetActive(aimArrow, false);
-    if (AimLineDots* line = aimLine.get()) line->Hide();
-}
-
 void OpponentStrikerView::SetTargetPosition(Vector2 worldPos) {
     _target = worldPos;
     _hasTarget = true;
@@ -87,33 +81,12 @@ void OpponentStrikerView::BeginPositioning(Vector2 worldPos) {
 void OpponentStrikerView::SetAim(Vector2 worldPos, Vector2 dir, bool aiming) {
     SetTargetPosition(worldPos);
     _aiming = aiming;
-    float len = dir.magnitude();
-    float s = std::min(len * powerCircleScalePerUnit, powerCircleMaxScale);
-    SetActive(powerCircle, aiming);
-    if (aiming)
-        if (GameObject* c = powerCircle.get()) {
-            c->transform().SetPosition({worldPos.x, worldPos.y, 0});
-            c->transform().SetLocalScale({s, s});
-        }
-    bool drawn = aiming && len * len > 0.0001f;
-    SetActive(aimArrow, drawn);
-    if (GameObject* arrow = aimArrow.get(); arrow && drawn) {
-        arrow->transform().SetPosition({worldPos.x, worldPos.y, 0});
-        arrow->transform().SetEulerZ(std::atan2(dir.y, dir.x) * kRad2Deg - 90 - aimArrowSpriteOffset);
-        float length = powerCircleBaseRadius * s;
-        if (auto* r = arrow->GetComponent<SpriteRenderer>(); r && r->sprite) {
-            r->drawMode = SpriteDrawMode::Sliced;
-            r->size = {aimArrowThickness, length};
-        } else {
-            arrow->transform().SetLocalScale({aimArrowThickness, length});
-        }
+    if (!aiming) {
+        HideAim();
+        return;
     }
-    if (AimLineDots* line = aimLine.get()) {
-        if (drawn)
-            line->Show(worldPos, dir, powerCircleBaseRadius * s);
-        else
-            line->Hide();
-    }
+    ShowCircle(true);
+    DrawAim(worldPos, dir, kMinDrawnPull);
 }
 
 void OpponentStrikerView::Enter(Vector2 knobWorld, Vector2 baseline) {
@@ -136,7 +109,7 @@ void OpponentStrikerView::Clear() {
     _hasTarget = false;
     _aiming = false;
     SetDrag(false);
-    HideAimParts();
+    HideAim();
     _ring.SetVisible(false);
 }
 
@@ -149,7 +122,7 @@ void OpponentStrikerView::AdvanceGlide(float dt) {
     // Enter and park fade everything but the ring and the power circle.
     float alpha = _glide.out ? 1 - a : a;
     for (SpriteRenderer* r : gameObject()->GetComponentsInChildren<SpriteRenderer>(true))
-        if (!IsAimPart(r->gameObject(), false)) r->color.a = alpha;
+        if (!IsAssistPart(r->gameObject(), false)) r->color.a = alpha;
     if (_glide.t < _glide.dur) return;
     _glide.active = false;
     if (_glide.out) {
@@ -215,7 +188,7 @@ void OpponentStrikerView::ApplySkin(const std::shared_ptr<Sprite>& sprite) {
     if (!sprite) return;
     int touched = 0;
     for (SpriteRenderer* r : gameObject()->GetComponentsInChildren<SpriteRenderer>(true)) {
-        if (IsAimPart(r->gameObject(), true)) continue;
+        if (IsAssistPart(r->gameObject(), true)) continue;
         r->sprite = sprite;
         ++touched;
     }
@@ -225,7 +198,7 @@ void OpponentStrikerView::ApplySkin(const std::shared_ptr<Sprite>& sprite) {
 
 void OpponentStrikerView::ApplyContentFlip(bool flipped) {
     for (SpriteRenderer* r : gameObject()->GetComponentsInChildren<SpriteRenderer>(true))
-        if (!IsAimPart(r->gameObject(), true)) CameraScript::ApplyContentFlip(r, flipped);
+        if (!IsAssistPart(r->gameObject(), true)) CameraScript::ApplyContentFlip(r, flipped);
 }
 
 }  // namespace carrom

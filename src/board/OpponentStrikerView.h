@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/AimVisuals.h"
 #include "board/Curve.h"
 #include "board/PlacementRing.h"
 #include "platform/core/Component.h"
@@ -16,25 +17,16 @@
 
 namespace carrom {
 
-class AimLineDots;
 class Collider2D;
 class Sprite;
 class SpriteRenderer;
 
-class OpponentStrikerView : public Component {
+class OpponentStrikerView : public Component, public AimVisuals {
 public:
     static constexpr float DRAG_MOVE_SPEED = 0.25f;  // world units/s of motion that counts as dragging
     static constexpr float DRAG_MIN_HOLD = 0.05f;    // seconds the drag sound outlasts the motion
 
     float lerpSpeed = 10;  // higher is snappier
-    Ref<GameObject> powerCircle;
-    float powerCircleScalePerUnit = 1;
-    float powerCircleMaxScale = 3;
-    float powerCircleBaseRadius = 0.5f;
-    Ref<GameObject> aimArrow;
-    float aimArrowThickness = 1;
-    float aimArrowSpriteOffset = 45;
-    Ref<AimLineDots> aimLine;
     Ref<GameObject> positionRing;
     float highlightRotateSpeed = 90;
     float blockCheckRadius = 0.35f;
@@ -77,10 +69,10 @@ private:
     };
     void Cache();
     std::vector<SpriteRenderer*> BodySprites();
-    bool IsAimPart(const GameObject* g, bool withArrowAndLine) const;
+    // The ring and the aim parts; with `withArrowAndLine` false, only the ring and the circle.
+    bool IsAssistPart(const GameObject* g, bool withArrowAndLine) const;
     void SetBodyOpacity(float alpha);
     void SetDrag(bool on);
-    void HideAimParts();
     void UpdateRing(float dt, bool positioning);
     void AdvanceGlide(float dt);
 

@@ -1,7 +1,5 @@
 #include "board/PocketAnimator.h"
 
-#include <algorithm>
-
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider2D.h"
@@ -31,54 +29,28 @@ void PocketAnimator::OnEnable() {
 
 void PocketAnimator::Pocket(Vector2 pocketCenter) {
     Cache();
-    _center = pocketCenter;
-    if (_animating || !gameObject()->activeInHierarchy()) {
-        _pocketing = true;
-        _animating = false;
+    _pocketing = true;
+    if (_fall.active || !gameObject()->activeInHierarchy()) {
+        _fall.active = false;
         gameObject()->SetActive(false);
         return;
     }
-    _animating = true;
-    _pocketing = true;
-    if (Rigidbody2D* rb = _body.get()) {
-        rb->SetVelocity({});
-        rb->SetAngularVelocity(0);
-        rb->SetBodyType(RigidbodyType2D::Kinematic);
-    }
-    for (auto& c : _colliders)
-        if (c) c->SetEnabled(false);
-
-    _t = 0;
-    _startScale = transform().localScale();
-    _endScale = _normalScale * targetScale;
-    _start = transform().position().xy();
-    _settle = glideToPocket ? _start + (_center - _start) * glideDistance : _start;
+    FreezeBody(_body.get(), _colliders);
+    _fall.Begin(transform().position().xy(), pocketCenter, glideToPocket ? glideDistance : 0,
+                transform().localScale(), _normalScale * targetScale, duration, glideFraction);
     for (auto& s : _sprites) s.startAlpha = s.renderer ? s.renderer->color.a : 1.0f;
-    _dur = std::max(duration, 0.01f);
-    _glideEnd = _dur * std::clamp(glideFraction, 0.0f, 1.0f);
 }
 
 void PocketAnimator::Update() {
-    if (!_animating) return;
-    if (_t >= _dur) {
-        _animating = false;
-        gameObject()->SetActive(false);
-        return;
-    }
-    _t += static_cast<float>(Time::deltaTime);
-    if (glideToPocket) {
-        float u = _glideEnd > 0 ? std::clamp(_t / _glideEnd, 0.0f, 1.0f) : 1.0f;
-        Vector2 p = Vector2::Lerp(_start, _settle, glideEase.Evaluate(u));
-        transform().SetPosition({p.x, p.y, transform().position().z});
-    }
-    float f = ease.Evaluate(std::clamp(_t / _dur, 0.0f, 1.0f));
-    Vector2 scale = _startScale + (_endScale - _startScale) * f;
-    transform().SetLocalScale(scale);
+    if (!_fall.active) return;
+    PocketFall::Pose pose = _fall.Advance(static_cast<float>(Time::deltaTime), glideEase, ease);
+    if (glideToPocket) transform().SetPosition({pose.position.x, pose.position.y, transform().position().z});
+    transform().SetLocalScale(pose.scale);
     for (auto& s : _sprites)
         if (SpriteRenderer* r = s.renderer.get())
-            r->color.a = s.startAlpha + (targetOpacity - s.startAlpha) * f;
-    if (_t >= _dur) {
-        _animating = false;
+            r->color.a = s.startAlpha + (targetOpacity - s.startAlpha) * pose.fade;
+    if (_fall.Over()) {
+        _fall.active = false;
         gameObject()->SetActive(false);
     }
 }
@@ -89,17 +61,14 @@ void PocketAnimator::CancelPocketing() {
 }
 
 void PocketAnimator::Restore() {
-    _animating = false;
+    _fall.active = false;
     _pocketing = false;
     transform().SetLocalScale(_normalScale);
     for (auto& s : _sprites)
         if (SpriteRenderer* r = s.renderer.get()) r->color = s.normal;
     for (auto& c : _colliders)
         if (c) c->SetEnabled(true);
-    if (Rigidbody2D* rb = _body.get()) {
-        rb->SetVelocity({});
-        rb->SetAngularVelocity(0);
-    }
+    StopBody(_body.get());
 }
 
 }  // namespace carrom

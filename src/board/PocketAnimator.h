@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "board/Curve.h"
+#include "board/PocketFall.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
@@ -29,7 +30,7 @@ public:
     void Pocket(Vector2 pocketCenter);
     void CancelPocketing();
     bool IsPocketing() const { return _pocketing; }
-    bool IsAnimating() const { return _animating; }
+    bool IsAnimating() const { return _fall.active; }
 
     void Awake() override;
     void OnEnable() override;
@@ -50,12 +51,8 @@ private:
     Ref<Rigidbody2D> _body;
     Vector2 _normalScale{1, 1};
 
-    bool _animating = false;
     bool _pocketing = false;
-    Vector2 _center;
-    float _t = 0, _dur = 0.35f, _glideEnd = 0;
-    Vector2 _startScale, _endScale;
-    Vector2 _start, _settle;
+    PocketFall _fall;  // active while it animates
 };
 
 }  // namespace carrom

@@ -1,29 +1,36 @@
 #pragma once
-// StrikerController: the one physical striker both players share. It stands on the baseline
-// of the side to move, slides along it with the slider while its ring shows whether the
-// spot is free, glides in from and out to the slider's knob between turns, falls into a
-// pocket on a foul, and shoots with a press, pull back and release. It also plays strikes
-// that arrive from elsewhere (the opponent's, the bot's) and forwards the opponent's live
-// position and aim to the ghost striker.
-#include <array>
+// StrikerController: the one physical striker both players share, and the component every
+// match finds. It stands on the baseline of the side to move, slides along it with the slider
+// while its ring shows whether the spot is free, glides in from and out to the slider's knob
+// between turns, falls into a pocket on a foul, and shoots with a press, pull back and
+// release. It also plays strikes that arrive from elsewhere (the opponent's, the bot's) and
+// forwards the opponent's live position and aim to the ghost striker.
+//
+// Index: settings and state here; the jobs live in its parts, in the order a turn uses them:
+//   StrikerPlacement  the slider, positioning frames, the ring and block check, position reports
+//   StrikerStaging    looks (skin, opacity, mirrored art), glides to and from the knob, the fall
+//   StrikerAim        press, pull and release, the launch, strikes from elsewhere
+// The aim settings (power circle, arrow, dotted line) are the AimVisuals it shares with the
+// ghost striker.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "board/AimVisuals.h"
 #include "board/Curve.h"
 #include "board/PlacementRing.h"
+#include "board/StrikerAim.h"
+#include "board/StrikerPlacement.h"
+#include "board/StrikerStaging.h"
 #include "platform/core/Component.h"
-#include "platform/core/Event.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/render/Color.h"
 
 namespace carrom {
 
-class AimLineDots;
 class BoardTurnState;
 class Camera;
-class Collider2D;
 class GameObject;
 class OpponentStrikerView;
 class Rigidbody2D;
@@ -31,7 +38,7 @@ class Slider;
 class Sprite;
 class SpriteRenderer;
 
-class StrikerController : public Component {
+class StrikerController : public Component, public AimVisuals {
 public:
     Ref<BoardTurnState> turn;  // the screen's playerTurn and isPositioning
 
@@ -67,29 +74,21 @@ public:
     float maxForceMagnitude = 30;  // cap on the impulse
     Ref<GameObject> strikerForceField;
     float maxScale = 1;
-    Ref<GameObject> powerCircle;
-    float powerCircleScalePerUnit = 1;
-    float powerCircleMaxScale = 3;
-    float powerCircleBaseRadius = 0.5f;  // world radius at scale 1
-    Ref<GameObject> aimArrow;
-    float aimArrowThickness = 1;
-    float aimArrowSpriteOffset = 45;  // degrees the arrow art is pre-rotated
-    float cancelZoneRadius = 0.5f;    // releasing this close to the striker cancels
-    Ref<AimLineDots> aimLine;
+    float cancelZoneRadius = 0.5f;  // releasing this close to the striker cancels
     static constexpr float AimSendInterval = 0.05f;
 
     // --- Read-only state -----------------------------------------------------------------------
     float BaselineY() const { return _baselineY; }
-    bool IsPocketing() const { return _pocketAnim.active; }
-    bool HiddenAfterPocket() const { return _hiddenAfterPocket; }
+    bool IsPocketing() const { return _staging.IsPocketing(); }
+    bool HiddenAfterPocket() const { return _staging.hiddenAfterPocket(); }
     float MaxForceMagnitude() const { return maxForceMagnitude; }
     float SliderMaxValue() const;
     float BoardWorldSize() const { return _boardWorldSize; }
-    bool blocked() const { return _blocked; }
-    bool aiming() const { return _aiming; }
-    bool isCharging() const { return _isCharging; }
-    bool shooting() const { return _shooting; }
-    bool entering() const { return _entering; }
+    bool blocked() const { return _placement.blocked(); }
+    bool aiming() const { return _aim.aiming(); }
+    bool isCharging() const { return _aim.isCharging(); }
+    bool shooting() const { return _aim.shooting(); }
+    bool entering() const { return _staging.entering(); }
     Rigidbody2D* body() const { return _body.get(); }
 
     // --- Set-up and staging --------------------------------------------------------------------
@@ -130,24 +129,9 @@ public:
     void OnPointerUp(const PointerEventData& e) override;
 
 private:
-    struct CachedSprite {
-        Ref<SpriteRenderer> renderer;
-        bool aimAssist = false;
-        bool skinExcluded = false;
-    };
-    struct Glide {
-        bool active = false;
-        Vector3 start, target;
-        float t = 0, dur = 0.4f;
-        bool fadeIn = false, fadeOut = false;  // fade out ends with the striker parked
-    };
-    struct PocketAnim {
-        bool active = false;
-        Vector2 start, settle;
-        Vector2 startScale, endScale;
-        float t = 0, dur = 0.35f, glideEnd = 0;
-        std::vector<float> startAlphas;
-    };
+    friend class StrikerPlacement;
+    friend class StrikerStaging;
+    friend class StrikerAim;
 
     bool PlayerTurn() const;
     bool Positioning() const;
@@ -156,40 +140,12 @@ private:
     void SetPositioning(bool on);
     void CaptureBaseline();
     void MeasureBoard();
-    void CacheParts();
     OpponentStrikerView* OpponentView() const;
     Camera* ViewCamera() const;
-    float SliderCentre() const;
-    void ResetSliderToCentre();
-    void SetSliderInteractable(bool on);
-    float SliderToWorldX(float value) const;
-    Vector3 KnobWorldPosition() const;
     float BodySpeed() const;
-
-    // Per frame.
-    bool PositioningHolds() const;
-    void UpdatePositioning(float dt);
-    void CheckBlocked();
     void UpdateSounds();
-    void AdvanceGlide(float dt);
-    void AdvancePocket(float dt);
-
-    // Looks.
-    void SetBlocked(bool blocked);
-    void SetOpacity(float alpha);
-    void SetVisible(bool visible);
-    void SetCollidersTrigger(bool trigger);
-    void ResetPocketVisual();
+    // Shown, at rest and out of every gesture: the start of each staging.
     void ResetForStaging();
-    void ShowAimVisuals(bool show);
-    void UpdateChargeVisuals(Vector2 pull);
-    void StartGlide(Vector3 from, bool fadeIn, bool fadeOut);
-    void PrepareBody(Vector2 worldPos);
-
-    // Aim and launch.
-    Vector2 PullFrom(Vector2 pointerScreen) const;
-    Task<> Launch();
-    Task<> ImpulseAfterStep(Vector2 force);
 
     Ref<Rigidbody2D> _body;
     float _boardWorldSize = 9.14f;
@@ -198,22 +154,9 @@ private:
     int _side = 0;
     bool _teamApplied = false;
     bool _initialized = false;
-    bool _partsCached = false;
-    bool _blocked = false, _aiming = false, _isCharging = false, _shooting = false, _entering = false;
-    bool _wasPositioning = false, _hiddenAfterPocket = false;
-    Glide _glide;
-    PocketAnim _pocketAnim;
-    bool _prePocketScaleTaken = false;
-    Vector2 _prePocketScale{1, 1};
-    double _lastSliderMove = -10;
-    bool _positionChanged = false;
-    float _positionSettle = 0;
-    double _lastAimSend = -10;
-    std::array<Collider2D*, 16> _overlaps{};
-    std::vector<CachedSprite> _sprites;
-    std::vector<Ref<Collider2D>> _colliders;
-    PlacementRing _ring;
-    Subscription _sliderMoved;
+    StrikerPlacement _placement{*this};
+    StrikerStaging _staging{*this};
+    StrikerAim _aim{*this};
 };
 
 }  // namespace carrom
