@@ -1,14 +1,12 @@
 #include "account/AuthManager.h"
 
-#include <algorithm>
 #include <chrono>
 
 #include "account/AccountText.h"
+#include "account/AuthServiceCall.h"
 #include "account/GameServerCall.h"
 #include "platform/app/Application.h"
 #include "platform/core/Log.h"
-#include "platform/render/Sprite.h"
-#include "platform/render/Texture.h"
 #include "platform/storage/SecureStore.h"
 #include "platform/storage/Settings.h"
 #include "shell/ServerConfig.h"
@@ -39,7 +37,7 @@ std::string WithoutTrailingSlashes(std::string url) {
 }  // namespace
 
 AuthManager::AuthManager()
-    : supabaseUrl(ServerConfig::AuthUrl()), supabaseAnonKey(ServerConfig::AuthAnonKey()) {}
+    : authServiceUrl(ServerConfig::AuthUrl()), authServiceAnonKey(ServerConfig::AuthAnonKey()) {}
 
 void AuthManager::Awake() {
     // Process-wide; a second copy made by a later screen removes itself.
@@ -55,29 +53,30 @@ std::string AuthManager::gameServerHttpUrl() {
     return ServerConfig::HttpUrl();
 }
 
-std::string AuthManager::SupabaseEndpoint(std::string_view path) const {
-    return WithoutTrailingSlashes(supabaseUrl) + std::string(path);
-}
-
 // ---- Request patterns ----
 
-Task<AuthManager::SupabaseResult> AuthManager::PostToSupabase(std::string url, std::string json) {
-    HttpRequest request = HttpRequest::Json(HttpMethod::Post, url, std::move(json));
-    request.Header("apikey", supabaseAnonKey).Header("Authorization", "Bearer " + supabaseAnonKey);
-    request.timeoutSeconds = 0;
-    HttpResponse response = co_await HttpClient::Shared().Send(std::move(request));
-    SupabaseResult out{response.ok(), std::move(response.body)};
-    if (!out.ok) Log::Warning("[Auth] {} → {}: {}", url, response.status, ForLog(out.body));
-    co_return out;
+std::string AuthManager::AuthServiceEndpoint(std::string_view path) const {
+    return WithoutTrailingSlashes(authServiceUrl) + std::string(path);
+}
+
+Task<ServiceResult<std::string>> AuthManager::PostToAuthService(std::string path, std::string json) {
+    std::string url = AuthServiceEndpoint(path);
+    auto call = CallAuthService({HttpMethod::Post, url, std::move(json), authServiceAnonKey, {}});
+    ServiceResult<std::string> r = co_await call;
+    if (!r) Log::Warning("[Auth] {} → {}: {}", url, r.status, ForLog(r.body));
+    co_return r;
+}
+
+Task<ServiceResult<std::string>> AuthManager::CallGameServerAsPlayer(GameServerRequest request) {
+    request.token = co_await GetToken();
+    if (request.token.empty())
+        co_return ServiceResult<std::string>::Fail(std::string(NotAuthenticatedMessage));
+    auto call = CallGameServer(std::move(request));
+    co_return co_await call;
 }
 
 std::string AuthManager::ParseError(std::string_view body) {
-    auto e = FromJson<ErrorResponse>(body);
-    if (!e) return std::string(body);
-    if (!e->error.empty()) return e->error;
-    if (!e->msg.empty()) return e->msg;
-    if (!e->message.empty()) return e->message;
-    return std::string(body);
+    return ServiceErrorText(body);
 }
 
 // ---- Session ----
@@ -123,30 +122,22 @@ void AuthManager::SignOut() {
 }
 
 Task<std::string> AuthManager::GetToken() {
-    auto alive = AliveToken();
-    if (NowUtcSeconds() > _expiresAt - RefreshMarginSeconds) {
-        co_await RefreshToken();
-        if (!*alive) co_return std::string();
-    }
+    if (NowUtcSeconds() > _expiresAt - RefreshMarginSeconds) co_await RefreshToken();
     co_return _accessToken;
 }
 
 Task<> AuthManager::RefreshToken() {
     if (_refreshToken.empty()) co_return;
-    auto alive = AliveToken();
     const std::uint64_t generation = _sessionGeneration;
     std::string payload = ToJson(RefreshPayload{_refreshToken});
-    auto call =
-        PostToSupabase(SupabaseEndpoint("/auth/v1/token?grant_type=refresh_token"), std::move(payload));
-    SupabaseResult r = co_await call;
-    if (!*alive) co_return;
-    if (!r.ok) {
-        Log::Warning("[Auth] Refresh failed: {}", ForLog(r.body));
+    auto call = PostToAuthService("/auth/v1/token?grant_type=refresh_token", std::move(payload));
+    auto session = ReadAnswer<AuthResponse>(co_await call);
+    if (!session && !session.unreadable()) {
+        Log::Warning("[Auth] Refresh failed: {}", ForLog(session.body));
         co_return;
     }
     // A sign-out while the refresh was under way wins: the answer must not bring the session back.
     if (generation != _sessionGeneration) co_return;
-    auto session = FromJson<AuthResponse>(r.body);
     if (session && !session->access_token.empty())
         StoreSession(*session);
     else
@@ -154,14 +145,12 @@ Task<> AuthManager::RefreshToken() {
 }
 
 Task<bool> AuthManager::TryAutoSignIn() {
-    auto alive = AliveToken();
     _email = Settings::GetString(EmailKey);
     _phone = Settings::GetString(PhoneKey);
     std::string stored = SecureStore::Get(RefreshTokenKey).value_or("");
     if (stored.empty()) co_return false;
     _refreshToken = std::move(stored);
     co_await RefreshToken();
-    if (!*alive) co_return false;
     if (IsLoggedIn()) {
         PrefetchRooms();
         co_return true;
@@ -171,82 +160,32 @@ Task<bool> AuthManager::TryAutoSignIn() {
 }
 
 Task<std::optional<PlayerProfile>> AuthManager::LoadPlayerData() {
-    auto alive = AliveToken();
     _lastProfileLoadWasServerError = false;
-    std::string token = co_await GetToken();
-    if (!*alive) co_return std::nullopt;
-    if (token.empty()) {
-        _lastProfileLoadWasServerError = true;
-        co_return std::nullopt;
-    }
-    auto call = CallGameServer(HttpMethod::Get, "/users/me", token, std::nullopt, profileTimeoutSeconds);
-    HttpResponse r = co_await call;
-    if (!*alive) co_return std::nullopt;
-    if (!r.ok()) {
-        Log::Warning("[Auth] LoadPlayerData failed: {} {}", r.status, ForLog(r.body));
-        // 404 or "Not registered": the user simply has no game profile yet.
-        _lastProfileLoadWasServerError = !(r.status == 404 || ContainsIgnoringCase(r.body, "Not registered"));
-        co_return std::nullopt;
-    }
-    auto profile = FromJson<PlayerProfile>(r.body);
+    auto call =
+        CallGameServerAsPlayer({HttpMethod::Get, "/users/me", {}, std::nullopt, profileTimeoutSeconds});
+    auto profile = ReadAnswer<PlayerProfile>(co_await call);
     if (!profile) {
-        // An unreadable answer is the server's fault, not a missing profile.
-        Log::Warning("[Auth] LoadPlayerData parse failed: {}", ForLog(r.body));
-        _lastProfileLoadWasServerError = true;
+        if (profile.unreadable()) {
+            // An unreadable answer is the server's fault, not a missing profile.
+            Log::Warning("[Auth] LoadPlayerData parse failed: {}", ForLog(profile.body));
+            _lastProfileLoadWasServerError = true;
+        } else {
+            if (profile.sent())
+                Log::Warning("[Auth] LoadPlayerData failed: {} {}", profile.status, ForLog(profile.body));
+            // 404 or "Not registered": the user simply has no game profile yet.
+            _lastProfileLoadWasServerError =
+                !(profile.status == 404 || ContainsIgnoringCase(profile.body, "Not registered"));
+        }
         co_return std::nullopt;
     }
     _profile = std::move(*profile);
     if (!_profile->avatarUrl.empty()) {
         auto download = DownloadSprite(_profile->avatarUrl);
-        auto sprite = co_await download;
-        if (!*alive) co_return std::nullopt;
-        _avatarSprite = std::move(sprite);
+        _avatarSprite = co_await download;
     }
     OnProfileChanged.Raise();
     if (_profile) RaiseWalletChanged();
     co_return _profile;
-}
-
-// ---- Avatars ----
-
-Task<std::shared_ptr<Sprite>> AuthManager::DownloadSprite(std::string imageUrl) {
-    HttpRequest request = HttpRequest::Get(std::move(imageUrl));
-    request.timeoutSeconds = 0;
-    auto fetch = HttpClient::Shared().FetchImage(std::move(request));
-    ImageResponse r = co_await fetch;
-    if (!r.ok()) {
-        Log::Warning("[Auth] Avatar download failed: {}", r.response.status);
-        co_return nullptr;
-    }
-    auto texture = Texture::FromPixels(r.image->width, r.image->height, std::move(r.image->pixels), "avatar");
-    co_return Sprite::Create(std::move(texture), 100.0f, Vector2{0.5f, 0.5f});
-}
-
-std::string AuthManager::CacheKeyFor(std::string_view imageUrl) {
-    const size_t q = imageUrl.find('?');
-    if (imageUrl.empty() || q == std::string_view::npos) return std::string(imageUrl);
-    std::string_view base = imageUrl.substr(0, q);
-    std::string_view query = imageUrl.substr(q + 1);
-    while (true) {
-        const size_t amp = query.find('&');
-        std::string_view param = query.substr(0, amp);
-        if (param.rfind("v=", 0) == 0) return std::string(base) + "?" + std::string(param);
-        if (amp == std::string_view::npos) break;
-        query.remove_prefix(amp + 1);
-    }
-    return std::string(base);
-}
-
-Task<std::shared_ptr<Sprite>> AuthManager::GetAvatar(std::string imageUrl) {
-    if (imageUrl.empty()) co_return nullptr;
-    std::string key = CacheKeyFor(imageUrl);
-    if (auto it = _avatarCache.find(key); it != _avatarCache.end()) co_return it->second;
-    auto alive = AliveToken();
-    auto download = DownloadSprite(std::move(imageUrl));
-    auto sprite = co_await download;
-    // Failures are not cached, so the next call tries again.
-    if (*alive && sprite) _avatarCache[key] = sprite;
-    co_return sprite;
 }
 
 }  // namespace carrom

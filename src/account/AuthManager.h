@@ -2,7 +2,15 @@
 // AuthManager: the one client of the auth service and of the game server's account API.
 // It owns the session (tokens and expiry), the signed-in player's profile and wallet, the
 // room catalogue and the avatar cache. Every operation completes on the main thread and
-// reports failures as values, never by throwing.
+// reports failures as values, never by throwing: (success, message) for what the player asked
+// for, the record or none for fetches. Every call goes through one of the two request patterns
+// (GameServerCall.h, AuthServiceCall.h) and yields a ServiceResult; an operation still running
+// when the manager is destroyed ends at its next await with its failure value.
+//
+// Concerns, one file each: AuthManager.cpp (life, session, token, profile load),
+// AuthManagerPhone.cpp (phone sign-up, login, reset), AuthManagerWallet.cpp (wallet, rooms,
+// app configuration, session check), AuthManagerAvatars.cpp (avatar download and cache),
+// AuthManagerAccount.cpp (account deactivation).
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,7 +22,9 @@
 #include "account/AuthRecords.h"
 #include "account/PlayerProfile.h"
 #include "account/RoomCatalogue.h"
+#include "account/ServiceResult.h"
 #include "platform/core/Event.h"
+#include "platform/core/ObjectCoroutines.h"
 #include "platform/core/OpResult.h"
 #include "platform/core/SingleInstance.h"
 #include "platform/core/Task.h"
@@ -22,18 +32,16 @@
 namespace carrom {
 
 class Sprite;
-
-// Outcome of the number check: an error text when the game server could not answer.
-struct PhoneCheckResult {
-    bool registered = false;
-    std::optional<std::string> error;
-};
+struct GameServerRequest;
 
 class AuthManager : public SingleInstance<AuthManager> {
 public:
+    // Member coroutines stop at their next await once the manager is gone.
+    using CoroutinesEndWithObject = void;
+
     // Per-deployment settings; the defaults come from the server settings asset.
-    std::string supabaseUrl;                  // auth service base address; a trailing "/" is trimmed
-    std::string supabaseAnonKey;              // public key: "apikey" on every auth call; never logged
+    std::string authServiceUrl;               // auth service base address; a trailing "/" is trimmed
+    std::string authServiceAnonKey;           // public key: "apikey" on every auth call; never logged
     double profileTimeoutSeconds = 15;        // GET /users/me, POST /users, GET /users/phone-registered
     double sessionStatusTimeoutSeconds = 10;  // GET /users/me/session-status
 
@@ -73,6 +81,9 @@ public:
     // Local only: forgets the session and its stored keys.
     void SignOut();
     Task<std::optional<PlayerProfile>> LoadPlayerData();
+    // A game-server call as the signed-in player: the bearer token comes from GetToken();
+    // without a session nothing is sent and the result fails with "Not authenticated".
+    Task<ServiceResult<std::string>> CallGameServerAsPlayer(GameServerRequest request);
 
     // ---- Phone sign-up, login and password reset ----
     // "+" and digits, or none when the text is no usable mobile number.
@@ -81,7 +92,8 @@ public:
     std::string PendingPhoneDisplay() const { return FormatPhoneForDisplay(_pendingPhone); }
     const std::string& InterruptedUsername() const { return _interruptedUsername; }
 
-    Task<PhoneCheckResult> IsPhoneRegistered(std::string e164);
+    // Whether the number has an account; fails with a text when the server could not answer.
+    Task<ServiceResult<bool>> IsPhoneRegistered(std::string e164);
     Task<OpResult> IsUsernameAvailable(std::string username);
     Task<OpResult> SignUpWithPhone(std::string phone, std::string password, std::string username,
                                    std::optional<std::string> referralCode);
@@ -127,16 +139,12 @@ public:
     static constexpr std::string_view ServerUnreachableMessage =
         "Couldn't reach the game server. Please try again.";
     // A success answer whose body cannot be read.
-    static constexpr std::string_view UnreadableAnswerMessage = "Something went wrong. Please try again.";
+    static constexpr std::string_view UnreadableAnswerMessage = UnreadableAnswerText;
 
 private:
-    struct SupabaseResult {
-        bool ok = false;
-        std::string body;
-    };
-
-    Task<SupabaseResult> PostToSupabase(std::string url, std::string json);
-    std::string SupabaseEndpoint(std::string_view path) const;
+    // The auth-service call of every auth operation but the password updates; logs failures.
+    Task<ServiceResult<std::string>> PostToAuthService(std::string path, std::string json);
+    std::string AuthServiceEndpoint(std::string_view path) const;
     Task<> RefreshToken();
     void StoreSession(const AuthResponse& r);
     void ClearSession();

@@ -4,6 +4,7 @@
 
 #include "account/AccountText.h"
 #include "account/AuthManager.h"
+#include "account/AuthServiceCall.h"
 #include "account/GameServerCall.h"
 #include "platform/core/Log.h"
 #include "platform/net/Url.h"
@@ -69,55 +70,54 @@ std::string AuthManager::FormatPhoneForDisplay(std::string_view e164) {
     return std::string(e164);
 }
 
-Task<PhoneCheckResult> AuthManager::IsPhoneRegistered(std::string e164) {
-    auto call =
-        CallGameServer(HttpMethod::Get, "/users/phone-registered?phone=" + Url::EncodeQueryValue(e164), "",
-                       std::nullopt, profileTimeoutSeconds);
-    HttpResponse r = co_await call;
-    if (!r.ok()) co_return PhoneCheckResult{false, std::string(ServerUnreachableMessage)};
-    if (account_text::Trim(r.body).empty()) co_return PhoneCheckResult{false, std::nullopt};
-    auto answer = FromJson<PhoneRegisteredResponse>(r.body);
-    if (!answer) co_return PhoneCheckResult{false, std::string(UnreadableAnswerMessage)};
-    co_return PhoneCheckResult{answer->registered, std::nullopt};
+Task<ServiceResult<bool>> AuthManager::IsPhoneRegistered(std::string e164) {
+    auto call = CallGameServer({HttpMethod::Get,
+                                "/users/phone-registered?phone=" + Url::EncodeQueryValue(e164),
+                                {},
+                                std::nullopt,
+                                profileTimeoutSeconds});
+    ServiceResult<std::string> r = co_await call;
+    if (!r) co_return ServiceResult<bool>::Fail(std::string(ServerUnreachableMessage));
+    // An empty answer counts as not registered.
+    if (account_text::Trim(*r).empty()) co_return ServiceResult<bool>::Ok(false);
+    auto answer = ReadAnswer<PhoneRegisteredResponse>(std::move(r));
+    if (!answer) co_return answer.As<bool>();
+    co_return ServiceResult<bool>::Ok(answer->registered);
 }
 
 Task<OpResult> AuthManager::IsUsernameAvailable(std::string username) {
-    auto call = CallGameServer(
-        HttpMethod::Get, "/users/available?username=" + Url::EncodeQueryValue(username), "", std::nullopt, 0);
-    HttpResponse r = co_await call;
-    if (!r.ok()) co_return OpResult::Fail("Could not reach server");
-    auto answer = FromJson<AvailabilityResponse>(r.body);
-    if (!answer) co_return OpResult::Fail(std::string(UnreadableAnswerMessage));
+    auto call =
+        CallGameServer({HttpMethod::Get, "/users/available?username=" + Url::EncodeQueryValue(username)});
+    ServiceResult<std::string> r = co_await call;
+    if (!r) co_return OpResult::Fail("Could not reach server");
+    auto answer = ReadAnswer<AvailabilityResponse>(std::move(r));
+    if (!answer) co_return answer.ToOpResult();
     if (answer->available) co_return OpResult::Ok();
     co_return OpResult::Fail(answer->error.empty() ? "Username taken" : answer->error);
 }
 
 Task<OpResult> AuthManager::SignUpWithPhone(std::string phone, std::string password, std::string username,
                                             std::optional<std::string> referralCode) {
-    auto alive = AliveToken();
     auto e164 = NormalizePhone(phone);
     if (!e164) co_return OpResult::Fail(std::string(InvalidNumberMessage));
     if (account_text::Utf16Length(password) < MinPasswordLength)
         co_return OpResult::Fail("Password must be at least 6 characters");
 
     auto numberCheck = IsPhoneRegistered(*e164);
-    PhoneCheckResult check = co_await numberCheck;
-    if (!*alive) co_return OpResult::Fail({});
-    if (check.error) co_return OpResult::Fail(*check.error);
-    if (check.registered)
+    ServiceResult<bool> registered = co_await numberCheck;
+    if (!registered) co_return registered.ToOpResult();
+    if (*registered)
         co_return OpResult::Fail("That mobile number is already registered. Try signing in instead.");
 
     auto nameCheck = IsUsernameAvailable(username);
     OpResult available = co_await nameCheck;
-    if (!*alive) co_return OpResult::Fail({});
     if (!available.ok) co_return available;
 
     std::string payload = ToJson(PhoneAuthPayload{*e164, password});
-    auto call = PostToSupabase(SupabaseEndpoint("/auth/v1/signup"), std::move(payload));
-    SupabaseResult r = co_await call;
-    if (!*alive) co_return OpResult::Fail({});
-    if (!r.ok) {
-        std::string message = ParseError(r.body);
+    auto call = PostToAuthService("/auth/v1/signup", std::move(payload));
+    ServiceResult<std::string> r = co_await call;
+    if (!r) {
+        std::string message = std::move(r.error);
         if (ContainsIgnoringCase(message, "already"))
             co_return OpResult::Fail("That mobile number is already registered. Try signing in.");
         co_return OpResult::Fail(std::move(message));
@@ -133,22 +133,19 @@ Task<OpResult> AuthManager::SignUpWithPhone(std::string phone, std::string passw
 }
 
 Task<OpResult> AuthManager::VerifySmsCode(std::optional<std::string> code) {
-    auto alive = AliveToken();
     std::string trimmed = account_text::Trim(code.value_or(""));
     if (trimmed.empty()) co_return OpResult::Fail("Enter the code from the SMS");
     std::string payload = ToJson(VerifyOtpPayload{_pendingPhone, trimmed, "sms"});
-    auto call = PostToSupabase(SupabaseEndpoint("/auth/v1/verify"), std::move(payload));
-    SupabaseResult r = co_await call;
-    if (!*alive) co_return OpResult::Fail({});
-    if (!r.ok) {
-        std::string message = ParseError(r.body);
+    auto call = PostToAuthService("/auth/v1/verify", std::move(payload));
+    auto session = ReadAnswer<AuthResponse>(co_await call);
+    if (!session && !session.unreadable()) {
+        const std::string& message = session.error;
         if (!message.empty() &&
             (ContainsIgnoringCase(message, "expired") || ContainsIgnoringCase(message, "invalid")))
             co_return OpResult::Fail("That code is incorrect or has expired. Request a new one.");
-        co_return OpResult::Fail(std::move(message));
+        co_return session.ToOpResult();
     }
-    auto session = FromJson<AuthResponse>(r.body);
-    if (!session) co_return OpResult::Fail(std::string(UnreadableAnswerMessage));
+    if (!session) co_return session.ToOpResult();
     if (session->access_token.empty()) co_return OpResult::Fail("Verification failed — please try again");
     StoreSession(*session);
     co_return OpResult::Ok();
@@ -165,15 +162,13 @@ void AuthManager::ClearPendingRegistration() {
 }
 
 Task<OpResult> AuthManager::VerifyPhoneOtp(std::optional<std::string> code) {
-    auto alive = AliveToken();
     if (_pendingPhone.empty()) co_return OpResult::Fail(std::string(NoVerificationMessage));
     auto verify = VerifySmsCode(std::move(code));
     OpResult verified = co_await verify;
-    if (!*alive || !verified.ok) co_return verified;
+    if (!verified.ok) co_return verified;
 
     auto create = CreateUserProfile(_pendingUsername, _accessToken);
     OpResult created = co_await create;
-    if (!*alive) co_return OpResult::Fail({});
     if (!created.ok) {
         // The player is verified; the next sign-in leads to finishing the registration.
         _interruptedUsername = _pendingUsername;
@@ -182,20 +177,16 @@ Task<OpResult> AuthManager::VerifyPhoneOtp(std::optional<std::string> code) {
     }
     ClearPendingRegistration();
     co_await LoadPlayerData();
-    if (!*alive) co_return OpResult::Ok();
     PrefetchRooms();
     co_return OpResult::Ok();
 }
 
 Task<OpResult> AuthManager::CreateUserProfile(std::string username, std::optional<std::string> token) {
-    auto alive = AliveToken();
     std::string bearer;
-    if (token) {
+    if (token)
         bearer = std::move(*token);
-    } else {
+    else
         bearer = co_await GetToken();
-        if (!*alive) co_return OpResult::Fail({});
-    }
     if (bearer.empty()) co_return OpResult::Fail(std::string(NotAuthenticatedMessage));
 
     const std::string body = ToJson(UsernamePayload{username, NormalizeReferral(_pendingReferralCode)});
@@ -203,19 +194,16 @@ Task<OpResult> AuthManager::CreateUserProfile(std::string username, std::optiona
     double delaySeconds = 1;
     std::string lastError;
     for (int attempt = 1; attempt <= Attempts; ++attempt) {
-        auto call = CallGameServer(HttpMethod::Post, "/users", bearer, body, profileTimeoutSeconds);
-        HttpResponse r = co_await call;
-        if (!*alive) co_return OpResult::Fail({});
-        if (r.ok()) co_return OpResult::Ok();
-        lastError = ParseError(r.body);
+        auto call = CallGameServer({HttpMethod::Post, "/users", bearer, body, profileTimeoutSeconds});
+        ServiceResult<std::string> r = co_await call;
+        if (r) co_return OpResult::Ok();
+        lastError = r.error;
         // The server refused (taken, invalid, already exists): trying again cannot help.
-        if (r.completed && r.status >= 400 && r.status <= 499)
-            co_return OpResult::Fail(lastError.empty() ? std::string(CouldNotRegisterMessage) : lastError);
+        if (r.refused()) co_return r.ToOpResult(CouldNotRegisterMessage);
         if (attempt < Attempts) {
             Log::Warning("[Auth] CreateUserProfile attempt {} failed: {}; trying again in {} s", attempt,
-                         r.completed ? std::to_string(r.status) : r.error, delaySeconds);
+                         r.reason, delaySeconds);
             co_await WaitForSeconds(delaySeconds);
-            if (!*alive) co_return OpResult::Fail({});
             delaySeconds *= 2;
         }
     }
@@ -223,37 +211,28 @@ Task<OpResult> AuthManager::CreateUserProfile(std::string username, std::optiona
 }
 
 Task<OpResult> AuthManager::ResendPhoneOtp() {
-    auto alive = AliveToken();
     if (_pendingPhone.empty()) co_return OpResult::Fail(std::string(NoVerificationMessage));
     std::string payload = ToJson(ResendOtpPayload{_pendingPhone, "sms"});
-    auto call = PostToSupabase(SupabaseEndpoint("/auth/v1/resend"), std::move(payload));
-    SupabaseResult r = co_await call;
-    if (!*alive) co_return OpResult::Fail({});
-    if (r.ok) co_return OpResult::Ok();
-    std::string message = ParseError(r.body);
-    if (ContainsIgnoringCase(message, "rate"))
+    auto call = PostToAuthService("/auth/v1/resend", std::move(payload));
+    ServiceResult<std::string> r = co_await call;
+    if (!r && ContainsIgnoringCase(r.error, "rate"))
         co_return OpResult::Fail("Please wait a moment before requesting another code.");
-    co_return OpResult::Fail(std::move(message));
+    co_return r.ToOpResult();
 }
 
 Task<OpResult> AuthManager::SignInWithPhone(std::string phone, std::string password) {
-    auto alive = AliveToken();
     auto e164 = NormalizePhone(phone);
     if (!e164) co_return OpResult::Fail(std::string(InvalidNumberMessage));
     if (password.empty()) co_return OpResult::Fail("Enter your password");
 
     std::string payload = ToJson(PhoneAuthPayload{*e164, password});
-    auto call = PostToSupabase(SupabaseEndpoint("/auth/v1/token?grant_type=password"), std::move(payload));
-    SupabaseResult r = co_await call;
-    if (!*alive) co_return OpResult::Fail({});
-    if (!r.ok) co_return OpResult::Fail(ParseError(r.body));
-    auto session = FromJson<AuthResponse>(r.body);
-    if (!session) co_return OpResult::Fail(std::string(UnreadableAnswerMessage));
+    auto call = PostToAuthService("/auth/v1/token?grant_type=password", std::move(payload));
+    auto session = ReadAnswer<AuthResponse>(co_await call);
+    if (!session) co_return session.ToOpResult();
     if (session->access_token.empty()) co_return OpResult::Fail("No token returned");
     StoreSession(*session);
 
     auto profile = co_await LoadPlayerData();
-    if (!*alive) co_return OpResult::Fail({});
     if (profile) {
         PrefetchRooms();
         co_return OpResult::Ok();
@@ -269,71 +248,58 @@ Task<OpResult> AuthManager::SignInWithPhone(std::string phone, std::string passw
 }
 
 Task<OpResult> AuthManager::CompleteInterruptedRegistration(std::string username) {
-    auto alive = AliveToken();
     auto nameCheck = IsUsernameAvailable(username);
     OpResult available = co_await nameCheck;
-    if (!*alive) co_return OpResult::Fail({});
     if (!available.ok) co_return available;
     auto create = CreateUserProfile(username, std::nullopt);
     OpResult created = co_await create;
-    if (!*alive) co_return OpResult::Fail({});
     if (!created.ok) co_return created;
     _interruptedUsername.clear();
     Settings::DeleteKey(PendingUsernameKey);
     Settings::Save();
     co_await LoadPlayerData();
-    if (!*alive) co_return OpResult::Ok();
     PrefetchRooms();
     co_return OpResult::Ok();
 }
 
 Task<OpResult> AuthManager::RequestPhonePasswordReset(std::string phone) {
-    auto alive = AliveToken();
     auto e164 = NormalizePhone(phone);
     if (!e164) co_return OpResult::Fail(std::string(InvalidNumberMessage));
     // create_user false: a reset never makes an account for an unknown number.
     const std::string body = DumpJson(nlohmann::json{{"phone", *e164}, {"create_user", false}});
-    auto call = PostToSupabase(SupabaseEndpoint("/auth/v1/otp"), body);
-    SupabaseResult r = co_await call;
-    if (!*alive) co_return OpResult::Fail({});
-    if (r.ok) {
+    auto call = PostToAuthService("/auth/v1/otp", body);
+    ServiceResult<std::string> r = co_await call;
+    if (r) {
         _pendingPhone = *e164;
         co_return OpResult::Ok();
     }
-    std::string message = ParseError(r.body);
-    if (ContainsIgnoringCase(message, "rate"))
+    if (ContainsIgnoringCase(r.error, "rate"))
         co_return OpResult::Fail("Too many requests — please wait a minute and try again.");
-    co_return OpResult::Fail(std::move(message));
+    co_return r.ToOpResult();
 }
 
 Task<OpResult> AuthManager::VerifyPhoneResetOtp(std::optional<std::string> code) {
-    auto alive = AliveToken();
     if (_pendingPhone.empty()) co_return OpResult::Fail("No reset in progress — please start again");
     auto verify = VerifySmsCode(std::move(code));
     OpResult verified = co_await verify;
-    if (!*alive || !verified.ok) co_return verified;
+    if (!verified.ok) co_return verified;
     _pendingPhone.clear();
     co_return OpResult::Ok();
 }
 
 Task<OpResult> AuthManager::ChangePasswordNoReauth(std::string newPassword) {
-    auto alive = AliveToken();
     if (account_text::Utf16Length(newPassword) < MinPasswordLength)
         co_return OpResult::Fail("New password must be at least 6 characters");
     std::string token = co_await GetToken();
-    if (!*alive) co_return OpResult::Fail({});
     if (token.empty()) co_return OpResult::Fail(std::string(NotAuthenticatedMessage));
 
-    HttpRequest request = HttpRequest::Json(HttpMethod::Put, SupabaseEndpoint("/auth/v1/user"),
-                                            ToJson(ChangePasswordPayload{newPassword, ""}));
-    request.Header("apikey", supabaseAnonKey).Header("Authorization", "Bearer " + token);
-    request.timeoutSeconds = 0;
-    auto call = HttpClient::Shared().Send(std::move(request));
-    HttpResponse r = co_await call;
-    if (r.ok()) co_return OpResult::Ok();
+    std::string payload = ToJson(ChangePasswordPayload{newPassword, ""});
+    auto call = CallAuthService({HttpMethod::Put, AuthServiceEndpoint("/auth/v1/user"), std::move(payload),
+                                 authServiceAnonKey, token});
+    ServiceResult<std::string> r = co_await call;
+    if (r) co_return OpResult::Ok();
     Log::Warning("[Auth] ChangePasswordNoReauth failed: {}", r.status);
-    std::string message = ParseError(r.body);
-    co_return OpResult::Fail(message.empty() ? "Couldn't set new password" : std::move(message));
+    co_return r.ToOpResult("Couldn't set new password");
 }
 
 }  // namespace carrom

@@ -15,20 +15,15 @@ using account_text::ForLog;
 
 namespace {
 
-// A record from a body, or none with the parser's reason in `error`.
+// The warning of a failed fetch: "<operation> failed: <status> <body>", or "<operation>
+// parse failed: <why>" for a success answer that could not be read. Nothing for a call that
+// was never sent (no session).
 template <typename T>
-std::optional<T> ReadRecord(std::string_view body, std::string& error) {
-    auto j = ParseJson(body);
-    if (!j) {
-        error = "not JSON";
-        return std::nullopt;
-    }
-    try {
-        return j->get<T>();
-    } catch (const std::exception& e) {
-        error = e.what();
-        return std::nullopt;
-    }
+void WarnFetchFailed(std::string_view operation, const ServiceResult<T>& r) {
+    if (r.unreadable())
+        Log::Warning("{} parse failed: {}", operation, r.reason);
+    else if (r.sent())
+        Log::Warning("{} failed: {} {}", operation, r.status, ForLog(r.body));
 }
 
 }  // namespace
@@ -51,24 +46,15 @@ void AuthManager::SetWallet(std::int32_t coins, std::int32_t gems) {
 }
 
 Task<std::optional<RoomCatalogue>> AuthManager::FetchRooms() {
-    auto alive = AliveToken();
-    std::string token = co_await GetToken();
-    if (!*alive || token.empty()) co_return std::nullopt;
-    auto call = CallGameServer(HttpMethod::Get, "/rooms", token, std::nullopt, 0);
-    HttpResponse r = co_await call;
-    if (!*alive) co_return std::nullopt;
-    if (!r.ok()) {
-        Log::Warning("[Auth] FetchRooms failed: {} {}", r.status, ForLog(r.body));
-        co_return std::nullopt;
-    }
-    auto catalogue = FromJson<RoomCatalogue>(r.body);
+    auto call = CallGameServerAsPlayer({HttpMethod::Get, "/rooms"});
+    auto catalogue = ReadAnswer<RoomCatalogue>(co_await call);
     if (!catalogue) {
-        Log::Warning("[Auth] FetchRooms parse failed: {}", ForLog(r.body));
+        WarnFetchFailed("[Auth] FetchRooms", catalogue);
         co_return std::nullopt;
     }
     if (catalogue->wallet) SetWallet(catalogue->wallet->coins, catalogue->wallet->gems);
-    _cachedRooms = catalogue;
-    co_return catalogue;
+    _cachedRooms = catalogue.value;
+    co_return std::move(catalogue).ToOptional();
 }
 
 Task<> AuthManager::RunFetchRooms() {
@@ -80,37 +66,22 @@ void AuthManager::PrefetchRooms() {
 }
 
 Task<std::optional<AppConfigDto>> AuthManager::FetchAppConfig() {
-    auto call = CallGameServer(HttpMethod::Get, "/app-config", "", std::nullopt, 0);
-    HttpResponse r = co_await call;
-    if (!r.ok()) {
-        Log::Warning("[Auth] FetchAppConfig failed: {} {}", r.status, ForLog(r.body));
-        co_return std::nullopt;
-    }
-    std::string error;
-    auto config = ReadRecord<AppConfigDto>(r.body, error);
-    if (!config) Log::Warning("[Auth] FetchAppConfig parse failed: {}", error);
-    co_return config;
+    auto call = CallGameServer({HttpMethod::Get, "/app-config"});
+    auto config = ReadAnswer<AppConfigDto>(co_await call);
+    WarnFetchFailed("[Auth] FetchAppConfig", config);
+    co_return std::move(config).ToOptional();
 }
 
 Task<bool> AuthManager::IsSessionBlockedElsewhere() {
-    auto alive = AliveToken();
-    std::string token = co_await GetToken();
-    if (!*alive || token.empty()) co_return false;
     const std::string path = "/users/me/session-status?deviceId=" + Url::EncodeQueryValue(DeviceId::Get());
-    auto call = CallGameServer(HttpMethod::Get, path, token, std::nullopt, sessionStatusTimeoutSeconds);
-    HttpResponse r = co_await call;
-    if (!r.ok()) {
-        Log::Warning("[Auth] IsSessionBlockedElsewhere failed: {} {}", r.status, ForLog(r.body));
-        co_return false;
-    }
-    if (account_text::Trim(r.body).empty()) co_return false;
-    std::string error;
-    auto status = ReadRecord<SessionStatusDto>(r.body, error);
-    if (!status) {
-        Log::Warning("[Auth] IsSessionBlockedElsewhere parse failed: {}", error);
-        co_return false;
-    }
-    co_return status->blocked;
+    auto call =
+        CallGameServerAsPlayer({HttpMethod::Get, path, {}, std::nullopt, sessionStatusTimeoutSeconds});
+    ServiceResult<std::string> answer = co_await call;
+    // Fails open: an empty answer, like any failure, is no block.
+    if (answer && account_text::Trim(*answer).empty()) co_return false;
+    auto status = ReadAnswer<SessionStatusDto>(std::move(answer));
+    WarnFetchFailed("[Auth] IsSessionBlockedElsewhere", status);
+    co_return status && status->blocked;
 }
 
 }  // namespace carrom

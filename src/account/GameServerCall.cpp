@@ -4,20 +4,21 @@
 
 namespace carrom {
 
-Task<HttpResponse> CallGameServer(HttpMethod method, std::string path, std::string token,
-                                  std::optional<std::string> jsonBody, double timeoutSeconds) {
+Task<ServiceResult<std::string>> CallGameServer(GameServerRequest call) {
     // Read on every call, so a change of server settings applies at once.
-    std::string url = ServerConfig::HttpUrl() + path;
+    std::string url = ServerConfig::HttpUrl() + call.path;
     HttpRequest request;
-    if (jsonBody) {
-        request = HttpRequest::Json(method, std::move(url), std::move(*jsonBody));
+    if (call.json) {
+        request = HttpRequest::Json(call.method, std::move(url), std::move(*call.json));
     } else {
-        request.method = method;
+        request.method = call.method;
         request.url = std::move(url);
     }
-    if (!token.empty()) request.Header("Authorization", "Bearer " + token);
-    request.timeoutSeconds = timeoutSeconds;
-    co_return co_await HttpClient::Shared().Send(std::move(request));
+    if (!call.token.empty()) request.Header("Authorization", "Bearer " + call.token);
+    request.timeoutSeconds = call.timeoutSeconds;
+    auto send = HttpClient::Shared().Send(std::move(request));
+    HttpResponse response = co_await send;
+    co_return ToServiceResult(std::move(response));
 }
 
 }  // namespace carrom

@@ -1,17 +1,30 @@
 #pragma once
-// CallGameServer: the one request pattern of the account operations on the game server.
+// CallGameServer: the one request pattern of every operation on the game server's REST API.
 // Kept out of AuthManager.h so that screens including it do not pull in the HTTP layer.
+//
+//     auto call = CallGameServer({HttpMethod::Get, "/rooms", token});
+//     ServiceResult<RoomCatalogue> rooms = ReadAnswer<RoomCatalogue>(co_await call);
+//
+// Calls made as the signed-in player go through AuthManager::CallGameServerAsPlayer, which
+// adds the bearer token (and fails with "Not authenticated" without a session).
 #include <optional>
 #include <string>
 
+#include "account/ServiceAnswer.h"
 #include "platform/core/Task.h"
 #include "platform/net/HttpClient.h"
 
 namespace carrom {
 
-// `path` begins with "/" and carries escaped query values; `token` empty sends no
-// credentials; `timeoutSeconds` 0 sets no time-out of the call's own.
-Task<HttpResponse> CallGameServer(HttpMethod method, std::string path, std::string token,
-                                  std::optional<std::string> jsonBody, double timeoutSeconds);
+struct GameServerRequest {
+    HttpMethod method = HttpMethod::Get;
+    std::string path;                 // begins with "/"; query values escaped (Url::EncodeQueryValue)
+    std::string token;                // bearer token; empty sends no credentials
+    std::optional<std::string> json;  // sent as "application/json"
+    double timeoutSeconds = 0;        // 0: no time-out of the call's own
+};
+
+// Success is a whole answer with a status below 400; its value is the body.
+Task<ServiceResult<std::string>> CallGameServer(GameServerRequest request);
 
 }  // namespace carrom

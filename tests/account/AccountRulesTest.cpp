@@ -5,6 +5,8 @@
 #include <string>
 
 #include "account/AuthManager.h"
+#include "account/AuthRecords.h"
+#include "account/ServiceAnswer.h"
 
 namespace carrom {
 namespace {
@@ -72,6 +74,46 @@ TEST(AuthManagerErrors, ParseErrorPrefersErrorThenMsgThenMessageElseTheBody) {
         {"", ""},
     };
     for (const auto& [body, text] : cases) EXPECT_EQ(AuthManager::ParseError(body), text) << body;
+}
+
+TEST(ServiceAnswers, BecomeAValueOrTheTextThePlayerSees) {
+    auto answer = [](bool completed, long status, std::string body, std::string error = {}) {
+        HttpResponse r;
+        r.completed = completed;
+        r.status = status;
+        r.body = std::move(body);
+        r.error = std::move(error);
+        return ReadAnswer<AvailabilityResponse>(ToServiceResult(std::move(r)));
+    };
+    struct Case {
+        const char* what;
+        ServiceResult<AvailabilityResponse> result;
+        bool ok;
+        std::string error;
+        bool answered, refused, unreadable;
+    } cases[] = {
+        {"a record", answer(true, 200, R"({"available":true})"), true, "", true, false, false},
+        {"a refusal", answer(true, 409, R"({"error":"Username taken"})"), false, "Username taken", true, true,
+         false},
+        {"a fault with a plain body", answer(true, 503, "busy"), false, "busy", true, false, false},
+        {"a success that is no record", answer(true, 200, "<html>"), false, std::string(UnreadableAnswerText),
+         true, false, true},
+        {"no answer", answer(false, 0, "", "timed out"), false, "", false, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.result.ok(), c.ok) << c.what;
+        EXPECT_EQ(c.result.error, c.error) << c.what;
+        EXPECT_EQ(c.result.answered(), c.answered) << c.what;
+        EXPECT_EQ(c.result.refused(), c.refused) << c.what;
+        EXPECT_EQ(c.result.unreadable(), c.unreadable) << c.what;
+        EXPECT_TRUE(c.result.sent()) << c.what;
+        EXPECT_EQ(c.result.ToOpResult("fallback").message, c.ok              ? ""
+                                                           : c.error.empty() ? "fallback"
+                                                                             : c.error)
+            << c.what;
+    }
+    EXPECT_TRUE(cases[0].result->available);
+    EXPECT_FALSE(ServiceResult<int>::Fail("Not authenticated").sent());
 }
 
 TEST(AuthManagerAvatars, CacheKeyKeepsOnlyTheFirstVersionParameter) {
