@@ -21,6 +21,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/UIFactory.h"
+#include "platform/ui/UIKit.h"
 #include "platform/ui/UIStyle.h"
 #include "practice/PracticeBotSettings.h"
 #include "practice/PracticeGameOverUI.h"
@@ -38,7 +39,6 @@ namespace {
 
 constexpr float kCardWidth = 490, kCardHeight = 300;
 constexpr Color kCardColor{0.09f, 0.12f, 0.24f, 0.88f};
-constexpr Color kDim{0.02f, 0.03f, 0.08f, 0.72f};
 
 struct Hud {
     Canvas* canvas = nullptr;
@@ -48,36 +48,17 @@ struct Hud {
     Image* blackAvatar = nullptr;
 };
 
-RectTransform* Rect(Component* c) {
-    return c->GetComponent<RectTransform>();
-}
-
-Text* Label(GameObject* parent, const std::string& name, const std::string& text, float size, Vector2 at,
-            Vector2 box, TextAnchor align = TextAnchor::MiddleLeft, Color color = UIStyle::TextPrimary,
-            bool bold = false) {
-    Text* t = UIFactory::CreateText(parent, name, text, size, align, color);
-    Rect(t)->Place({0.5f, 0.5f}, at, box);
-    t->wrap = false;
-    t->bestFit = true;
-    t->minFontSize = size * 0.6f;
-    if (bold) t->fontStyle = FontStyle::Bold;
-    t->shadowColor = {0, 0, 0, 0.35f};
-    return t;
-}
+using UIKit::Label;
 
 Image* Picture(GameObject* parent, const std::string& name, const char* art, Vector2 at, Vector2 size) {
-    Image* i = UIFactory::CreateImage(parent, name, ArtSprites::Get(art), size);
-    Rect(i)->Place({0.5f, 0.5f}, at, size);
-    i->preserveAspect = true;
-    i->raycastTarget = false;
-    return i;
+    return UIKit::Picture(parent, name, ArtSprites::Get(art), at, size);
 }
 
 // One player's card: avatar (the clock's ring goes round it), name, level, pocketed count,
 // queen badge.
 Image* PlayerCard(GameObject* parent, const std::string& name, float x, bool white, MatchSideWidgets& side) {
     Image* card = UIFactory::CreatePanel(parent, name, kCardColor, 40);
-    Rect(card)->Place({0.5f, 1}, {x, -175}, {kCardWidth, kCardHeight});
+    UIKit::Put(card, {0.5f, 1}, {x, -175}, {kCardWidth, kCardHeight});
     card->shadowColor = UIStyle::Shadow;
     card->outlineWidth = 2;
     card->outlineColor = {1, 1, 1, 0.08f};
@@ -101,37 +82,17 @@ Image* PlayerCard(GameObject* parent, const std::string& name, float x, bool whi
     return card;
 }
 
-// A dimmed full-screen overlay with a card in the middle; returns the card.
-GameObject* Overlay(GameObject* parent, const std::string& name, Vector2 cardSize, GameObject*& overlay) {
-    Image* dim = UIFactory::CreatePanel(parent, name, kDim, 0);
-    Rect(dim)->Stretch();
-    overlay = dim->gameObject();
-    Image* card = UIFactory::CreatePanel(overlay, "Card", UIStyle::Panel, 48);
-    Rect(card)->Place({0.5f, 0.5f}, {0, 0}, cardSize);
-    card->shadowColor = UIStyle::Shadow;
-    card->outlineWidth = 3;
-    card->outlineColor = {1, 1, 1, 0.10f};
-    return card->gameObject();
-}
-
-Button* PlaceButton(GameObject* parent, const std::string& name, const std::string& label, ButtonStyle style,
-                    Vector2 at, Vector2 size = {400, 130}) {
-    Button* b = UIFactory::CreateButton(parent, name, label, style, size);
-    Rect(b)->Place({0.5f, 0.5f}, at, size);
-    return b;
-}
-
 void TopBar(Hud& hud, GameObject* root) {
     PracticeMatchManager* match = hud.match;
     Button* exit = UIFactory::CreateButton(root, "ExitButton", "", ButtonStyle::Secondary, {120, 120});
-    Rect(exit)->Place({0, 1}, {40, -36}, {120, 120});
+    UIKit::Put(exit, {0, 1}, {40, -36}, {120, 120});
     Picture(exit->gameObject(), "Icon", art::IconBack, {0, 4}, {64, 64});
     exit->onClick.Listen([m = Ref<PracticeMatchManager>(match)] {
         if (m) m->OnExitClicked();
     });
 
     Text* turn = UIFactory::CreateText(root, "TurnText", "White's Turn", 54, TextAnchor::MiddleCenter);
-    Rect(turn)->Place({0.5f, 1}, {0, -52}, {620, 90});
+    UIKit::Put(turn, {0.5f, 1}, {0, -52}, {620, 90});
     turn->fontStyle = FontStyle::Bold;
     turn->wrap = false;
     turn->bestFit = true;  // the cover reminder makes it longer
@@ -150,7 +111,7 @@ void PlayerCards(Hud& hud, GameObject* root) {
 
     Text* updates =
         UIFactory::CreateText(root, "UpdatesText", "", 36, TextAnchor::MiddleCenter, UIStyle::Accent);
-    Rect(updates)->Place({0.5f, 1}, {0, -500}, {1000, 56});
+    UIKit::Put(updates, {0.5f, 1}, {0, -500}, {1000, 56});
     updates->shadowColor = {0, 0, 0, 0.5f};
     updates->gameObject()->SetActive(false);
 }
@@ -160,59 +121,62 @@ void PlayerCards(Hud& hud, GameObject* root) {
 void ClockAndBanner(Hud& hud, GameObject* root) {
     TimerScript* clock =
         HudBuilder::CreateTurnClock(root, hud.whiteAvatar->gameObject(), hud.blackAvatar->gameObject());
-    Rect(clock)->Place({1, 1}, {-40, -36}, {120, 120});
+    UIKit::Put(clock, {1, 1}, {-40, -36}, {120, 120});
     hud.display->clock = clock;
     EventBannerUI* banner = HudBuilder::CreateEventBanner(root);
-    Rect(banner)->Place({0.5f, 1}, {0, -255}, {900, 140});
+    UIKit::Put(banner, {0.5f, 1}, {0, -255}, {900, 140});
     hud.display->banner = banner;
 }
 
 void ExitPanel(PracticeMatchManager* match, GameObject* root) {
-    GameObject* overlay = nullptr;
-    GameObject* card = Overlay(root, "ExitConfirm", {900, 760}, overlay);
+    UIKit::Overlay overlay = UIKit::DimmedCard(root, "ExitConfirm", {900, 760});
+    GameObject* card = overlay.card;
     Label(card, "Title", "Leave the match?", 60, {0, 290}, {800, 90}, TextAnchor::MiddleCenter,
           UIStyle::TextPrimary, true);
     Label(card, "Body", "Your practice progress will be lost.", 38, {0, 205}, {800, 60},
           TextAnchor::MiddleCenter, UIStyle::TextSecondary);
     Toggle* sound = UIFactory::CreateSwitch(card, "SoundSwitch", "Sound effects", true, {760, 110});
-    Rect(sound)->Place({0.5f, 0.5f}, {0, 90}, {760, 110});
+    UIKit::Put(sound, {0.5f, 0.5f}, {0, 90}, {760, 110});
     Toggle* music = UIFactory::CreateSwitch(card, "MusicSwitch", "Music", true, {760, 110});
-    Rect(music)->Place({0.5f, 0.5f}, {0, -30}, {760, 110});
+    UIKit::Put(music, {0.5f, 0.5f}, {0, -30}, {760, 110});
     auto* toggles = card->AddComponent<SoundSettingsToggles>();
     toggles->soundToggle = sound;
     toggles->musicToggle = music;
     Ref<PracticeMatchManager> m = match;
-    PlaceButton(card, "Resume", "Resume", ButtonStyle::Primary, {-200, -250}, {380, 130})
+    UIKit::PlacedButton(card, "Resume", "Resume", ButtonStyle::Primary, {-200, -250}, {380, 130})
         ->onClick.Listen([m] {
             if (m) m->OnExitCancelled();
         });
-    PlaceButton(card, "Leave", "Leave", ButtonStyle::Danger, {200, -250}, {380, 130})->onClick.Listen([m] {
-        if (m) m->OnExitConfirmed();
-    });
-    overlay->SetActive(false);
-    match->exitConfirmPanel = overlay;
+    UIKit::PlacedButton(card, "Leave", "Leave", ButtonStyle::Danger, {200, -250}, {380, 130})
+        ->onClick.Listen([m] {
+            if (m) m->OnExitConfirmed();
+        });
+    overlay.root->SetActive(false);
+    match->exitConfirmPanel = overlay.root;
 }
 
 PracticePickerUI* Picker(GameObject* root) {
     GameObject* host = GameObject::Create("PracticePicker", root);
     host->SetActive(false);
     host->AddComponent<RectTransform>()->Stretch();
-    GameObject* overlay = nullptr;
-    GameObject* card = Overlay(host, "Panel", {900, 820}, overlay);
+    UIKit::Overlay overlay = UIKit::DimmedCard(host, "Panel", {900, 820});
+    GameObject* card = overlay.card;
     Label(card, "Title", "Practice", 64, {0, 320}, {800, 90}, TextAnchor::MiddleCenter, UIStyle::Accent,
           true);
     Toggle* vsBot = UIFactory::CreateSwitch(card, "VsBot", "Play against the bot", true, {760, 110});
-    Rect(vsBot)->Place({0.5f, 0.5f}, {0, 190}, {760, 110});
+    UIKit::Put(vsBot, {0.5f, 0.5f}, {0, 190}, {760, 110});
     Dropdown* level =
         UIFactory::CreateDropdown(card, "Difficulty", {"Easy", "Medium", "Hard", "Expert"}, {760, 116});
-    Rect(level)->Place({0.5f, 0.5f}, {0, 50}, {760, 116});
+    UIKit::Put(level, {0.5f, 0.5f}, {0, 50}, {760, 116});
     level->SetValueWithoutNotify(static_cast<int>(Difficulty::Hard));
     auto* picker = host->AddComponent<PracticePickerUI>();
     picker->root = host;
     picker->vsBotToggle = vsBot;
     picker->difficultyDropdown = level;
-    picker->playButton = PlaceButton(card, "Play", "Play", ButtonStyle::Success, {0, -130}, {560, 140});
-    picker->backButton = PlaceButton(card, "Back", "Back", ButtonStyle::Secondary, {0, -290}, {560, 120});
+    picker->playButton =
+        UIKit::PlacedButton(card, "Play", "Play", ButtonStyle::Success, {0, -130}, {560, 140});
+    picker->backButton =
+        UIKit::PlacedButton(card, "Back", "Back", ButtonStyle::Secondary, {0, -290}, {560, 120});
     picker->practiceScene = PracticeSceneName;
     host->SetActive(true);  // wakes the picker, which closes itself
     return picker;
@@ -222,16 +186,16 @@ void ResultPanel(PracticeMatchManager* match, GameObject* root) {
     GameObject* host = GameObject::Create("GameOver", root);
     host->SetActive(false);
     host->AddComponent<RectTransform>()->Stretch();
-    GameObject* overlay = nullptr;
-    GameObject* card = Overlay(host, "Panel", {960, 1000}, overlay);
+    UIKit::Overlay overlay = UIKit::DimmedCard(host, "Panel", {960, 1000});
+    GameObject* card = overlay.card;
     auto* ui = host->AddComponent<PracticeGameOverUI>();
-    ui->panel = overlay;
+    ui->panel = overlay.root;
     Text* title =
         Label(card, "Result", "", 80, {0, 390}, {880, 120}, TextAnchor::MiddleCenter, UIStyle::Accent, true);
     ui->resultText = title;
     auto side = [&](float x, bool white, PlayerDisplay& display, Ref<GameObject>& badge) {
         GameObject* col = UIFactory::CreateRect(card, white ? "White" : "Black", {400, 460})->gameObject();
-        Rect(col->GetComponent<RectTransform>())->Place({0.5f, 0.5f}, {x, 60}, {400, 460});
+        UIKit::Put(col->GetComponent<RectTransform>(), {0.5f, 0.5f}, {x, 60}, {400, 460});
         display.avatar =
             Picture(col, "Avatar", art::AvatarSprite(white ? 0 : 5).c_str(), {0, 70}, {210, 210});
         display.name = Label(col, "Name", "", 46, {0, -80}, {380, 64}, TextAnchor::MiddleCenter,
@@ -245,8 +209,8 @@ void ResultPanel(PracticeMatchManager* match, GameObject* root) {
     side(230, false, ui->blackDisplay, ui->blackWinnerBadge);
     Label(card, "Versus", "VS", 54, {0, 130}, {120, 70}, TextAnchor::MiddleCenter, UIStyle::TextMuted, true);
     ui->playAgainButton =
-        PlaceButton(card, "PlayAgain", "Play Again", ButtonStyle::Success, {0, -250}, {600, 140});
-    ui->homeButton = PlaceButton(card, "Home", "Home", ButtonStyle::Secondary, {0, -400}, {600, 120});
+        UIKit::PlacedButton(card, "PlayAgain", "Play Again", ButtonStyle::Success, {0, -250}, {600, 140});
+    ui->homeButton = UIKit::PlacedButton(card, "Home", "Home", ButtonStyle::Secondary, {0, -400}, {600, 120});
     host->SetActive(true);  // wakes the panel, which hides itself
     match->gameOverPanel = ui;
 }
