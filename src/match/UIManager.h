@@ -1,0 +1,37 @@
+#pragma once
+// UIManager: the players panel of the online board (turn text, both names and levels) and the
+// leave confirmation.
+#include <string>
+
+#include "platform/core/Object.h"
+#include "platform/core/SingleInstance.h"
+
+namespace carrom {
+
+struct CarromState;
+class GameObject;
+class Text;
+
+class UIManager : public SingleInstance<UIManager> {
+public:
+    Ref<Text> turnText;
+    Ref<Text> myNameText, myLevelText;
+    Ref<Text> opponentNameText, opponentLevelText;
+    Ref<GameObject> leaveConfirmPanel;
+
+    std::string _mySessionId;
+
+    void SetMySessionId(const std::string& id) { _mySessionId = id; }
+    void SetTurnText(const std::string& text);
+    void RefreshPlayers(const CarromState& state);
+
+    void OnBackClicked();
+    void OnLeaveCancelled();
+    void OnLeaveConfirmed();
+
+    void Awake() override { ClaimInstance(false); }
+    void OnDestroy() override { ReleaseInstance(); }
+    bool WantsUpdate() const override { return false; }
+};
+
+}  // namespace carrom
