@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "account/LoginScene.h"
+#include "match/OnlineCommandLine.h"
 #include "platform/app/Application.h"
 #include "platform/audio/AudioModule.h"
 #include "platform/core/Engine.h"
@@ -27,6 +28,7 @@ void RegisterScreens() {
     RegisterPracticeScene();
     RegisterLoginScene();
     RegisterMainMenuScene();
+    RegisterOnlineScreens();
 }
 
 // The options the screens read; the usage lists them and refuses any other.
@@ -36,6 +38,7 @@ void DeclareGameOptions() {
     AppOptions::DeclareGameOption({"--autoplay", "", "the program plays its own turns through the striker"});
     AppOptions::DeclareGameOption(
         {"--matches", "N", "with --autoplay: N matches, a result line each, then exit"});
+    DeclareOnlineOptions();
 }
 
 int UsageError(const std::string& error) {
@@ -71,6 +74,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "carrom: %s\n", error->c_str());
         return 2;
     }
+    // An online match straight from the command line (--online ROOMCODE, --online-bot).
+    OnlineLaunch online;
+    if (auto error = ParseOnlineOptions(options, online)) return UsageError(*error);
+    if (online.online && options.scene.empty()) options.scene = OnlineWaitingSceneName;
     // Until the boot and home screens exist, a plain start is a match against the Medium bot.
     if (!practice.practice && options.scene.empty()) {
         practice.practice = true;
@@ -82,7 +89,8 @@ int main(int argc, char** argv) {
     // Window, drawing, UI input and, with --automation, the automation driver.
     // Headless autoplay runs that only report results draw nothing (no pixels to look at).
     PresentationOptions presentation;
-    presentation.nullRenderer = options.headless && practice.autoplay && practice.matches > 0;
+    presentation.nullRenderer =
+        options.headless && ((practice.autoplay && practice.matches > 0) || online.autoplay);
     InstallPresentation(app, presentation);
     // Sound; headless runs record plays without a device.
     app.AddModule(
@@ -91,6 +99,7 @@ int main(int argc, char** argv) {
     if (!app.Init()) return 1;
 
     ApplyPracticeLaunch(practice);
+    ApplyOnlineLaunch(online);
     const std::string& first = options.scene;
     if (!SceneManager::IsRegistered(first)) {
         std::fprintf(stderr, "carrom: no screen named \"%s\"\n", first.c_str());

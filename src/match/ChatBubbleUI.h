@@ -17,7 +17,7 @@ class ChatBubbleUI : public Component {
 public:
     Ref<GameObject> root;
     Ref<Text> text;
-    Ref<Image> icon;            // shown instead of the text for an item with a picture
+    Ref<Image> icon;           // shown instead of the text for an item with a picture
     float displaySeconds = 6;  // real time after the last Show
 
     void Show(const std::string& display, const std::shared_ptr<Sprite>& iconSprite);

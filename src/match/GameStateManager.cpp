@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "board/BoardScript.h"
+#include "board/BoardTurnState.h"
 #include "board/BoardVocabulary.h"
 #include "board/CameraScript.h"
 #include "board/GameAudio.h"
@@ -91,9 +92,9 @@ void GameStateManager::MeasureBoard() {
     if (!sprite)
         if (GameObject* b = FindObjectWithTag(Tags::Board, true)) sprite = b->GetComponent<SpriteRenderer>();
     if (!sprite) return;
-    Rect bounds = sprite->bounds();
-    if (bounds.h > 0) _boardWorldSize = bounds.h;
-    _boardCentre = bounds.center();
+    Bounds bounds = sprite->bounds();
+    if (bounds.size.y > 0) _boardWorldSize = bounds.size.y;
+    _boardCentre = bounds.center;
 }
 
 void GameStateManager::EnsureBanner() {
@@ -102,9 +103,10 @@ void GameStateManager::EnsureBanner() {
         Log::Warning("[GSM] EventBannerUI was inactive — activating it now.");
         banner->gameObject()->SetActive(true);
     } else {
-        Log::Error(
-            "[GSM] No EventBannerUI found in the scene at all — no banner (Match Started, turn changes, Foul, "
-            "Queen messages) can ever show.");
+        Log::Error("{}",
+                   "[GSM] No EventBannerUI found in the scene at all — no banner (Match Started, turn "
+                   "changes, Foul, "
+                   "Queen messages) can ever show.");
     }
 }
 
@@ -114,8 +116,7 @@ const CarromState* GameStateManager::Latest() const {
 
 const PlayerState* GameStateManager::Player(const CarromState& s, const std::string& sid) const {
     if (sid.empty()) return nullptr;
-    auto it = s.players.find(sid);
-    return it == s.players.end() ? nullptr : &it->second;
+    return s.players.Find(sid);
 }
 
 const PlayerState* GameStateManager::Opponent(const CarromState& s) const {
@@ -159,8 +160,8 @@ void GameStateManager::Init(const std::string& mySessionId, const CarromState& s
     RecordScenePositions();
     _piecesReady = true;
     if (MappedCount() < ExpectedPieceCount) {
-        Log::Warning(fmt::format("[GSM] Only mapped {}/{} pieces at Init — scheduling a retry.", MappedCount(),
-                                 ExpectedPieceCount));
+        Log::Warning("{}", fmt::format("[GSM] Only mapped {}/{} pieces at Init — scheduling a retry.",
+                                       MappedCount(), ExpectedPieceCount));
         if (!_retryRunning) StartCoroutine(MappingRetry());
     }
     if (UIManager::Instance) {
@@ -195,25 +196,28 @@ void GameStateManager::MapPieces(const CarromState& state, bool trust) {
                 auto [it, fresh] = lookup.emplace(name, g);
                 if (!fresh) {
                     ++duplicates;
-                    Log::Error("[GSM] DUPLICATE piece object '" + name + "' in scene! " +
-                               fmt::format("kept={} ignored={}. ", it->second->instanceId(), g->instanceId()) +
-                               "Remove the duplicate — the struck copy stays frozen.");
+                    Log::Error("{}", "[GSM] DUPLICATE piece object '" + name + "' in scene! " +
+                                         fmt::format("kept={} ignored={}. ", it->second->GetInstanceID(),
+                                                     g->GetInstanceID()) +
+                                         "Remove the duplicate — the struck copy stays frozen.");
                 }
             }
-            const auto& children = g->transform().children();
-            for (auto c = children.rbegin(); c != children.rend(); ++c) stack.push_back(&(*c)->gameObject());
+            Transform& t = g->transform();
+            for (size_t i = t.childCount(); i-- > 0;) stack.push_back(t.GetChild(i)->gameObject());
         }
     }
     if (duplicates)
-        Log::Error(fmt::format(
-            "[GSM] {} duplicate piece object(s) found — this is very likely why the bot's shot doesn't move coins.",
-            duplicates));
+        Log::Error("{}", fmt::format("[GSM] {} duplicate piece object(s) found — this is very likely why the "
+                                     "bot's shot doesn't move coins.",
+                                     duplicates));
 
     std::vector<const PieceState*> unmapped;
     for (const PieceState& p : state.pieces) {
         auto it = lookup.find(p.id);
         if (it == lookup.end() || _pieceIndex.count(p.id)) {
-            if (it == lookup.end()) Log::Warning("[GSM] '" + p.id + "' not found anywhere in scene (checked inactive too)!");
+            if (it == lookup.end())
+                Log::Warning("{}",
+                             "[GSM] '" + p.id + "' not found anywhere in scene (checked inactive too)!");
             unmapped.push_back(&p);
             continue;
         }
@@ -221,8 +225,8 @@ void GameStateManager::MapPieces(const CarromState& state, bool trust) {
         g->SetActive(!p.pocketed);
         auto* rb = g->GetComponent<Rigidbody2D>();
         if (rb) {
-            rb->SetBodyType(RigidbodyType::Kinematic);
-            rb->gravityScale = 0;
+            rb->SetBodyType(RigidbodyType2D::Kinematic);
+            rb->SetGravityScale(0);
             rb->SetVelocity({0, 0});
             rb->SetAngularVelocity(0);
             rb->SetBullet(true);
@@ -236,18 +240,19 @@ void GameStateManager::MapPieces(const CarromState& state, bool trust) {
                 CancelMotion(p.id);
                 if (auto* anim = g->GetComponent<PocketAnimator>()) anim->CancelPocketing();
                 g->SetActive(false);
-            } else if (Vector2 at{static_cast<float>(p.x), static_cast<float>(p.y)}; Finite(at) && OnBoard(at)) {
+            } else if (Vector2 at{static_cast<float>(p.x), static_cast<float>(p.y)};
+                       Finite(at) && OnBoard(at)) {
                 RestorePiece(p.id, g, at);
             }
         }
         for (SpriteRenderer* r : g->GetComponentsInChildren<SpriteRenderer>(true))
-            CameraScript::ApplyContentFlip(r, CameraScript::IsFlipped());
+            CameraScript::ApplyContentFlip(r, CameraScript::Instance && CameraScript::Instance->IsFlipped());
     }
     _recorderPieces.clear();
     for (const Mapped& m : _pieces) _recorderPieces.push_back({&m.id, m.object.get(), m.body.get()});
     if (PhysicsManager::Instance)
         if (StrikerController* s = Striker()) PhysicsManager::Instance->RegisterStriker(s->body());
-    for (const PieceState* p : unmapped) Log::Info("[MAP] " + p->id + "(" + p->color + ") → NOT FOUND");
+    for (const PieceState* p : unmapped) Log::Info("{}", "[MAP] " + p->id + "(" + p->color + ") → NOT FOUND");
     ReportBoard();
 }
 
@@ -260,7 +265,8 @@ void GameStateManager::ReportBoard() {
     NetManager* net = NetManager::Instance;
     if (!net) return;
     if (MappedCount() < ExpectedPieceCount) {
-        Log::Warning(fmt::format("[GSM] Skipping init_positions send — only {}/{} pieces mapped so far.",
+        Log::Warning("{}",
+                     fmt::format("[GSM] Skipping init_positions send — only {}/{} pieces mapped so far.",
                                  MappedCount(), ExpectedPieceCount));
     } else {
         InitPositionsMsg init;
@@ -310,17 +316,20 @@ Task<> GameStateManager::MappingRetry() {
         if (MappedCount() >= ExpectedPieceCount) co_return;
         const CarromState* s = Latest();
         if (!s) {
-            Log::Info(fmt::format("[GSM] Retry {}/{}: no LatestState yet — will try again.", attempt, RetryAttempts));
+            Log::Info("{}", fmt::format("[GSM] Retry {}/{}: no LatestState yet — will try again.", attempt,
+                                        RetryAttempts));
             continue;
         }
-        Log::Warning(fmt::format("[GSM] Retry {}/{}: {}/{} mapped ", attempt, RetryAttempts, MappedCount(),
+        Log::Warning("{}",
+                     fmt::format("[GSM] Retry {}/{}: {}/{} mapped ", attempt, RetryAttempts, MappedCount(),
                                  ExpectedPieceCount) +
-                     fmt::format("(state has {}) — remapping against latest state.", s->pieces.size()));
+                         fmt::format("(state has {}) — remapping against latest state.", s->pieces.size()));
         MapPieces(*s, false);
         RecordScenePositions();
         if (MappedCount() >= ExpectedPieceCount) co_return;
     }
-    Log::Error(fmt::format("[GSM] Mapping retry gave up: {}/{} pieces mapped.", MappedCount(), ExpectedPieceCount));
+    Log::Error("{}", fmt::format("[GSM] Mapping retry gave up: {}/{} pieces mapped.", MappedCount(),
+                                 ExpectedPieceCount));
 }
 
 void GameStateManager::ForceResync(const CarromState& state) {
@@ -347,8 +356,9 @@ void GameStateManager::Apply(const CarromState& state) {
         EnterDisconnectFreezeFromState();
 
     bool watching = PhysicsManager::Instance && PhysicsManager::Instance->IsSimulating();
-    if (Time::time - _lastShotSettleTime >= RecentShotSeconds && !_player.IsActive() && !_playingStreamedShot &&
-        !watching && state.phase == "playing" && static_cast<int>(state.pieces.size()) >= ExpectedPieceCount) {
+    if (Time::time - _lastShotSettleTime >= RecentShotSeconds && !_player.IsActive() &&
+        !_playingStreamedShot && !watching && state.phase == "playing" &&
+        static_cast<int>(state.pieces.size()) >= ExpectedPieceCount) {
         int shown = 0, expected = 0;
         for (const PieceState& p : state.pieces) {
             if (p.pocketed) continue;
@@ -356,7 +366,8 @@ void GameStateManager::Apply(const CarromState& state) {
             if (GameObject* g = Piece(p.id); g && g->activeSelf()) ++shown;
         }
         if (shown < expected) {
-            Log::Warning(fmt::format("[GSM] Board check: {}/{} pieces on the board — resynchronising.", shown, expected));
+            Log::Warning("{}", fmt::format("[GSM] Board check: {}/{} pieces on the board — resynchronising.",
+                                           shown, expected));
             ForceResync(state);
         }
     }
@@ -397,7 +408,8 @@ void GameStateManager::Apply(const CarromState& state) {
 std::vector<Vector2>& GameStateManager::PocketCentres() {
     if (!_pocketsGathered) {
         _pocketsGathered = true;
-        for (GameObject* p : FindObjectsWithTag(Tags::Pocket, true)) _pocketCentres.push_back(p->transform().position().xy());
+        for (GameObject* p : FindObjectsWithTag(Tags::Pocket, true))
+            _pocketCentres.push_back(p->transform().position().xy());
     }
     return _pocketCentres;
 }
@@ -425,7 +437,7 @@ bool GameStateManager::OnBoard(Vector2 p) const {
 void GameStateManager::SetAllKinematic() {
     for (const Mapped& m : _pieces)
         if (Rigidbody2D* rb = m.body.get()) {
-            rb->SetBodyType(RigidbodyType::Kinematic);
+            rb->SetBodyType(RigidbodyType2D::Kinematic);
             rb->SetVelocity({0, 0});
             rb->SetAngularVelocity(0);
         }
@@ -445,14 +457,16 @@ void GameStateManager::SnapToServer(const CarromState& state, bool pocketOnly) {
         }
         Vector2 target{static_cast<float>(p.x), static_cast<float>(p.y)};
         if (!OnBoard(target)) {
-            Log::Warning(fmt::format("[GSM] Snap skipped for {}: server target ({:.2f},{:.2f}) is off-board", p.id,
-                                     target.x, target.y));
+            Log::Warning("{}",
+                         fmt::format("[GSM] Snap skipped for {}: server target ({:.2f},{:.2f}) is off-board",
+                                     p.id, target.x, target.y));
             continue;
         }
         auto* anim = g->GetComponent<PocketAnimator>();
         if (anim) anim->CancelPocketing();
         if (!g->activeSelf()) {
-            if (Time::time - _lastShotSettleTime < RecentShotSeconds && DistanceToNearestPocket(target) <= 1.5f)
+            if (Time::time - _lastShotSettleTime < RecentShotSeconds &&
+                DistanceToNearestPocket(target) <= 1.5f)
                 continue;
             RestorePiece(p.id, g, target);
         } else {
@@ -462,9 +476,11 @@ void GameStateManager::SnapToServer(const CarromState& state, bool pocketOnly) {
                 if (d > 2.5f && DistanceToNearestPocket(target) > 1.5f) RestorePiece(p.id, g, target);
             } else if (d > 0.08f) {
                 if (d > 0.6f)
-                    Log::Warning(fmt::format("[GSM] BIG SNAP {}: local=({:.2f},{:.2f}) ", p.id, local.x, local.y) +
-                                 fmt::format("server=({:.2f},{:.2f}) dist={:.2f} ", target.x, target.y, d) +
-                                 fmt::format("botShot={}", TF(_lastShotWasBot)));
+                    Log::Warning(
+                        "{}",
+                        fmt::format("[GSM] BIG SNAP {}: local=({:.2f},{:.2f}) ", p.id, local.x, local.y) +
+                            fmt::format("server=({:.2f},{:.2f}) dist={:.2f} ", target.x, target.y, d) +
+                            fmt::format("botShot={}", TF(_lastShotWasBot)));
                 StartGlide(p.id, g, target);
             }
         }
@@ -526,7 +542,6 @@ void GameStateManager::AdvanceGlides(float dt) {
         Vector2 p = gl.t >= gl.dur ? gl.to : gl.from + (gl.to - gl.from) * k;
         if (g) {
             g->transform().SetPosition({p.x, p.y, 0});
-            if (auto* rb = g->GetComponent<Rigidbody2D>()) rb->SetPosition(p);
         }
         if (gl.t >= gl.dur || !g)
             _glides.erase(_glides.begin() + static_cast<long>(i));
@@ -583,10 +598,9 @@ void GameStateManager::RestorePiece(const std::string& id, GameObject* g, Vector
     g->SetActive(true);
     g->transform().SetPosition({at.x, at.y, 0});
     if (auto* rb = g->GetComponent<Rigidbody2D>()) {
-        rb->SetBodyType(RigidbodyType::Kinematic);
+        rb->SetBodyType(RigidbodyType2D::Kinematic);
         rb->SetVelocity({0, 0});
         rb->SetAngularVelocity(0);
-        rb->SetPosition(at);
     }
     for (Collider2D* c : g->GetComponentsInChildren<Collider2D>(true)) c->SetEnabled(true);
 }
@@ -624,21 +638,26 @@ void GameStateManager::LogBoardCheck(const char* when) {
         if (shown == p.pocketed)
             worst = INFINITY;
         else if (shown)
-            worst = std::max(worst, (at - Vector2{static_cast<float>(p.x), static_cast<float>(p.y)}).magnitude());
-        positions += shown ? fmt::format(" {}:{:.4f},{:.4f}", p.id, at.x, at.y) : fmt::format(" {}:off", p.id);
+            worst =
+                std::max(worst, (at - Vector2{static_cast<float>(p.x), static_cast<float>(p.y)}).magnitude());
+        positions +=
+            shown ? fmt::format(" {}:{:.4f},{:.4f}", p.id, at.x, at.y) : fmt::format(" {}:off", p.id);
     }
-    Log::Info(fmt::format("[GSM] board {} shot={} stateDiff={:.4f}{}", when, _shotsSeen, worst, positions));
+    Log::Info("{}",
+              fmt::format("[GSM] board {} shot={} stateDiff={:.4f}{}", when, _shotsSeen, worst, positions));
 }
 
 void GameStateManager::SetPiecesDynamic() {
     LogBoardCheck("before");
     ++_shotsSeen;
-    BoardScript::ClearPocketOrder();
-    BoardScript::strikerPocketedThisTurn = false;
+    if (BoardTurnState* t = turnState.get()) {
+        t->ClearPocketOrder();
+        t->strikerPocketedThisTurn = false;
+    }
     for (const Mapped& m : _pieces)
         if (Rigidbody2D* rb = m.body.get()) {
-            rb->SetBodyType(RigidbodyType::Dynamic);
-            rb->gravityScale = 0;
+            rb->SetBodyType(RigidbodyType2D::Dynamic);
+            rb->SetGravityScale(0);
         }
     const CarromState* s = Latest();
     if (s && !_mySessionId.empty() && s->currentTurn == _mySessionId) _recorder.Begin();
@@ -658,27 +677,31 @@ void GameStateManager::OnSimDone() {
         std::optional<ShotReplayData> record = _recorder.EndAndBuild();
         if (record && NetManager::Instance) NetManager::Instance->SendShotReplay(&*record);
     }
+    BoardTurnState* turn = turnState.get();
     PendingSimDone pending;
     SimDoneMsg& r = pending.report;
     for (const Mapped& m : _pieces) {
         GameObject* g = m.object.get();
         Vector2 p = g ? g->transform().position().xy() : Vector2{};
         auto* anim = g ? g->GetComponent<PocketAnimator>() : nullptr;
-        bool pocketed = !g || !g->activeSelf() || (anim && anim->IsPocketing()) || BoardScript::InPocketOrder(m.id);
+        bool pocketed =
+            !g || !g->activeSelf() || (anim && anim->IsPocketing()) || (turn && turn->InPocketOrder(m.id));
         r.piecePositions.push_back({m.id, p.x, p.y, pocketed});
     }
     if (StrikerController* st = Striker()) {
         Vector2 p = st->transform().position().xy();
         r.strikerX = p.x, r.strikerY = p.y;
     }
-    for (const std::string& id : BoardScript::pocketOrder)
-        if (_pieceIndex.count(id)) {
-            r.pocketEvents.push_back(id);
-            pending.claimedPocketIds.insert(id);
-        }
-    r.strikerFoul = BoardScript::strikerPocketedThisTurn;
-    BoardScript::strikerPocketedThisTurn = false;
-    BoardScript::ClearPocketOrder();
+    if (turn) {
+        for (const std::string& id : turn->pocketOrder)
+            if (_pieceIndex.count(id)) {
+                r.pocketEvents.push_back(id);
+                pending.claimedPocketIds.insert(id);
+            }
+        r.strikerFoul = turn->strikerPocketedThisTurn;
+        turn->strikerPocketedThisTurn = false;
+        turn->ClearPocketOrder();
+    }
     _pendingSimDone = pending;
     if (NetManager::Instance) NetManager::Instance->SendSimDone(pending.report);
     if (bot)
@@ -709,8 +732,10 @@ void GameStateManager::OnStrikeVisual(float forceX, float forceY, float posX, fl
     if (!striker) return;
     Vector2 force{forceX, forceY}, pos{posX, posY};
     if (!Finite(force) || !Finite(pos) || !OnBoard(pos) || force.magnitude() > 10000) {
-        Log::Warning(fmt::format("[GSM] strike_visual with an impossible strike ignored: force=({},{}) pos=({},{})",
-                                 forceX, forceY, posX, posY));
+        Log::Warning(
+            "{}",
+            fmt::format("[GSM] strike_visual with an impossible strike ignored: force=({},{}) pos=({},{})",
+                        forceX, forceY, posX, posY));
         return;
     }
     const CarromState* s = Latest();
@@ -725,7 +750,8 @@ void GameStateManager::OnStrikeVisual(float forceX, float forceY, float posX, fl
         return;
     }
     if (MappedCount() < ExpectedPieceCount) {
-        Log::Warning(fmt::format("[GSM] BOT shot but only {}/{} coins mapped — remapping before strike.",
+        Log::Warning("{}",
+                     fmt::format("[GSM] BOT shot but only {}/{} coins mapped — remapping before strike.",
                                  MappedCount(), ExpectedPieceCount));
         MapPieces(*s, false);
         RecordScenePositions();
@@ -734,8 +760,8 @@ void GameStateManager::OnStrikeVisual(float forceX, float forceY, float posX, fl
             return;
         }
     }
-    Log::Info(fmt::format("[GSM] BOT strike force=({:.2f},{:.2f}) ", forceX, forceY) +
-              fmt::format("mag={:.2f} pos=({:.2f},{:.2f})", force.magnitude(), posX, posY));
+    Log::Info("{}", fmt::format("[GSM] BOT strike force=({:.2f},{:.2f}) ", forceX, forceY) +
+                        fmt::format("mag={:.2f} pos=({:.2f},{:.2f})", force.magnitude(), posX, posY));
     if (skinCatalog)
         if (auto sprite = SkinFor(mover)) striker->ApplySkin(sprite);
     striker->HideOpponentVisual();
@@ -747,7 +773,7 @@ void GameStateManager::OnStrikeVisual(float forceX, float forceY, float posX, fl
 void GameStateManager::OnOpponentShotReplay(const ShotReplayData* record) {
     if (!record) return;
     if (std::string why = ShotPlayer::Problem(*record); !why.empty()) {
-        Log::Warning("[GSM] opponent_shot_replay not played: " + why);
+        Log::Warning("{}", "[GSM] opponent_shot_replay not played: " + why);
         return;
     }
     _playingStreamedShot = true;
@@ -757,7 +783,7 @@ void GameStateManager::OnOpponentShotReplay(const ShotReplayData* record) {
         GameObject* g = striker->gameObject();
         g->SetActive(true);
         if (Rigidbody2D* rb = striker->body()) {
-            rb->SetBodyType(RigidbodyType::Kinematic);
+            rb->SetBodyType(RigidbodyType2D::Kinematic);
             rb->SetVelocity({0, 0});
             rb->SetAngularVelocity(0);
         }
@@ -769,8 +795,8 @@ void GameStateManager::OnOpponentShotReplay(const ShotReplayData* record) {
     host.piecePocketed = [this](const std::string& id, float x, float y) { OnStreamPiecePocketed(id, x, y); };
     host.strikerPocketed = [this](float x, float y) { OnStreamStrikerPocketed(x, y); };
     _player.Begin(*record, std::move(host));
-    Log::Info(fmt::format("[GSM] Replaying opponent shot: duration={:.2f}s pieces={} pockets={}", record->duration,
-                          record->pieceIds.size(), record->pid.size()));
+    Log::Info("{}", fmt::format("[GSM] Replaying opponent shot: duration={:.2f}s pieces={} pockets={}",
+                                record->duration, record->pieceIds.size(), record->pid.size()));
 }
 
 void GameStateManager::OnStreamPiecePocketed(const std::string& id, float x, float y) {
@@ -794,7 +820,7 @@ void GameStateManager::EndReplay() {
     _playingStreamedShot = false;
     _player.End();
     ++_replaysPlayed;
-    Log::Info(fmt::format("[GSM] Replay finished ({} played)", _replaysPlayed));
+    Log::Info("{}", fmt::format("[GSM] Replay finished ({} played)", _replaysPlayed));
     if (const CarromState* s = Latest()) SnapToServer(*s, false);
     FlushDeferredTurn();
 }
@@ -808,6 +834,20 @@ void GameStateManager::Banner(const std::string& text) {
 
 void GameStateManager::SetTurnText(const std::string& text) {
     if (UIManager::Instance) UIManager::Instance->SetTurnText(text);
+}
+
+void GameStateManager::SetPlayerTurn(bool on) {
+    if (BoardTurnState* t = turnState.get()) t->playerTurn = on;
+}
+
+bool GameStateManager::PlayerTurn() const {
+    BoardTurnState* t = turnState.get();
+    return t && t->playerTurn;
+}
+
+bool GameStateManager::StrikerPositioning() const {
+    BoardTurnState* t = turnState.get();
+    return t && t->isPositioning;
 }
 
 void GameStateManager::SetSliderInteractable(bool on) {
@@ -848,7 +888,8 @@ void GameStateManager::ApplyPhase(const CarromState& s) {
         if (EventBannerUI::Instance) EventBannerUI::Instance->EndPersistent("", 0);
         if (GameAudio::Instance) GameAudio::Instance->UnmuteAfterFreeze();
         if (s.winnerId.empty()) {
-            if (GameOverLink::Instance) GameOverLink::Instance->OnMatchVoided(s.leftBySessionId, _mySessionId);
+            if (GameOverLink::Instance)
+                GameOverLink::Instance->OnMatchVoided(s.leftBySessionId, _mySessionId);
             return;
         }
         bool left = !s.leftBySessionId.empty();
@@ -862,13 +903,14 @@ void GameStateManager::ApplyPhase(const CarromState& s) {
             }
         }
         if (GameOverLink::Instance)
-            GameOverLink::Instance->OnNetworkGameOver(s.winnerId, _mySessionId, RoundEven(s.reward), left, iLeft);
+            GameOverLink::Instance->OnNetworkGameOver(s.winnerId, _mySessionId, RoundEven(s.reward), left,
+                                                      iLeft);
     }
 }
 
 void GameStateManager::ApplyTurn(const CarromState& s) {
     if (_frozenForDisconnect || s.paused) {
-        StrikerController::playerTurn = false;
+        SetPlayerTurn(false);
         SetSliderInteractable(false);
         _lastTurn.clear();
         return;
@@ -894,7 +936,7 @@ void GameStateManager::ApplyTurn(const CarromState& s) {
     if (myTurn) _strikerReady = true;
     std::string ended = _lastTurn;
     _lastTurn = s.currentTurn;
-    StrikerController::playerTurn = myTurn;
+    SetPlayerTurn(myTurn);
     StartCoroutine(StrikerHandOver(myTurn, turnChanged));
     SetTurnText(myTurn ? "YOUR TURN" : "Opponent's Turn");
     GameAudio::Play(myTurn ? GameAudio::Sound::MyTurn : GameAudio::Sound::OpponentTurn);
@@ -954,7 +996,7 @@ Task<> GameStateManager::StrikerHandOver(bool myTurn, bool turnChanged) {
 void GameStateManager::SetMyTurn(bool myTurn) {
     const CarromState* s = Latest();
     if (_frozenForDisconnect || (s && s->paused)) myTurn = false;
-    StrikerController::playerTurn = myTurn;
+    SetPlayerTurn(myTurn);
     if (StrikerController* striker = Striker()) {
         striker->gameObject()->SetActive(myTurn);
         if (myTurn) {
@@ -986,7 +1028,8 @@ void GameStateManager::ApplyCounters(const CarromState& s) {
         bool mine = sid == _mySessionId;
         Text* t = (mine ? myPieceCountText : oppPieceCountText).get();
         if (!t) {
-            Log::Warning(mine ? "[GSM] myPieceCountText is not assigned." : "[GSM] oppPieceCountText is not assigned.");
+            Log::Warning("{}", mine ? "[GSM] myPieceCountText is not assigned."
+                                    : "[GSM] oppPieceCountText is not assigned.");
         } else {
             t->text = points ? fmt::format("{} / {}", shown, target) : std::to_string(shown);
         }
@@ -1065,8 +1108,8 @@ void GameStateManager::ApplyQueenHighlight(const CarromState& s) {
     if (!ring) return;
     bool show = false;
     GameObject* queen = Piece(std::string(kQueenId));
-    if (!s.queenPocketed && !s.queenPendingCover && !_myColor.empty() && s.currentTurn == _mySessionId && queen &&
-        queen->activeSelf()) {
+    if (!s.queenPocketed && !s.queenPendingCover && !_myColor.empty() && s.currentTurn == _mySessionId &&
+        queen && queen->activeSelf()) {
         int left = 0;
         for (const PieceState& p : s.pieces) left += !p.pocketed && p.color == _myColor;
         show = left == 1;
@@ -1082,8 +1125,9 @@ void GameStateManager::HideQueenHighlight() {
 void GameStateManager::ApplySwatches() {
     auto paint = [this](Image* swatch, const std::string& color) {
         if (!swatch) return;
-        std::shared_ptr<Sprite> sprite =
-            color == "white" ? whitePieceSprite : color == "black" ? blackPieceSprite : nullptr;
+        std::shared_ptr<Sprite> sprite = color == "white"   ? whitePieceSprite
+                                         : color == "black" ? blackPieceSprite
+                                                            : nullptr;
         swatch->sprite = sprite;
         swatch->gameObject()->SetActive(sprite != nullptr);
     };
@@ -1159,7 +1203,7 @@ void GameStateManager::OnTiebreakStarted() {
 
 void GameStateManager::EnterDisconnectFreeze() {
     _frozenForDisconnect = true;
-    StrikerController::playerTurn = false;
+    SetPlayerTurn(false);
     SetSliderInteractable(false);
     _lastTurn.clear();
 }
@@ -1170,7 +1214,9 @@ void GameStateManager::EnterDisconnectFreezeFromState() {
     if (GameAudio::Instance) GameAudio::Instance->MuteForFreeze();
     if (EventBannerUI::Instance)
         EventBannerUI::Instance->ShowPersistent("Opponent disconnected — waiting for them to reconnect…");
-    Log::Warning("[GSM] Entered disconnect freeze from state — the opponent_disconnected message was lost in transit.");
+    Log::Warning(
+        "[GSM] Entered disconnect freeze from state — the opponent_disconnected message was lost in "
+        "transit.");
 }
 
 void GameStateManager::ExitDisconnectFreeze(bool skipCleanup) {
@@ -1198,7 +1244,7 @@ void GameStateManager::OnOpponentDisconnected(int seconds) {
 }
 
 Task<> GameStateManager::Countdown(int seconds) {
-    Log::Info(fmt::format("[GSM] OpponentCountdown starting: {}s", seconds));
+    Log::Info("{}", fmt::format("[GSM] OpponentCountdown starting: {}s", seconds));
     double end = Time::unscaledTime + seconds;
     int shown = -1;
     while (Time::unscaledTime < end) {
@@ -1206,11 +1252,13 @@ Task<> GameStateManager::Countdown(int seconds) {
         if (left != shown) {
             shown = left;
             if (EventBannerUI::Instance)
-                EventBannerUI::Instance->ShowPersistent(fmt::format("Opponent disconnected — waiting {}s…", left));
+                EventBannerUI::Instance->ShowPersistent(
+                    fmt::format("Opponent disconnected — waiting {}s…", left));
         }
         co_await NextFrame();
     }
-    if (EventBannerUI::Instance) EventBannerUI::Instance->UpdatePersistentText("Opponent didn't return — ending match…");
+    if (EventBannerUI::Instance)
+        EventBannerUI::Instance->UpdatePersistentText("Opponent didn't return — ending match…");
     co_await WaitForSecondsRealtime(1.5);
     if (EventBannerUI::Instance) EventBannerUI::Instance->EndPersistent("", 0);
     _countdownRunning = false;

@@ -28,6 +28,7 @@
 
 namespace carrom {
 
+class BoardTurnState;
 class GameObject;
 class Image;
 class QueenHighlight;
@@ -40,8 +41,10 @@ class TimerScript;
 
 class GameStateManager : public SingleInstance<GameStateManager>, public BoardMatchController {
 public:
+    using SingleInstance<GameStateManager>::Instance;
     // --- Settings (each may be missing) ----------------------------------------------------------
     Ref<StrikerController> playerStriker;
+    Ref<BoardTurnState> turnState;  // the screen's turn flags and the running shot's pocket order
     std::function<std::shared_ptr<Sprite>(const std::string& code)> skinCatalog;  // striker skins
     Ref<SpriteRenderer> boardSprite;
     Ref<GameObject> sliderObject;
@@ -109,10 +112,12 @@ public:
     bool Frozen() const { return _frozenForDisconnect; }
     bool IsGliding(const std::string& id) const;
     float GlideDuration(const std::string& id) const;  // 0 when none runs
-    int ShotsSeen() const { return _shotsSeen; }      // strikes on this board, own and others'
+    int ShotsSeen() const { return _shotsSeen; }       // strikes on this board, own and others'
     int ReplaysPlayed() const { return _replaysPlayed; }
     int BotShotsReported() const { return _botShotsReported; }
     int OwnShotsReported() const { return _ownShotsReported; }
+    bool PlayerTurn() const;          // the local player may place and shoot
+    bool StrikerPositioning() const;  // the striker stands ready to be placed
 
     void Awake() override;
     void Start() override;
@@ -190,6 +195,7 @@ private:
     Task<> StrikerHandOver(bool myTurn, bool turnChanged);
     void Banner(const std::string& text);
     void SetSliderInteractable(bool on);
+    void SetPlayerTurn(bool on);
     void SetTurnText(const std::string& text);
     void StopCountdown();
     Task<> Countdown(int seconds);

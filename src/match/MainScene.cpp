@@ -5,6 +5,7 @@
 #include "art/ArtNames.h"
 #include "art/SoundLibrary.h"
 #include "board/BoardLayout.h"
+#include "board/BoardTurnState.h"
 #include "board/QueenHighlight.h"
 #include "board/SoundSettingsToggles.h"
 #include "board/StrikerController.h"
@@ -13,6 +14,7 @@
 #include "match/HudBuilder.h"
 #include "match/MatchChatUI.h"
 #include "match/RoomMusicPlayer.h"
+#include "match/TimerScript.h"
 #include "match/UIManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
@@ -91,11 +93,13 @@ Card PlayerCard(GameObject* parent, const std::string& name, float x, int avatar
     c.avatar = Picture(g, "Avatar", art::AvatarSprite(avatar).c_str(), {-120, 30}, {150, 150})->gameObject();
     c.name = Label(g, "Name", mine ? "You" : "Opponent", 42, {95, 80}, {230, 56}, TextAnchor::MiddleLeft,
                    UIStyle::TextPrimary, true);
-    c.level = Label(g, "Level", "Lv 1", 30, {95, 34}, {230, 40}, TextAnchor::MiddleLeft, UIStyle::TextSecondary);
+    c.level =
+        Label(g, "Level", "Lv 1", 30, {95, 34}, {230, 40}, TextAnchor::MiddleLeft, UIStyle::TextSecondary);
     c.swatch = Picture(g, "ColorSwatch", art::CoinWhite, {-120, -100}, {56, 56});
     c.swatch->gameObject()->SetActive(false);
     c.coinIcon = Picture(g, "CoinIcon", art::IconCoin, {10, -70}, {60, 60})->gameObject();
-    c.count = Label(g, "Score", "0", 48, {110, -70}, {150, 60}, TextAnchor::MiddleLeft, UIStyle::Accent, true);
+    c.count =
+        Label(g, "Score", "0", 48, {110, -70}, {150, 60}, TextAnchor::MiddleLeft, UIStyle::Accent, true);
     Image* badge = Picture(g, "QueenBadge", art::Queen, {175, -70}, {64, 64});
     c.queen = badge->gameObject();
     c.queen->SetActive(false);
@@ -127,7 +131,7 @@ void TopBar(GameObject* root, UIManager* ui) {
     Button* back = UIFactory::CreateButton(root, "BackButton", "", ButtonStyle::Secondary, {120, 120});
     Rect(back)->Place({0, 1}, {40, -36}, {120, 120});
     Picture(back->gameObject(), "Icon", art::IconBack, {0, 4}, {64, 64});
-    back->onClick.Subscribe([ui = Ref<UIManager>(ui)] {
+    back->onClick.Listen([ui = Ref<UIManager>(ui)] {
         if (ui) ui->OnBackClicked();
     });
     Text* turn = UIFactory::CreateText(root, "TurnText", "Waiting…", 54, TextAnchor::MiddleCenter);
@@ -147,8 +151,8 @@ void LeavePanel(GameObject* root, UIManager* ui) {
     card->outlineWidth = 3;
     card->outlineColor = {1, 1, 1, 0.10f};
     GameObject* c = card->gameObject();
-    Label(c, "Title", "Leave the match?", 60, {0, 290}, {800, 90}, TextAnchor::MiddleCenter, UIStyle::TextPrimary,
-          true);
+    Label(c, "Title", "Leave the match?", 60, {0, 290}, {800, 90}, TextAnchor::MiddleCenter,
+          UIStyle::TextPrimary, true);
     Label(c, "Body", "Leaving counts as a loss.", 38, {0, 205}, {800, 60}, TextAnchor::MiddleCenter,
           UIStyle::TextSecondary);
     Toggle* sound = UIFactory::CreateSwitch(c, "SoundSwitch", "Sound effects", true, {760, 110});
@@ -161,12 +165,12 @@ void LeavePanel(GameObject* root, UIManager* ui) {
     Ref<UIManager> u = ui;
     Button* stay = UIFactory::CreateButton(c, "Stay", "Stay", ButtonStyle::Primary, {380, 130});
     Rect(stay)->Place({0.5f, 0.5f}, {-200, -250}, {380, 130});
-    stay->onClick.Subscribe([u] {
+    stay->onClick.Listen([u] {
         if (u) u->OnLeaveCancelled();
     });
     Button* leave = UIFactory::CreateButton(c, "Leave", "Leave", ButtonStyle::Danger, {380, 130});
     Rect(leave)->Place({0.5f, 0.5f}, {200, -250}, {380, 130});
-    leave->onClick.Subscribe([u] {
+    leave->onClick.Listen([u] {
         if (u) u->OnLeaveConfirmed();
     });
     overlay->SetActive(false);
@@ -179,7 +183,8 @@ void Chat(GameObject* root, ChatBubbleUI* mine, ChatBubbleUI* theirs) {
     Rect(host->GetComponent<RectTransform>())->Stretch();
     host->AddComponent<CanvasGroup>()->blocksRaycasts = true;
 
-    Button* catcher = UIFactory::CreateButton(host, "OutsideCatcher", "", ButtonStyle::Secondary, {1080, 1920});
+    Button* catcher =
+        UIFactory::CreateButton(host, "OutsideCatcher", "", ButtonStyle::Secondary, {1080, 1920});
     Rect(catcher)->Stretch();
     if (auto* img = catcher->GetComponent<Image>()) img->color = {0, 0, 0, 0.25f};
 
@@ -245,6 +250,7 @@ void Build() {
     controller->SetActive(false);
     auto* gsm = controller->AddComponent<GameStateManager>();
     gsm->playerStriker = board.striker;
+    gsm->turnState = board.turn;
     gsm->boardSprite = board.boardSprite;
     gsm->sliderObject = board.sliderContainer;
     gsm->queenHighlight = board.queenRing;
@@ -274,8 +280,8 @@ void Build() {
     gsm->myQueenIndicator = mine.queen;
     gsm->oppQueenIndicator = theirs.queen;
 
-    Text* queen = Label(root, "QueenStatus", "Queen: On board", 36, {0, 0}, {700, 56}, TextAnchor::MiddleCenter,
-                        UIStyle::TextSecondary);
+    Text* queen = Label(root, "QueenStatus", "Queen: On board", 36, {0, 0}, {700, 56},
+                        TextAnchor::MiddleCenter, UIStyle::TextSecondary);
     Rect(queen)->Place({0.5f, 1}, {0, -500}, {700, 56});
     gsm->queenStatusText = queen;
     Text* legend = Label(root, "PointsLegend", "Red 50 · White 20 · Black 10", 32, {0, 0}, {700, 48},

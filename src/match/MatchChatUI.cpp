@@ -16,21 +16,29 @@ namespace carrom {
 std::vector<ChatItemEntry> MatchChatUI::DefaultItems() {
     using K = ChatItemEntry::Kind;
     return {
-        {"emoji_smile", K::Emoji, nullptr, ":)", true},   {"emoji_laugh", K::Emoji, nullptr, ":D", true},
-        {"emoji_wow", K::Emoji, nullptr, ":O", true},     {"emoji_sad", K::Emoji, nullptr, ":(", true},
-        {"emoji_angry", K::Emoji, nullptr, ">:(", true},  {"emoji_cool", K::Emoji, nullptr, "B)", true},
-        {"txt_good_shot", K::Text, nullptr, "Good shot!"}, {"txt_well_played", K::Text, nullptr, "Well played!"},
-        {"txt_hurry", K::Text, nullptr, "Hurry up!"},      {"txt_oops", K::Text, nullptr, "Oops!"},
-        {"txt_gg", K::Text, nullptr, "Good game!"},        {"txt_thanks", K::Text, nullptr, "Thanks!"},
+        {"emoji_smile", K::Emoji, nullptr, ":)", true},
+        {"emoji_laugh", K::Emoji, nullptr, ":D", true},
+        {"emoji_wow", K::Emoji, nullptr, ":O", true},
+        {"emoji_sad", K::Emoji, nullptr, ":(", true},
+        {"emoji_angry", K::Emoji, nullptr, ">:(", true},
+        {"emoji_cool", K::Emoji, nullptr, "B)", true},
+        {"txt_good_shot", K::Text, nullptr, "Good shot!"},
+        {"txt_well_played", K::Text, nullptr, "Well played!"},
+        {"txt_hurry", K::Text, nullptr, "Hurry up!"},
+        {"txt_oops", K::Text, nullptr, "Oops!"},
+        {"txt_gg", K::Text, nullptr, "Good game!"},
+        {"txt_thanks", K::Text, nullptr, "Thanks!"},
     };
 }
 
 void MatchChatUI::Start() {
     BuildItems();
-    if (Button* b = chatIconButton.get()) b->onClick.Subscribe([self = Ref<MatchChatUI>(this)] {
+    if (Button* b = chatIconButton.get())
+        b->onClick.Listen([self = Ref<MatchChatUI>(this)] {
             if (self) self->Toggle();
         });
-    if (Button* b = outsideCatcherButton.get()) b->onClick.Subscribe([self = Ref<MatchChatUI>(this)] {
+    if (Button* b = outsideCatcherButton.get())
+        b->onClick.Listen([self = Ref<MatchChatUI>(this)] {
             if (self) self->Close();
         });
     Close();
@@ -56,7 +64,7 @@ void MatchChatUI::BuildItems() {
             if (auto* t = label->GetComponent<Text>()) t->text = e.text;
         }
         b->gameObject()->SetActive(true);
-        b->onClick.Subscribe([self = Ref<MatchChatUI>(this), id = e.id] {
+        b->onClick.Listen([self = Ref<MatchChatUI>(this), id = e.id] {
             if (self) self->SendItem(id);
         });
     }

@@ -15,6 +15,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/physics/Rigidbody2D.h"
 #include "shell/ServerConfig.h"
 
 namespace carrom {
@@ -47,8 +48,7 @@ void NetManager::OnDestroy() {
 const PlayerState* NetManager::MyPlayer() const {
     std::string me = MySessionId();
     if (!_latestState || me.empty()) return nullptr;
-    auto it = _latestState->players.find(me);
-    return it == _latestState->players.end() ? nullptr : &it->second;
+    return _latestState->players.Find(me);
 }
 
 const PlayerState* NetManager::OpponentPlayer() const {
@@ -128,14 +128,15 @@ Task<> NetManager::JoinPvP(std::string matchType, std::string roomCode) {
 
     std::string matchedRoomId, searchError, searchMessage;
     bool searchClosed = false;
-    RoomOptions options = {{MatchRooms::OptionMatchType, matchType},
-                           {MatchRooms::OptionRoomCode, roomCode},
-                           {MatchRooms::OptionToken, token}};
+    RoomOptions options = RoomOptions::object();
+    options[MatchRooms::OptionMatchType] = matchType;
+    options[MatchRooms::OptionRoomCode] = roomCode;
+    options[MatchRooms::OptionToken] = token;
     auto search = co_await Client().JoinOrCreate<MatchmakingState>(MatchRooms::Matchmaking, options);
     if (!self) co_return;
     if (!search.ok()) {
         std::string reason = JoinRefusalReason(JoinKind::MatchmakingRoom, search.error);
-        Log::Warning("[Net] matchmaking join rejected: " + reason + " (" + search.error + ")");
+        Log::Warning("{}", "[Net] matchmaking join rejected: " + reason + " (" + search.error + ")");
         _joinInProgress = _cancelRequested = false;
         TellAborted(reason, std::nullopt);
         co_return;
@@ -155,7 +156,7 @@ Task<> NetManager::JoinPvP(std::string matchType, std::string roomCode) {
         SearchErrorMsg m = SearchErrorMsg::FromPayload(p);
         *error = {m.reason, m.message};
     });
-    _search->onLeave.Subscribe([closed](int) { *closed = true; });
+    _search->onLeave.Listen([closed](int) { *closed = true; });
 
     double waited = 0;
     while (found->empty() && error->first.empty() && !_cancelRequested) {
@@ -185,7 +186,7 @@ Task<> NetManager::JoinPvP(std::string matchType, std::string roomCode) {
         co_return;
     }
     if (!searchError.empty()) {
-        Log::Warning("[Net] matchmaking searchError: " + searchError);
+        Log::Warning("{}", "[Net] matchmaking searchError: " + searchError);
         _joinInProgress = false;
         TellAborted(searchError, searchMessage.empty() ? std::nullopt : std::optional(searchMessage));
         co_return;
@@ -195,7 +196,8 @@ Task<> NetManager::JoinPvP(std::string matchType, std::string roomCode) {
     if (!self) co_return;
     if (!joined.ok()) {
         std::string reason = JoinRefusalReason(JoinKind::MatchRoom, joined.error);
-        Log::Warning("[Net] carrom join (post-matchmaking) rejected: " + reason + " (" + joined.error + ")");
+        Log::Warning("{}",
+                     "[Net] carrom join (post-matchmaking) rejected: " + reason + " (" + joined.error + ")");
         _cancelRequested = false;
         _gameOverHandled = true;
         _joinInProgress = false;
@@ -249,11 +251,13 @@ Task<> NetManager::JoinById(std::string roomId, std::string roomCode) {
     co_await LoadAndSettle(matchmakingScene);
     std::string token = co_await Token();
     if (!self) co_return;
-    auto joined = co_await JoinByIdWithTimeout(roomId, RoomOptions{{MatchRooms::OptionToken, token}});
+    RoomOptions options = RoomOptions::object();
+    options[MatchRooms::OptionToken] = token;
+    auto joined = co_await JoinByIdWithTimeout(roomId, options);
     if (!self) co_return;
     if (!joined.ok()) {
         std::string reason = JoinRefusalReason(JoinKind::MatchRoom, joined.error);
-        Log::Warning("[Net] JoinById rejected: " + reason + " (" + joined.error + ")");
+        Log::Warning("{}", "[Net] JoinById rejected: " + reason + " (" + joined.error + ")");
         _cancelRequested = false;
         _gameOverHandled = true;
         _joinInProgress = false;
@@ -282,10 +286,12 @@ Task<> NetManager::JoinBot() {
     Ref<NetManager> self = this;
     std::string token = co_await Token();
     if (!self) co_return;
-    auto joined = co_await Client().Create<CarromState>(MatchRooms::Bot, RoomOptions{{MatchRooms::OptionToken, token}});
+    RoomOptions options = RoomOptions::object();
+    options[MatchRooms::OptionToken] = token;
+    auto joined = co_await Client().Create<CarromState>(MatchRooms::Bot, options);
     if (!self) co_return;
     if (!joined.ok()) {
-        Log::Warning("[Net] JoinBot failed: " + joined.error);
+        Log::Warning("{}", "[Net] JoinBot failed: " + joined.error);
         _joinInProgress = false;
         co_return;
     }
@@ -358,7 +364,7 @@ Task<> NetManager::ProceedToGame() {
         }
     } done{self};
     if (!SceneExists(gameSceneName)) {
-        Log::Error("[Net] no board screen \"" + gameSceneName + "\" is registered.");
+        Log::Error("{}", "[Net] no board screen \"" + gameSceneName + "\" is registered.");
         co_return;
     }
     co_await LoadAndSettle(gameSceneName);
@@ -377,9 +383,11 @@ Task<> NetManager::ProceedToGame() {
     }
     int count = _latestState ? static_cast<int>(_latestState->pieces.size()) : 0;
     if (count < ExpectedPieceCount)
-        Log::Warning(fmt::format("[Net] Proceeding to Init with only {}/{} ", count, ExpectedPieceCount) +
-                     fmt::format("pieces synced after {:.2f}s — GSM's retry will remap once the rest arrive.",
-                                 waited));
+        Log::Warning(
+            "{}",
+            fmt::format("[Net] Proceeding to Init with only {}/{} ", count, ExpectedPieceCount) +
+                fmt::format("pieces synced after {:.2f}s — GSM's retry will remap once the rest arrive.",
+                            waited));
     gsm = GameStateManager::Instance;
     if (!gsm || !_room) co_return;
     std::string me = MySessionId();
@@ -410,7 +418,8 @@ void NetManager::SendStrikerAim(float x, float y, float dx, float dy, bool aimin
 
 void NetManager::SendStrike(float forceX, float forceY, float posX, float posY) {
     if (!_room) return;
-    Log::Info(fmt::format("[Net] SendStrike force=({:.1f},{:.1f}) pos=({:.1f},{:.1f})", forceX, forceY, posX, posY));
+    Log::Info("{}", fmt::format("[Net] SendStrike force=({:.1f},{:.1f}) pos=({:.1f},{:.1f})", forceX, forceY,
+                                posX, posY));
     Send(MatchMessage::Strike, StrikeMsg{forceX, forceY, posX, posY}.ToPayload());
 }
 
@@ -420,8 +429,8 @@ void NetManager::SendShotReplay(const ShotReplayData* record) {
 
 void NetManager::SendSimDone(const SimDoneMsg& report) {
     if (!_room) return;
-    Log::Info(fmt::format("[Net] SendSimDone events={} strikerFoul={}", report.pocketEvents.size(),
-                          report.strikerFoul ? "True" : "False"));
+    Log::Info("{}", fmt::format("[Net] SendSimDone events={} strikerFoul={}", report.pocketEvents.size(),
+                                report.strikerFoul ? "True" : "False"));
     Send(MatchMessage::SimDone, report.ToPayload());
 }
 
@@ -463,24 +472,24 @@ void NetManager::Bind(MatchRoomPtr room) {
     MatchRoom* bound = room.get();
     Ref<NetManager> self = this;
     // The room keeps its handlers; each checks that it is still the bound room.
-    room->onStateChange.Subscribe([self, bound](const CarromState& s, bool) {
+    room->onStateChange.Listen([self, bound](const CarromState& s, bool) {
         if (self && self->IsBound(bound)) self->OnStateChange(s);
     });
     room->OnAnyMessage([self, bound](const std::string& type, const MsgPackValue& p) {
         if (!self) return;
         if (type == MatchMessage::Wallet) {
             WalletMsg w = WalletMsg::FromPayload(p);
-            Log::Info(fmt::format("[Net] wallet coins={} gems={}", w.coins, w.gems));
+            Log::Info("{}", fmt::format("[Net] wallet coins={} gems={}", w.coins, w.gems));
             if (AuthManager::Instance) AuthManager::Instance->SetWallet(w.coins, w.gems);
             return;
         }
         if (!self->IsBound(bound)) {
-            Log::Warning("[Net] " + type + " for a room no longer joined — dropped.");
+            Log::Warning("{}", "[Net] " + type + " for a room no longer joined — dropped.");
             return;
         }
         self->Dispatch(type, p);
     });
-    room->onLeave.Subscribe([self, bound](int code) {
+    room->onLeave.Listen([self, bound](int code) {
         if (self) self->OnRoomClosed(bound, code);
     });
     // Keeps the decoded state alive for LatestState after the room is forgotten.
@@ -493,7 +502,8 @@ void NetManager::OnStateChange(const CarromState& state) {
     std::string active = SceneManager::ActiveSceneName();
     if (active == matchmakingScene && MatchmakingScreenLink::Instance) {
         MatchmakingScreenLink::Instance->OnStateChanged(state, me);
-    } else if (active == gameSceneName && GameStateManager::Instance && GameStateManager::Instance->PiecesReady()) {
+    } else if (active == gameSceneName && GameStateManager::Instance &&
+               GameStateManager::Instance->PiecesReady()) {
         GameStateManager::Instance->Apply(state);
         if (UIManager::Instance) UIManager::Instance->RefreshPlayers(state);
     }
@@ -508,12 +518,12 @@ void NetManager::Dispatch(const std::string& type, const MsgPackValue& p) {
     GameStateManager* gsm = GameStateManager::Instance;
     if (type == M::StrikeVisual) {
         StrikeVisualMsg m = StrikeVisualMsg::FromPayload(p);
-        Log::Info(fmt::format("[Net] strike_visual force=({:.1f},{:.1f}) pos=({:.1f},{:.1f})", m.forceX, m.forceY,
-                              m.posX, m.posY));
+        Log::Info("{}", fmt::format("[Net] strike_visual force=({:.1f},{:.1f}) pos=({:.1f},{:.1f})", m.forceX,
+                                    m.forceY, m.posX, m.posY));
         if (gsm) gsm->OnStrikeVisual(m.forceX, m.forceY, m.posX, m.posY);
     } else if (type == M::SimResult) {
         SimResultMsg m = SimResultMsg::FromPayload(p);
-        Log::Info(fmt::format("[Net] sim_result simDuration={:.2f}s", m.simDuration));
+        Log::Info("{}", fmt::format("[Net] sim_result simDuration={:.2f}s", m.simDuration));
         if (PhysicsManager::Instance) PhysicsManager::Instance->StopAfter(m.simDuration);
     } else if (type == M::OpponentShotReplay) {
         if (p.IsNil() || !p.IsMap()) return;
@@ -527,32 +537,32 @@ void NetManager::Dispatch(const std::string& type, const MsgPackValue& p) {
         if (StrikerController* s = gsm ? gsm->Striker() : nullptr)
             s->UpdateOpponentAim(m.x, m.y, m.dx, m.dy, m.aiming);
     } else if (type == M::InvalidStrike) {
-        Log::Warning("[Net] invalidStrike: " + InvalidStrikeReason(p));
+        Log::Warning("{}", "[Net] invalidStrike: " + InvalidStrikeReason(p));
         if (gsm) gsm->SetMyTurn(true);
     } else if (type == M::ChatMessage) {
         ChatMessageMsg m = ChatMessageMsg::FromPayload(p);
         if (MatchChatUI::Instance) MatchChatUI::Instance->OnChatMessageReceived(m.bySessionId, m.id);
     } else if (type == M::Foul) {
         FoulMsg m = FoulMsg::FromPayload(p);
-        Log::Info("[Net] foul by=" + m.by);
+        Log::Info("{}", "[Net] foul by=" + m.by);
         if (gsm) gsm->OnFoul(m.by);
     } else if (type == M::TurnTimeout) {
         TurnTimeoutMsg m = TurnTimeoutMsg::FromPayload(p);
-        Log::Info("[Net] turn_timeout sessionId=" + m.sessionId);
+        Log::Info("{}", "[Net] turn_timeout sessionId=" + m.sessionId);
         if (gsm) gsm->OnTurnTimeout(m.sessionId);
     } else if (type == M::TiebreakStarted) {
         Log::Info("[Net] tiebreak_started");
         if (gsm) gsm->OnTiebreakStarted();
     } else if (type == M::OpponentDisconnected) {
         int seconds = OpponentDisconnectedMsg::FromPayload(p).CountdownSeconds();
-        Log::Info(fmt::format("[Net] opponent_disconnected — holding {}s for reconnect", seconds));
+        Log::Info("{}", fmt::format("[Net] opponent_disconnected — holding {}s for reconnect", seconds));
         if (gsm) gsm->OnOpponentDisconnected(seconds);
     } else if (type == M::OpponentReconnected) {
         Log::Info("[Net] opponent_reconnected");
         if (gsm) gsm->OnOpponentReconnected();
     } else if (type == M::MatchAborted) {
         MatchAbortedMsg m = MatchAbortedMsg::FromPayload(p);
-        Log::Warning("[Net] match_aborted reason=" + m.reason);
+        Log::Warning("{}", "[Net] match_aborted reason=" + m.reason);
         _gameOverHandled = true;
         TellAborted(m.reason, std::nullopt);
     } else if (type == M::Maintenance) {
@@ -564,13 +574,13 @@ void NetManager::Dispatch(const std::string& type, const MsgPackValue& p) {
         LeaveQuietly(old);
     } else if (type == M::RematchOffered) {
         RematchOfferedMsg m = RematchOfferedMsg::FromPayload(p);
-        Log::Info(fmt::format("[Net] rematch_offered fee={} timeout={}", m.entryFee, m.timeoutMs));
+        Log::Info("{}", fmt::format("[Net] rematch_offered fee={} timeout={}", m.entryFee, m.timeoutMs));
         OnRematchOffered.Raise(m);
     } else if (type == M::RematchWaiting) {
         OnRematchWaiting.Raise(RematchWaitingMsg::FromPayload(p));
     } else if (type == M::RematchGo) {
         RematchGoMsg m = RematchGoMsg::FromPayload(p);
-        Log::Info("[Net] rematch_go → joining new room " + m.roomId);
+        Log::Info("{}", "[Net] rematch_go → joining new room " + m.roomId);
         if (m.roomId.empty()) return;
         OnRematchStarted.Raise();
         Spawn(SwitchToRematch(m.roomId));
@@ -606,9 +616,11 @@ Task<> NetManager::SwitchToRematch(std::string roomId) {
 // Room close
 
 void NetManager::OnRoomClosed(MatchRoom* room, int code) {
-    Log::Warning(fmt::format("[Net] OnLeave code={} intentional={} ", code, _intentionalLeave ? "True" : "False") +
-                 fmt::format("gameOverHandled={} switching={} scene={}", _gameOverHandled ? "True" : "False",
-                             _switchingRooms ? "True" : "False", SceneManager::ActiveSceneName()));
+    Log::Warning(
+        "{}",
+        fmt::format("[Net] OnLeave code={} intentional={} ", code, _intentionalLeave ? "True" : "False") +
+            fmt::format("gameOverHandled={} switching={} scene={}", _gameOverHandled ? "True" : "False",
+                        _switchingRooms ? "True" : "False", SceneManager::ActiveSceneName()));
     if (_switchingRooms && !IsBound(room)) {
         Log::Info("[Net] OnLeave from old room ignored during rematch switch");
         return;

@@ -22,6 +22,7 @@ namespace carrom {
 
 class NetManager : public SingleInstance<NetManager>, public BoardNetLink {
 public:
+    using SingleInstance<NetManager>::Instance;
     std::string matchmakingScene = "MatchmakingScene";
     std::string gameSceneName = "MainScene";
     std::string mainMenuScene = "MainMenu";

@@ -15,14 +15,14 @@ AudioSource* RoomMusicPlayer::Player() {
 
 void RoomMusicPlayer::Awake() {
     if (AudioSource* p = Player()) p->mute = !AudioSettings::MusicOn();
-    _musicToken = AudioSettings::OnMusicChanged().Subscribe([self = Ref<RoomMusicPlayer>(this)](bool on) {
+    _music = AudioSettings::OnMusicChanged().Subscribe([self = Ref<RoomMusicPlayer>(this)](bool on) {
         if (self)
             if (AudioSource* p = self->Player()) p->mute = !on;
     });
 }
 
 void RoomMusicPlayer::OnDestroy() {
-    AudioSettings::OnMusicChanged().Unsubscribe(_musicToken);
+    _music.Reset();
 }
 
 void RoomMusicPlayer::Start() {

@@ -28,7 +28,7 @@ public:
 
 private:
     AudioSource* Player();
-    EventToken _musicToken = 0;
+    Subscription _music;
 };
 
 }  // namespace carrom

@@ -30,7 +30,8 @@ std::string ShotPlayer::Problem(const ShotReplayData& r) {
     size_t n = r.pieceIds.size();
     if (r.trackStart.size() != n || r.trackLen.size() != n) return "track index arrays differ in length";
     size_t samples = r.trackT.size();
-    if (r.trackX.size() != samples || r.trackY.size() != samples) return "track sample arrays differ in length";
+    if (r.trackX.size() != samples || r.trackY.size() != samples)
+        return "track sample arrays differ in length";
     for (size_t i = 0; i < n; ++i) {
         std::int64_t start = r.trackStart[i], len = r.trackLen[i];
         if (start < 0 || len < 0 || start + len > static_cast<std::int64_t>(samples))
@@ -42,12 +43,13 @@ std::string ShotPlayer::Problem(const ShotReplayData& r) {
     size_t p = r.pt.size();
     if (r.pid.size() != p || r.pex.size() != p || r.pey.size() != p) return "pocket arrays differ in length";
     if (r.snd.size() != r.st.size() || r.sspd.size() != r.st.size()) return "sound arrays differ in length";
-    if (!AllOf(r.trackT, Finite) || !AllOf(r.strikerT, Finite) || !AllOf(r.pt, Finite) || !AllOf(r.st, Finite) ||
-        !AllOf(r.strikerSpeed, Finite) || !AllOf(r.sspd, Finite) || !Finite(r.strikerPocketT))
+    if (!AllOf(r.trackT, Finite) || !AllOf(r.strikerT, Finite) || !AllOf(r.pt, Finite) ||
+        !AllOf(r.st, Finite) || !AllOf(r.strikerSpeed, Finite) || !AllOf(r.sspd, Finite) ||
+        !Finite(r.strikerPocketT))
         return "a time or speed is not a number";
-    if (!AllOf(r.trackX, OnBoardScale) || !AllOf(r.trackY, OnBoardScale) || !AllOf(r.strikerX, OnBoardScale) ||
-        !AllOf(r.strikerY, OnBoardScale) || !AllOf(r.pex, OnBoardScale) || !AllOf(r.pey, OnBoardScale) ||
-        !OnBoardScale(r.strikerPocketX) || !OnBoardScale(r.strikerPocketY))
+    if (!AllOf(r.trackX, OnBoardScale) || !AllOf(r.trackY, OnBoardScale) ||
+        !AllOf(r.strikerX, OnBoardScale) || !AllOf(r.strikerY, OnBoardScale) || !AllOf(r.pex, OnBoardScale) ||
+        !AllOf(r.pey, OnBoardScale) || !OnBoardScale(r.strikerPocketX) || !OnBoardScale(r.strikerPocketY))
         return "a coordinate is not a number or far off the board";
     return {};
 }
@@ -90,7 +92,8 @@ bool ShotPlayer::Render(float dt, GameObject* striker) {
             GameAudio::Play(sound);
     }
     for (; _nextPocket < r.pt.size() && r.pt[_nextPocket] <= _clock; ++_nextPocket)
-        if (_host.piecePocketed) _host.piecePocketed(r.pid[_nextPocket], r.pex[_nextPocket], r.pey[_nextPocket]);
+        if (_host.piecePocketed)
+            _host.piecePocketed(r.pid[_nextPocket], r.pex[_nextPocket], r.pey[_nextPocket]);
     if (!_strikerPocketFired && r.strikerPocketT >= 0 && r.strikerPocketT <= _clock) {
         _strikerPocketFired = true;
         if (_host.strikerPocketed) _host.strikerPocketed(r.strikerPocketX, r.strikerPocketY);

@@ -37,8 +37,8 @@ ShotRecorder::Track& ShotRecorder::TrackFor(const std::string& id) {
     return t;
 }
 
-void ShotRecorder::Tick(std::span<const Piece> pieces, const Transform* strikerTf, const Rigidbody2D* strikerRb,
-                        bool strikerFalling, float step) {
+void ShotRecorder::Tick(std::span<const Piece> pieces, const Transform* strikerTf,
+                        const Rigidbody2D* strikerRb, bool strikerFalling, float step) {
     if (!_active) return;
     _clock += step;
     GameAudio::DrainCapturedSounds(_drainIds, _drainSpeeds);
@@ -103,7 +103,8 @@ std::optional<ShotReplayData> ShotRecorder::EndAndBuild() {
     }
     d.strikerT = _strikerT, d.strikerX = _strikerX, d.strikerY = _strikerY, d.strikerSpeed = _strikerSpeed;
     d.pt = _pt, d.pid = _pid, d.pex = _pex, d.pey = _pey;
-    d.strikerPocketT = _strikerPocketT, d.strikerPocketX = _strikerPocketX, d.strikerPocketY = _strikerPocketY;
+    d.strikerPocketT = _strikerPocketT, d.strikerPocketX = _strikerPocketX,
+    d.strikerPocketY = _strikerPocketY;
     d.st = _st, d.snd = _snd, d.sspd = _sspd;
     d.duration = _clock;
     return d;
