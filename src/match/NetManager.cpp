@@ -1,5 +1,7 @@
 #include "match/NetManager.h"
 
+#include <chrono>
+
 #include <fmt/format.h>
 
 #include "account/AuthManager.h"
@@ -230,8 +232,9 @@ Task<RoomJoinResult<CarromState>> NetManager::JoinByIdWithTimeout(std::string ro
         }
         race->result = std::move(r);
     });
-    double deadline = Time::realtimeSinceStartup + JoinByIdTimeoutMs / 1000.0;
-    while (!race->result && Time::realtimeSinceStartup < deadline) co_await NextFrame();
+    // A network wait: wall-clock time, also when the game runs on virtual time.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(JoinByIdTimeoutMs);
+    while (!race->result && std::chrono::steady_clock::now() < deadline) co_await NextFrame();
     if (race->result) co_return std::move(*race->result);
     race->timedOut = true;
     RoomJoinResult<CarromState> failed;
