@@ -90,6 +90,10 @@ void UpdatePanelUI::Show(const AppConfigDto& config) {
         _progressed = u->OnProgress.Subscribe([this](float p) { OnProgress(p); });
     }
     ApkUpdater* u = _updater.get();
+    if (_retry) {  // this attempt replaces the one that was due
+        StopCoroutine(*_retry);
+        _retry.reset();
+    }
     u->Configure(config.apkUrl, config.apkSizeBytes, config.apkSha256);
     SetSizeText("");
     ShowBar(true, 0);
