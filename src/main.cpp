@@ -17,6 +17,7 @@
 #include "platform/ui/WidgetGalleryScene.h"
 #include "practice/PracticeCommandLine.h"
 #include "practice/PracticeScene.h"
+#include "shell/LoadingScene.h"
 #include "shell/MainMenuScene.h"
 
 using namespace carrom;
@@ -29,6 +30,7 @@ void RegisterScreens() {
     RegisterLoginScene();
     RegisterMainMenuScene();
     RegisterOnlineScreens();
+    RegisterLoadingScene();
 }
 
 // The options the screens read; the usage lists them and refuses any other.
@@ -78,13 +80,8 @@ int main(int argc, char** argv) {
     OnlineLaunch online;
     if (auto error = ParseOnlineOptions(options, online)) return UsageError(*error);
     if (online.online && options.scene.empty()) options.scene = OnlineWaitingSceneName;
-    // Until the boot and home screens exist, a plain start is a match against the Medium bot.
-    if (!practice.practice && options.scene.empty()) {
-        practice.practice = true;
-        practice.vsBot = true;
-        practice.level = 1;  // Medium
-    }
     if (practice.practice && options.scene.empty()) options.scene = PracticeSceneName;
+    if (options.scene.empty()) options.scene = LoadingSceneName;  // a plain start boots the app
     Application app(options);
     // Window, drawing, UI input and, with --automation, the automation driver.
     // Headless autoplay runs that only report results draw nothing (no pixels to look at).

@@ -7,12 +7,14 @@ export interface SmsSender {
   latest?(phone: string): string | undefined;
 }
 
-/** Writes each code to the log and keeps the latest one per number for GET /dev/sms. */
+/** Prints each code on a line of its own (scripts/run.sh shows these lines at the terminal) and keeps
+ * the latest one per number for GET /dev/sms. */
 export class DevSmsSender implements SmsSender {
   private codes = new Map<string, string>();
   async send(phone: string, code: string, purpose: string): Promise<void> {
     this.codes.set(phone, code);
-    log("DevSMS", `${purpose} code for ${phone}: ${code}`);
+    const what = purpose === "signup" ? "sign-up" : purpose === "recovery" ? "password reset" : purpose;
+    log("DevSMS", `SMS to ${phone}: your ${what} code is ${code}`);
   }
   latest(phone: string): string | undefined {
     return this.codes.get(phone);

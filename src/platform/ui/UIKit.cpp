@@ -215,7 +215,7 @@ void TabBar::Select(int index, bool notify) {
             img->color = on ? kTabOn : kTabOff;
             img->gradientColor = on ? UIStyle::AccentDark : kTabOff.Shade(-0.12f);
         }
-        if (auto* label = tabs[i]->gameObject()->GetComponentInChildren<Text>())
+        if (auto* label = tabs[i]->gameObject()->GetComponentInChildren<Text>(true))
             label->color = on ? UIStyle::TextPrimary : UIStyle::TextSecondary;
     }
     if (changed && notify) onTabSelected.Raise(index);

@@ -1,0 +1,4 @@
+carrom_test(ShellWidgetsTest LABEL shell SOURCES BootRulesTest.cpp SharedWidgetsTest.cpp
+  LIBS carrom_shell carrom_test_support)
+carrom_test(BootE2ETest LABEL e2e SOURCES BootE2ETest.cpp
+  LIBS carrom_shell carrom_test_support carrom_test_refserver)
