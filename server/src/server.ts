@@ -13,7 +13,7 @@ import { HttpError } from "./http/errors.js";
 import { authRouter } from "./routes/auth.js";
 import { apiRouter } from "./routes/api.js";
 import { adminRouter } from "./routes/admin.js";
-import { registerRooms } from "./rooms/index.js";
+import { checkReconnectUpgrade, registerRooms } from "./rooms/index.js";
 import { STAKE_LOCK } from "./services/wallet.js";
 import { log, setQuiet } from "./log.js";
 import { capRequestBodies } from "./http/bodyLimits.js";
@@ -83,7 +83,11 @@ export async function startServer(options: StartOptions = {}): Promise<RunningSe
   let gameServer: ColyseusServer | undefined;
   if (settings.rooms) {
     gameServer = new ColyseusServer({
-      transport: new WebSocketTransport({ server: httpServer, maxPayload: WS_MAX_PAYLOAD }),
+      transport: new WebSocketTransport({
+        server: httpServer,
+        maxPayload: WS_MAX_PAYLOAD,
+        beforeUpgrade: (request, context) => checkReconnectUpgrade(request.url, context.token),
+      }),
       gracefullyShutdown: false,
       greet: false,
     });

@@ -27,7 +27,10 @@ export async function newPlayer(t: TestServer, coins?: number): Promise<Player> 
     const r = await t.admin("POST", `/admin/users/${u.userId}/credit`, { coins });
     if (r.status !== 200) throw new Error(`credit failed: ${r.status} ${r.text}`);
   }
-  return { ...u, sdk: new Client(t.url) };
+  const sdk = new Client(t.url);
+  // The framework's own auth token: sent on every matchmaking call and connection, reconnections included.
+  sdk.auth.token = u.accessToken;
+  return { ...u, sdk };
 }
 
 export async function until<T>(get: () => T | undefined | null | false, label: string, timeoutMs = 5000): Promise<T> {

@@ -576,6 +576,16 @@ TEST_F(RoomsE2ETest, ADroppedPlayerReturnsToItsSeatAndTheShotMeanwhileCounts) {
     shooter->room->Send(MatchMessage::SimDone, Report(shooter->State(), {coin}).ToPayload());
     ASSERT_TRUE(PumpUntil([&] { return FindPiece(shooter->State(), coin)->pocketed; }));
 
+    // The reconnection token alone does not give the seat back: it must come with the seat's account.
+    const Account& owner = dropped == m.seatA.get() ? m.a : m.b;
+    const Account& stranger = dropped == m.seatA.get() ? m.b : m.a;
+    client->SetAuthToken(stranger.token);
+    auto stolen = Join<CarromState>([&](auto cb) { client->Reconnect<CarromState>(token, cb); });
+    EXPECT_FALSE(stolen.seat);
+    EXPECT_NE(stolen.error.find("unauthorized"), std::string::npos) << stolen.error;
+    EXPECT_FALSE(shooter->State().players.Find(droppedSid)->connected);
+
+    client->SetAuthToken(owner.token);
     auto back = Join<CarromState>([&](auto cb) { client->Reconnect<CarromState>(token, cb); });
     ASSERT_TRUE(back.seat) << back.error;
     EXPECT_EQ(back.seat->Sid(), droppedSid);

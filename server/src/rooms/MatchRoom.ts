@@ -82,9 +82,9 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
     private joinTimer: Timer | null = null;
     private watcher = { onMaintenance: () => this.onMaintenance() };
 
-    static async onAuth(_token: string, options: Record<string, unknown>): Promise<{ userId: string }> {
+    static async onAuth(token: string, options: Record<string, unknown>): Promise<{ userId: string }> {
       if (hub.isMaintenance()) throw new JoinRefused("maintenance");
-      return { userId: hub.authenticate(options).id };
+      return { userId: hub.authenticate(options, token).id };
     }
 
     onCreate(options: Record<string, unknown>): void {
@@ -192,6 +192,11 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
       hub.setSeated(user.userId, this.roomId, true);
 
       if (this.humans().length === this.config.userIds.length) this.start();
+    }
+
+    /** The account whose seat a reconnection token reclaims, or undefined when no seat has it. */
+    reconnectionOwner(token: string): string | undefined {
+      return this.seats.find((s) => !s.isBot && s.client?.reconnectionToken === token)?.userId;
     }
 
     private ctxUser(userId: string): SeatUser {

@@ -21,10 +21,10 @@ export function matchmakingRoom(hub: RoomHub): RoomClass {
     private queues = new Map<string, Searcher[]>();
     private watcher = { onMaintenance: () => this.onMaintenance() };
 
-    static async onAuth(_token: string, options: Record<string, unknown>): Promise<SearchAuth> {
+    static async onAuth(token: string, options: Record<string, unknown>): Promise<SearchAuth> {
       try {
         if (hub.isMaintenance()) throw new JoinRefused("maintenance");
-        const user = hub.authenticate(options);
+        const user = hub.authenticate(options, token);
         const room = hub.resolveRoom(options?.roomCode);
         if (!room) throw new JoinRefused("room_unavailable");
         if (user.elo < room.minElo) throw new JoinRefused("elo_too_low", `needs a rating of ${room.minElo}`);

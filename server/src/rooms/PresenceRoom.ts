@@ -27,9 +27,9 @@ export function presenceRoom(hub: RoomHub): RoomClass {
     private challenges = new Map<string, Challenge>();
     private watcher = { onMaintenance: () => this.onMaintenance() };
 
-    static async onAuth(_token: string, options: Record<string, unknown>): Promise<{ userId: string; deviceId: string }> {
+    static async onAuth(token: string, options: Record<string, unknown>): Promise<{ userId: string; deviceId: string }> {
       if (hub.isMaintenance()) throw new JoinRefused("maintenance");
-      const user = hub.authenticate(options);
+      const user = hub.authenticate(options, token);
       const deviceId = typeof options?.deviceId === "string" ? options.deviceId.slice(0, 200) : "";
       if (PresenceRoom.signedInElsewhere(user.id, deviceId)) throw new JoinRefused("already_logged_in", "this account is signed in on another device");
       return { userId: user.id, deviceId };

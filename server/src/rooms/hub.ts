@@ -1,7 +1,7 @@
 // What the rooms of one server share: settings, who sits in which match, the presence room, match
 // creation and the maintenance switch.
 import { randomUUID } from "node:crypto";
-import { matchMaker, type Client, type Room } from "@colyseus/core";
+import { ErrorCode, ServerError, matchMaker, type Client, type Room } from "@colyseus/core";
 import type { AppContext } from "../context.js";
 import type { UserRow } from "../services/accounts.js";
 import type { RoomDto } from "../services/catalogue.js";
@@ -98,12 +98,33 @@ export class RoomHub {
     return this.ctx.services.content.isMaintenance();
   }
 
-  /** Checks the join's "token" option; returns the account, or refuses the join. */
-  authenticate(options: unknown): UserRow {
-    const token = typeof (options as { token?: unknown })?.token === "string" ? (options as { token: string }).token : "";
+  /**
+   * Checks the caller's access token: the join's "token" option, else the framework's auth token (the
+   * matchmaking call's bearer header). Returns the account, or refuses.
+   */
+  authenticate(options: unknown, authToken = ""): UserRow {
+    const option = (options as { token?: unknown })?.token;
+    const token = typeof option === "string" && option ? option : authToken;
     const found = token ? this.ctx.services.accounts.authenticate(token) : null;
     if (!found) throw new JoinRefused("unauthorized", "a valid access token is required");
     return found.user;
+  }
+
+  /**
+   * A reconnection reclaims a seat, so it must prove the seat's account: an unknown token is left to the
+   * framework to refuse; a known one needs a valid access token of the account sitting there.
+   */
+  checkReconnection(roomId: string, reconnectionToken: unknown, authToken: unknown): void {
+    if (typeof reconnectionToken !== "string" || !reconnectionToken) return;
+    const room = matchMaker.getLocalRoomById(roomId) as (Room & Partial<ReconnectionAware>) | undefined;
+    if (!room) return;
+    const owner = room.reconnectionOwner?.(reconnectionToken) ?? ownerOfLiveClient(room, reconnectionToken);
+    if (owner === undefined) return;
+    const token = typeof authToken === "string" ? authToken : "";
+    const user = token ? this.ctx.services.accounts.authenticate(token)?.user : undefined;
+    if (user && user.id === owner) return;
+    log("Rooms", `reconnection to ${roomId} refused: ${user ? `account ${user.id} is not the seat's` : "no valid access token"}`, "warn");
+    throw new ServerError(ErrorCode.AUTH_FAILED, "unauthorized: a reconnection needs the seated player's access token");
   }
 
   seatUser(u: UserRow): SeatUser {
@@ -191,6 +212,16 @@ export class RoomHub {
   isOnline(userId: string): boolean {
     return this.presence?.isOnline(userId) ?? false;
   }
+}
+
+/** A room that knows whose seat a reconnection token reclaims. */
+export interface ReconnectionAware {
+  reconnectionOwner(token: string): string | undefined;
+}
+
+function ownerOfLiveClient(room: Room, token: string): string | undefined {
+  const c = room.clients.find((x) => x.reconnectionToken === token);
+  return c ? String((c.auth as { userId?: unknown } | undefined)?.userId ?? "") : undefined;
 }
 
 /** Room message handlers: a bad payload or a bug in one handler is logged, never fatal to the room. */

@@ -1,5 +1,5 @@
 // Extension point of the room server: define the Colyseus rooms on the shared HTTP server.
-import type { Server } from "@colyseus/core";
+import { matchMaker, type Server } from "@colyseus/core";
 import type { AppContext } from "../context.js";
 import { MATCH_ROOM, RoomHub } from "./hub.js";
 import { loadRoomSettings } from "./settings.js";
@@ -13,8 +13,43 @@ import { presenceRoom } from "./PresenceRoom.js";
  */
 export function registerRooms(gameServer: Server, ctx: AppContext): void {
   const hub = new RoomHub(ctx, loadRoomSettings());
+  reconnectGate = (roomId, options, authToken) => hub.checkReconnection(roomId, options?.reconnectionToken, authToken);
+  guardReconnectCalls();
   gameServer.define("matchmaking_room", matchmakingRoom(hub));
   gameServer.define(MATCH_ROOM, matchRoom(hub, "match"));
   gameServer.define("bot_room", matchRoom(hub, "bot"));
   gameServer.define("lobby_presence", presenceRoom(hub));
+}
+
+type Gate = (roomId: string, options: Record<string, unknown> | undefined, authToken: unknown) => void;
+let reconnectGate: Gate | null = null;
+let guarded = false;
+
+/**
+ * The framework's "reconnect" call hands out the seat of a reconnection token (and closes a live
+ * connection holding it) without asking the room: check the caller first.
+ */
+function guardReconnectCalls(): void {
+  if (guarded) return;
+  guarded = true;
+  const controller = matchMaker.controller;
+  const invoke = controller.invokeMethod.bind(controller);
+  controller.invokeMethod = async (method, roomName, clientOptions = {}, authOptions) => {
+    if (method === "reconnect") reconnectGate?.(roomName, clientOptions, authOptions?.token);
+    return invoke(method, roomName, clientOptions, authOptions);
+  };
+}
+
+/** The same check on the WebSocket: a connection carrying a reconnection token must prove the seat's account. */
+export function checkReconnectUpgrade(url: string, authToken: unknown): Response | undefined {
+  const u = new URL(url, "http://server");
+  const token = u.searchParams.get("reconnectionToken");
+  const roomId = /\/[a-zA-Z0-9_-]+\/([a-zA-Z0-9_-]+)$/.exec(u.pathname)?.[1];
+  if (!token || !roomId || !reconnectGate) return undefined;
+  try {
+    reconnectGate(roomId, { reconnectionToken: token }, authToken);
+    return undefined;
+  } catch (e) {
+    return new Response(JSON.stringify({ error: (e as Error).message }), { status: 401, headers: { "content-type": "application/json" } });
+  }
 }

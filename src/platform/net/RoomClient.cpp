@@ -36,10 +36,10 @@ RoomClient::~RoomClient() {
 // ---- matchmaking ----
 
 void RoomClient::RequestSeat(const std::string& method, const std::string& target, const RoomOptions& options,
-                             SeatDone done) {
+                             const std::string& bearer, SeatDone done) {
     std::string url = _httpBase + "/matchmake/" + method + "/" + PercentEncode(target);
     std::string body = options.is_object() ? options.dump() : "{}";
-    HttpPostJson(url, std::move(body), [done = std::move(done)](NetHttpResponse r) {
+    auto answered = [done = std::move(done)](NetHttpResponse r) {
         if (!r.completed) return done(nullptr, "matchmaking failed: " + r.error, 0);
         auto json = nlohmann::json::parse(r.body, nullptr, false);
         if (r.status != 200) {
@@ -62,11 +62,12 @@ void RoomClient::RequestSeat(const std::string& method, const std::string& targe
         if (seat.roomId.empty() || seat.sessionId.empty() || seat.processId.empty())
             return done(nullptr, "matchmaking answer without a seat", 0);
         done(&seat, {}, 0);
-    });
+    };
+    HttpPostJson(url, std::move(body), std::move(answered), 15, bearer);
 }
 
 std::string RoomClient::RoomUrl(const std::string& endpoint, const Seat& seat,
-                                const std::string& reconnectToken) {
+                                const std::string& reconnectToken, const std::string& authToken) {
     std::string base = endpoint;
     if (!seat.publicAddress.empty()) {
         bool tls = endpoint.rfind("wss://", 0) == 0;
@@ -74,7 +75,12 @@ std::string RoomClient::RoomUrl(const std::string& endpoint, const Seat& seat,
     }
     std::string url = base + "/" + PercentEncode(seat.processId) + "/" + PercentEncode(seat.roomId) +
                       "?sessionId=" + PercentEncode(seat.sessionId);
-    if (!reconnectToken.empty()) url += "&reconnectionToken=" + PercentEncode(reconnectToken);
+    // Only a reconnection needs the proof on the connection itself; ordinary joins were authenticated
+    // by their matchmaking call, so the token stays out of their addresses.
+    if (!reconnectToken.empty()) {
+        url += "&reconnectionToken=" + PercentEncode(reconnectToken);
+        if (!authToken.empty()) url += "&_authToken=" + PercentEncode(authToken);
+    }
     return url;
 }
 

@@ -141,6 +141,11 @@ public:
 
     const std::string& Endpoint() const { return _endpoint; }
 
+    // The player's access token, carried the framework's way: as the bearer of every matchmaking
+    // call and as "_authToken" on a reconnection's connection, where it proves the seat's account.
+    // A join whose options carry a "token" uses that one and makes it the current token.
+    void SetAuthToken(std::string token) { _authToken = std::move(token); }
+
     template <typename S>
     using Callback = std::function<void(RoomJoinResult<S>)>;
 
@@ -204,9 +209,9 @@ private:
     };
     using SeatDone = std::function<void(const Seat* seat, std::string error, int code)>;
     void RequestSeat(const std::string& method, const std::string& target, const RoomOptions& options,
-                     SeatDone done);
+                     const std::string& bearer, SeatDone done);
     static std::string RoomUrl(const std::string& endpoint, const Seat& seat,
-                               const std::string& reconnectToken);
+                               const std::string& reconnectToken, const std::string& authToken);
     static void Connect(std::shared_ptr<RoomBase> room, const std::string& url,
                         std::function<void(std::string error, int code)> joined);
 
@@ -221,13 +226,15 @@ private:
     template <typename S>
     void Matchmake(const std::string& method, const std::string& target, const RoomOptions& options,
                    Callback<S> done, std::string reconnectToken = {}) {
-        RequestSeat(method, target, options,
-                    [endpoint = _endpoint, done = std::move(done), reconnectToken](
+        if (options.is_object() && options.contains("token") && options["token"].is_string())
+            _authToken = options["token"].get<std::string>();
+        RequestSeat(method, target, options, _authToken,
+                    [endpoint = _endpoint, done = std::move(done), reconnectToken, auth = _authToken](
                         const Seat* seat, std::string error, int code) {
                         if (!seat) return Fail<S>(done, std::move(error), code);
                         auto room = std::make_shared<Room<S>>();
                         SetSeat(*room, *seat);
-                        Connect(room, RoomUrl(endpoint, *seat, reconnectToken),
+                        Connect(room, RoomUrl(endpoint, *seat, reconnectToken, auth),
                                 [room, done](std::string err, int c) {
                                     if (!err.empty()) return Fail<S>(done, std::move(err), c);
                                     RoomJoinResult<S> r;
@@ -248,6 +255,7 @@ private:
 
     std::string _endpoint;  // without a trailing slash
     std::string _httpBase;
+    std::string _authToken;
 };
 
 }  // namespace carrom

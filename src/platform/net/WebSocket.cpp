@@ -283,7 +283,8 @@ class HttpPost final : public std::enable_shared_from_this<HttpPost<Tls>> {
     using Stream = std::conditional_t<Tls, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
 
 public:
-    HttpPost(NetUrl url, std::string body, std::function<void(NetHttpResponse)> done, double timeout)
+    HttpPost(NetUrl url, std::string body, std::function<void(NetHttpResponse)> done, double timeout,
+             const std::string& bearer)
         : _stream(MakeStream()),
           _resolver(std::make_shared<tcp::resolver>(Io())),
           _url(std::move(url)),
@@ -295,6 +296,7 @@ public:
         _request.set(http::field::host, defaultPort ? _url.host : _url.host + ":" + _url.port);
         _request.set(http::field::content_type, "application/json");
         _request.set(http::field::accept, "application/json");
+        if (!bearer.empty()) _request.set(http::field::authorization, "Bearer " + bearer);
         _request.body() = std::move(body);
         _request.prepare_payload();
         _parser.body_limit(1u << 20);
@@ -445,7 +447,7 @@ std::unique_ptr<WebSocket> WebSocket::Create() {
 }
 
 void HttpPostJson(const std::string& url, std::string body, std::function<void(NetHttpResponse)> done,
-                  double timeoutSeconds) {
+                  double timeoutSeconds, const std::string& bearer) {
     auto parsed = ParseNetUrl(url);
     if (!parsed) {
         asio::post(Io(), [done, url] {
@@ -456,9 +458,11 @@ void HttpPostJson(const std::string& url, std::string body, std::function<void(N
         return;
     }
     if (parsed->tls)
-        std::make_shared<HttpPost<true>>(*parsed, std::move(body), std::move(done), timeoutSeconds)->Start();
+        std::make_shared<HttpPost<true>>(*parsed, std::move(body), std::move(done), timeoutSeconds, bearer)
+            ->Start();
     else
-        std::make_shared<HttpPost<false>>(*parsed, std::move(body), std::move(done), timeoutSeconds)->Start();
+        std::make_shared<HttpPost<false>>(*parsed, std::move(body), std::move(done), timeoutSeconds, bearer)
+            ->Start();
 }
 
 }  // namespace carrom

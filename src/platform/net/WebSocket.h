@@ -60,8 +60,9 @@ struct NetHttpResponse {
     std::string error;
 };
 
-// POSTs a JSON body; `done` runs from NetIo::Poll(). The answer body is capped at 1 MiB.
+// POSTs a JSON body, with "Authorization: Bearer <bearer>" when one is given; `done` runs from
+// NetIo::Poll(). The answer body is capped at 1 MiB.
 void HttpPostJson(const std::string& url, std::string body, std::function<void(NetHttpResponse)> done,
-                  double timeoutSeconds = 15);
+                  double timeoutSeconds = 15, const std::string& bearer = {});
 
 }  // namespace carrom

@@ -1,0 +1,62 @@
+// A seat is taken back only by its account: a reconnection token must come with a valid access token of
+// the player sitting there, on the matchmaking call and on the connection alike.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { Client } from "@colyseus/sdk";
+import { sleep, type TestServer } from "./helpers.js";
+import { byTurn, dropConnection, matchUp, newPlayer, startRoomServer, until, type Seated } from "./roomsHarness.js";
+
+let t: TestServer;
+before(async () => {
+  t = await startRoomServer({ TURN_SECONDS: "60", RECONNECT_SECONDS: "10" });
+});
+after(async () => {
+  await t.stop();
+});
+
+async function match(): Promise<[Seated, Seated]> {
+  const [a, b] = await Promise.all([newPlayer(t), newPlayer(t)]);
+  const [x, y] = await matchUp(a, b, "FREE");
+  return byTurn(x, y);
+}
+
+/** Opens the room connection with a reconnection token and no access token, as a raw client could. */
+function rawReconnect(reconnectionToken: string, sessionId: string): Promise<"joined" | "refused"> {
+  const [roomId, token] = reconnectionToken.split(":");
+  const ws = new WebSocket(`${t.url.replace("http", "ws")}/any/${roomId}?sessionId=${sessionId}&reconnectionToken=${token}`);
+  ws.binaryType = "arraybuffer";
+  return new Promise((resolve) => {
+    ws.onmessage = () => {
+      ws.close();
+      resolve("joined");
+    };
+    ws.onerror = () => resolve("refused");
+    ws.onclose = () => resolve("refused");
+  });
+}
+
+describe("reconnection proof", () => {
+  test("another player's reconnection token alone, or with one's own access token, takes no seat; the owner's return does", async () => {
+    const [a, b] = await match();
+    const stolen = a.room.reconnectionToken;
+    const anonymous = new Client(t.url);
+    const other = await newPlayer(t);
+    // While the owner is connected, a thief cannot even push them off.
+    await assert.rejects(anonymous.reconnect(stolen), /unauthorized/);
+    await assert.rejects(other.sdk.reconnect(stolen), /unauthorized/);
+    await sleep(150);
+    assert.equal(b.room.state.players.get(a.sid).connected, true);
+    assert.equal(b.room.state.paused, false);
+
+    dropConnection(a.room);
+    await until(() => b.room.state.paused, "paused for the drop");
+    for (const thief of [anonymous, other.sdk]) await assert.rejects(thief.reconnect(stolen), /unauthorized/);
+    assert.equal(await rawReconnect(stolen, a.sid), "refused");
+    assert.equal(b.room.state.players.get(a.sid).connected, false, "the seat still waits for its owner");
+
+    const back = await a.player.sdk.reconnect(stolen);
+    assert.equal(back.sessionId, a.sid);
+    await until(() => !b.room.state.paused && b.room.state.players.get(a.sid).connected, "resumed");
+    await back.leave();
+  });
+});
