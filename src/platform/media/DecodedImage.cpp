@@ -80,6 +80,21 @@ DecodedImage DecodedImage::ScaledToLongestSide(int maxSide) const {
     return out;
 }
 
+std::vector<std::uint8_t> DecodedImage::ScaleRegion(const std::uint8_t* rgba, int width, int height, float u0,
+                                                    float v0, float u1, float v1, int outWidth,
+                                                    int outHeight) {
+    std::vector<std::uint8_t> out;
+    if (!rgba || width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0 || u1 <= u0 || v1 <= v0)
+        return out;
+    out.resize(static_cast<size_t>(outWidth) * outHeight * 4);
+    if (!stbir_resize_region(rgba, width, height, 0, out.data(), outWidth, outHeight, 0, STBIR_TYPE_UINT8, 4,
+                             3, 0, STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP, STBIR_FILTER_TRIANGLE,
+                             STBIR_FILTER_TRIANGLE, STBIR_COLORSPACE_LINEAR, nullptr, u0 / width, v0 / height,
+                             u1 / width, v1 / height))
+        out.clear();
+    return out;
+}
+
 std::string DecodedImage::EncodeJpeg(int quality) const {
     std::string out;
     if (empty() || pixels.size() != static_cast<size_t>(width) * height * 4) return out;

@@ -29,6 +29,11 @@ struct DecodedImage {
     // A copy whose longer side is at most `maxSide` pixels, aspect kept; never enlarges.
     DecodedImage ScaledToLongestSide(int maxSide) const;
 
+    // The part [u0, u1) x [v0, v1) of an RGBA8 image (source pixels, fractions allowed) scaled to
+    // outWidth x outHeight with a tent filter on straight alpha. Empty on bad arguments.
+    static std::vector<std::uint8_t> ScaleRegion(const std::uint8_t* rgba, int width, int height, float u0,
+                                                 float v0, float u1, float v1, int outWidth, int outHeight);
+
     // JPEG bytes (alpha dropped); quality 1-100. Empty on failure.
     std::string EncodeJpeg(int quality = 90) const;
     // PNG bytes, alpha kept (screenshots, art dumps). Empty on failure.

@@ -32,6 +32,21 @@ void Painter::BeginBatch(const Texture* texture) {
     _batchTexture = texture;
 }
 
+bool Painter::DrawCachedShape(const Rect& r, const ShapeCache::Shape& shape) {
+    if (_rotating || !_backend.DrawsPixels()) return false;
+    ShapeCache::Hit hit = _shapes.Find(shape);
+    if (!hit.texture) return false;
+    Flush();
+    TextureDraw d;
+    const float w = static_cast<float>(hit.texture->width()), h = static_cast<float>(hit.texture->height());
+    d.source = {0, 0, w, h};
+    // Whole pixels, so the copy is a plain blit with the crisp edges it was drawn with.
+    d.destination = {std::round(r.x) - hit.offset, std::round(r.y) - hit.offset, w, h};
+    d.tint = {255, 255, 255, 255};
+    _backend.DrawTexture(*hit.texture, d);
+    return true;
+}
+
 void Painter::Flush() {
     if (!_vertices.empty())
         _backend.DrawGeometry(_batchTexture, _vertices.data(), static_cast<int>(_vertices.size()),
@@ -89,6 +104,7 @@ void Painter::Outline(const Rect& r, float radius, int segments, std::vector<Vec
 void Painter::FillRoundedRect(const Rect& r, float radius, Color32 top, Color32 bottom, float feather) {
     if (r.width <= 0 || r.height <= 0 || (top.a == 0 && bottom.a == 0)) return;
     feather = std::max(feather, 0.01f);
+    if (DrawCachedShape(r, {r.width, r.height, radius, feather, 0, top, bottom})) return;
     Rect core = Inset(r, feather * 0.5f);
     float coreRadius = std::clamp(radius - feather * 0.5f, 0.0f, std::min(core.width, core.height) * 0.5f);
     int segments = SegmentsFor(coreRadius + feather);
@@ -137,7 +153,8 @@ void Painter::FillRoundedRect(const Rect& r, float radius, Color32 top, Color32 
     const int perCorner = segments + 1;
     for (int c = 0; c < 4; ++c) {
         int start = c * perCorner;
-        for (int i = 0; i < segments; ++i) AddTriangle(corner[c], first + 2 * (start + i), first + 2 * (start + i + 1));
+        for (int i = 0; i < segments; ++i)
+            AddTriangle(corner[c], first + 2 * (start + i), first + 2 * (start + i + 1));
         // The straight edge to the next corner.
         int last = first + 2 * (start + segments), next = first + 2 * (((c + 1) % 4) * perCorner);
         AddTriangle(corner[c], last, next);
@@ -155,6 +172,7 @@ void Painter::StrokeRoundedRect(const Rect& r, float radius, float width, Color3
         FillRoundedRect(r, radius, c, c);
         return;
     }
+    if (DrawCachedShape(r, {r.width, r.height, radius, 1, width, c, c})) return;
     BeginBatch(nullptr);
     int segments = SegmentsFor(radius + 1);
     Outline(Inset(r, 0.5f), std::max(0.0f, radius - 0.5f), segments, _points, _normals);

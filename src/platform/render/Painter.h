@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/render/RenderBackend.h"
+#include "platform/render/ShapeCache.h"
 #include "platform/render/Sprite.h"
 
 namespace carrom {
@@ -15,6 +16,8 @@ public:
     explicit Painter(RenderBackend& backend) : _backend(backend) {}
 
     RenderBackend& backend() { return _backend; }
+    // Once per frame, before the first shape.
+    void BeginFrame() { _shapes.BeginFrame(); }
     // Sends what is batched to the backend (also done by every texture draw and clip change).
     void Flush();
 
@@ -52,6 +55,8 @@ public:
 
 private:
     void BeginBatch(const Texture* texture);
+    // Draws `shape` at `r` from the shape cache; false when it is not cached (yet).
+    bool DrawCachedShape(const Rect& r, const ShapeCache::Shape& shape);
     int AddVertex(Vector2 p, Color32 c, Vector2 uv = {});
     void AddTriangle(int a, int b, int c);
     // Outline of a rounded rectangle: points and outward normals, clockwise from the
@@ -60,6 +65,7 @@ private:
                  std::vector<Vector2>& normals);
 
     RenderBackend& _backend;
+    ShapeCache _shapes;
     std::vector<Vertex> _vertices;
     std::vector<int> _indices;
     const Texture* _batchTexture = nullptr;

@@ -37,6 +37,7 @@ void RenderModule::DrawFrame() {
     Camera* camera = Camera::main();
     Color background = camera ? camera->backgroundColor : Color::Hex(0x14181f);
     _backend->BeginFrame(background.ToColor32());
+    _painter->BeginFrame();
     _world.Draw(*_painter);
     for (auto& overlay : overlays) {
         overlay(*_painter);

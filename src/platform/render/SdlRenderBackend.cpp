@@ -8,6 +8,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/core/Log.h"
+#include "platform/media/DecodedImage.h"
 #include "platform/render/Screen.h"
 
 namespace carrom {
@@ -184,6 +185,7 @@ void SdlRenderBackend::PollEvents(Application& app) {
 
 void SdlRenderBackend::BeginFrame(Color32 clear) {
     if (!_renderer) return;
+    _clipped = false;
     SDL_RenderSetClipRect(_renderer, nullptr);
     SDL_SetRenderDrawColor(_renderer, clear.r, clear.g, clear.b, 255);
     SDL_RenderClear(_renderer);
@@ -209,6 +211,10 @@ SDL_Texture* SdlRenderBackend::Upload(const Texture& texture) {
             if (auto a = alive.lock(); a && *a) SDL_DestroyTexture(static_cast<SDL_Texture*>(p));
         });
         n.owner = _id;
+        // A scaled copy made by an earlier renderer is gone with it.
+        n.scaled.reset();
+        n.scaledKey = {};
+        n.lastKey = {};
         n.width = texture.width();
         n.height = texture.height();
     }
@@ -221,9 +227,74 @@ SDL_Texture* SdlRenderBackend::Upload(const Texture& texture) {
     return t;
 }
 
+SDL_Texture* SdlRenderBackend::Prescaled(const Texture& texture, SDL_Texture* source, const TextureDraw& d,
+                                         int* target) {
+    // Only big pictures: stretching them is what costs, and each copy costs its own pixels.
+    constexpr float kMinArea = 256.0f * 256.0f;
+    if (d.angle != 0 || d.flipX || d.flipY || d.destination.width * d.destination.height < kMinArea)
+        return nullptr;
+    const int dx = static_cast<int>(std::lround(d.destination.x)),
+              dy = static_cast<int>(std::lround(d.destination.y));
+    const int dw = static_cast<int>(std::lround(d.destination.width));
+    const int dh = static_cast<int>(std::lround(d.destination.height));
+    const int sx = static_cast<int>(std::lround(d.source.x)), sy = static_cast<int>(std::lround(d.source.y));
+    const int sw = static_cast<int>(std::lround(d.source.width)),
+              sh = static_cast<int>(std::lround(d.source.height));
+    if (dw == sw && dh == sh) return nullptr;  // already at its size
+    // The visible part: the destination cut to the window and the clip.
+    int vx0 = std::max(dx, 0), vy0 = std::max(dy, 0);
+    int vx1 = std::min(dx + dw, _width), vy1 = std::min(dy + dh, _height);
+    if (_clipped) {
+        vx0 = std::max(vx0, _clip[0]);
+        vy0 = std::max(vy0, _clip[1]);
+        vx1 = std::min(vx1, _clip[0] + _clip[2]);
+        vy1 = std::min(vy1, _clip[1] + _clip[3]);
+    }
+    if (vx1 <= vx0 || vy1 <= vy0) return nullptr;
+    Texture::Native& n = texture.native();
+    const std::array<int, 13> key{
+        dx, dy, dw, dh, sx, sy, sw, sh, vx0, vy0, vx1, vy1, static_cast<int>(texture.version())};
+    target[0] = vx0;
+    target[1] = vy0;
+    target[2] = vx1 - vx0;
+    target[3] = vy1 - vy0;
+    if (n.scaled && n.scaledKey == key) return static_cast<SDL_Texture*>(n.scaled.get());
+    const bool repeat = n.lastKey == key;
+    n.lastKey = key;
+    if (!repeat) return nullptr;
+    // Scaled on the CPU once, only the visible part, then uploaded like any picture.
+    const float kx = static_cast<float>(sw) / dw, ky = static_cast<float>(sh) / dh;
+    std::vector<std::uint8_t> px = DecodedImage::ScaleRegion(
+        texture.pixels().data(), texture.width(), texture.height(), sx + (vx0 - dx) * kx,
+        sy + (vy0 - dy) * ky, sx + (vx1 - dx) * kx, sy + (vy1 - dy) * ky, target[2], target[3]);
+    if (px.empty()) return nullptr;
+    SDL_Texture* t =
+        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, target[2], target[3]);
+    if (!t) return nullptr;
+    SDL_UpdateTexture(t, nullptr, px.data(), target[2] * 4);
+    std::weak_ptr<bool> alive = _alive;
+    n.scaled = std::shared_ptr<void>(t, [alive](void* p) {
+        if (auto a = alive.lock(); a && *a) SDL_DestroyTexture(static_cast<SDL_Texture*>(p));
+    });
+    n.scaledKey = key;
+    return t;
+}
+
 void SdlRenderBackend::DrawTexture(const Texture& texture, const TextureDraw& d) {
     SDL_Texture* t = Upload(texture);
     if (!t || d.tint.a == 0) return;
+    int visible[4];
+    if (SDL_Texture* scaled = Prescaled(texture, t, d, visible)) {
+        SDL_SetTextureColorMod(scaled, d.tint.r, d.tint.g, d.tint.b);
+        SDL_SetTextureAlphaMod(scaled, d.tint.a);
+        const bool opaque = texture.native().opaque && d.tint.a == 255;
+        SDL_SetTextureBlendMode(scaled, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_FRect dst{static_cast<float>(visible[0]), static_cast<float>(visible[1]),
+                      static_cast<float>(visible[2]), static_cast<float>(visible[3])};
+        SDL_Rect src{0, 0, visible[2], visible[3]};
+        SDL_RenderCopyF(_renderer, scaled, &src, &dst);
+        return;
+    }
     SDL_SetTextureColorMod(t, d.tint.r, d.tint.g, d.tint.b);
     SDL_SetTextureAlphaMod(t, d.tint.a);
     // Opaque pictures drawn opaque skip blending, which the software renderer pays per pixel.
@@ -267,6 +338,7 @@ void SdlRenderBackend::DrawGeometry(const Texture* texture, const Vertex* vertic
 void SdlRenderBackend::SetClip(const Rect* clip) {
     if (!_renderer) return;
     if (!clip) {
+        _clipped = false;
         SDL_RenderSetClipRect(_renderer, nullptr);
         return;
     }
@@ -275,6 +347,11 @@ void SdlRenderBackend::SetClip(const Rect* clip) {
     // An empty SDL clip rect means "no clipping", so an empty area becomes one off-screen pixel.
     SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
     if (r.w == 0 || r.h == 0) r = {-10, -10, 1, 1};
+    _clipped = true;
+    _clip[0] = r.x;
+    _clip[1] = r.y;
+    _clip[2] = r.w;
+    _clip[3] = r.h;
     SDL_RenderSetClipRect(_renderer, &r);
 }
 
@@ -283,6 +360,7 @@ bool SdlRenderBackend::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, i
     width = _width;
     height = _height;
     rgba.resize(static_cast<size_t>(width) * height * 4);
+    _clipped = false;
     SDL_RenderSetClipRect(_renderer, nullptr);
     return SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) == 0;
 }

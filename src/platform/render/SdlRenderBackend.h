@@ -39,6 +39,8 @@ public:
 
 private:
     SDL_Texture* Upload(const Texture& texture);
+    // The pre-scaled copy of a large picture for an unrotated draw, or null to draw it as is.
+    SDL_Texture* Prescaled(const Texture& texture, SDL_Texture* source, const TextureDraw& draw, int* target);
     void RefreshOutputSize();
 
     SDL_Window* _window = nullptr;
@@ -47,6 +49,8 @@ private:
     std::uint64_t _id;
     int _width = 0, _height = 0;
     bool _videoStarted = false;
+    int _clip[4] = {0, 0, 0, 0};  // x, y, w, h of the current clip
+    bool _clipped = false;
 };
 
 }  // namespace carrom

@@ -2,6 +2,7 @@
 // Texture: an RGBA8 image kept on the CPU (rows top first, straight alpha). Backends
 // upload it on first draw and again whenever its version changes, so textures can be
 // made before any window exists and in the null backend.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,6 +41,11 @@ public:
         std::uint64_t version = 0;
         int width = 0, height = 0;
         bool opaque = false;  // every pixel's alpha is 255
+        // A copy already scaled to the size (and cut to the part) it is shown at, for
+        // large pictures drawn the same way frame after frame; `key` says how.
+        std::shared_ptr<void> scaled;
+        std::array<int, 13> scaledKey{};
+        std::array<int, 13> lastKey{};  // the previous draw's, so only a repeat is scaled
     };
     Native& native() const { return _native; }
 

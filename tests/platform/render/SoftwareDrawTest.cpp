@@ -144,8 +144,10 @@ TEST_F(SoftwareDraw, TranslucentShapesBlendOnceEverywhereInside) {
         for (int x = 0; x < w; ++x) {
             // Signed distance from the rounded rectangle's edge at the pixel's centre.
             float px = x + 0.5f - box.center().x, py = y + 0.5f - box.center().y;
-            float qx = std::fabs(px) - (box.width * 0.5f - radius), qy = std::fabs(py) - (box.height * 0.5f - radius);
-            float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f);
+            float qx = std::fabs(px) - (box.width * 0.5f - radius),
+                  qy = std::fabs(py) - (box.height * 0.5f - radius);
+            float outside =
+                std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f);
             // The rasteriser places edges within about a pixel; stay clear of them.
             if (outside - radius > -2.5f) continue;
             ++checked;
@@ -188,6 +190,100 @@ TEST_F(SoftwareDraw, ScreenshotWritesTheDrawnFrameAsPng) {
     const std::uint8_t* centre = &png[(100 * 200 + 100) * 4];
     EXPECT_EQ((Color32{centre[0], centre[1], centre[2], centre[3]}), kRed);
     std::remove(path.c_str());
+}
+
+// Left half red, right half green, `n` pixels square.
+std::shared_ptr<Texture> Halves(int n) {
+    std::vector<std::uint8_t> px(static_cast<size_t>(n) * n * 4);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            std::uint8_t* p = &px[(static_cast<size_t>(y) * n + x) * 4];
+            p[0] = x < n / 2 ? 255 : 0;
+            p[1] = x < n / 2 ? 0 : 255;
+            p[3] = 255;
+        }
+    return Texture::FromPixels(n, n, std::move(px), "halves");
+}
+
+TEST_F(SoftwareDraw, LargeStretchedPicturesLookTheSameOnceKeptAtTheirShownSize) {
+    // 16 x 16 texels shown over 30 units (300 px, more than the window): the stretch is made
+    // once, cut to the window, and reused while the picture stays where it is.
+    SpriteRenderer* big = Square(kRed, {2, 0}, 1, 30);
+    big->sprite = Sprite::Create(Halves(16), 16 / 30.0f);
+    for (int frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(PixelAt(20, 100), kRed);  // left of the picture's middle (x = 120 px)
+        EXPECT_EQ(PixelAt(110, 100), kRed);
+        EXPECT_EQ(PixelAt(130, 100), kGreen);  // right of it
+        EXPECT_EQ(PixelAt(190, 190), kGreen);
+    }
+    // Moved, it is stretched again where it now is.
+    big->transform().SetPosition({-2, 0, 0});
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(PixelAt(70, 100), kRed);
+        EXPECT_EQ(PixelAt(90, 100), kGreen);
+    }
+}
+
+TEST(SoftwareDrawRestart, APictureKeptByOneRendererIsDrawnByTheNext) {
+    // Pictures outlive windows (the art is made once per process): a copy scaled by an earlier
+    // renderer must not be reused by a new one.
+    auto picture = Halves(16);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        AppOptions options;
+        options.windowWidth = options.windowHeight = 200;
+        RenderModule* render = nullptr;
+        test::HeadlessApp app(
+            [&](Application& a) {
+                auto m = std::make_unique<RenderModule>(std::make_unique<SdlRenderBackend>());
+                render = m.get();
+                a.AddModule(std::move(m));
+            },
+            options);
+        GameObject* cam = GameObject::Create("cam");
+        cam->AddComponent<Camera>()->orthographicSize = 10;
+        GameObject* g = GameObject::Create("big");
+        auto* r = g->AddComponent<SpriteRenderer>();
+        r->sprite = Sprite::Create(picture, 16 / 30.0f);
+        std::vector<std::uint8_t> px;
+        int w = 0, h = 0;
+        for (int frame = 0; frame < 3; ++frame) render->DrawFrame();
+        ASSERT_TRUE(render->backend().ReadPixels(px, w, h));
+        const std::uint8_t* left = &px[(100 * 200 + 50) * 4];
+        EXPECT_EQ((Color32{left[0], left[1], left[2], left[3]}), kRed);
+    }
+}
+
+TEST_F(SoftwareDraw, CachedRoundedShapesMatchTheTrianglesTheyReplace) {
+    // Frame 0 and 1 draw triangles; from frame 2 on the same shapes come from the shape cache.
+    render->overlays.push_back([](Painter& p) {
+        p.Shadow({40, 40, 120, 80}, 16, 10, {0, 0, 0, 120});
+        p.FillRoundedRect({40, 40, 120, 80}, 16, {200, 120, 40, 255}, {120, 60, 20, 255});
+        p.StrokeRoundedRect({40, 40, 120, 80}, 16, 3, {255, 255, 255, 255});
+    });
+    std::vector<std::uint8_t> triangles, cached;
+    int w = 0, h = 0;
+    render->DrawFrame();
+    ASSERT_TRUE(render->backend().ReadPixels(triangles, w, h));
+    for (int frame = 0; frame < 3; ++frame) render->DrawFrame();
+    ASSERT_TRUE(render->backend().ReadPixels(cached, w, h));
+    int worst = 0;
+    long total = 0;
+    for (size_t i = 0; i < cached.size(); ++i) {
+        const int d = std::abs(static_cast<int>(cached[i]) - triangles[i]);
+        worst = std::max(worst, d);
+        total += d;
+    }
+    // An edge pixel may differ by up to half its coverage; nothing is missing or moved (a shift
+    // of one pixel averages three times the bound below).
+    EXPECT_LE(worst, 128);
+    EXPECT_LT(static_cast<double>(total) / cached.size(), 0.5);
+    const std::uint8_t* inside = &cached[(80 * 200 + 100) * 4];
+    EXPECT_NEAR(inside[0], 160, 6);  // the gradient halfway down
+    const std::uint8_t* corner = &cached[(41 * 200 + 41) * 4];
+    EXPECT_LT(corner[0], 60);  // the rounded corner leaves the background
 }
 
 TEST(NullRender, KeepsTexturesButRefusesScreenshots) {
