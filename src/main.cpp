@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "account/LoginScene.h"
+#include "art/ArtSpriteSource.h"
+#include "gallery/WidgetGalleryScene.h"
 #include "match/OnlineCommandLine.h"
 #include "platform/app/Application.h"
 #include "platform/audio/AudioModule.h"
@@ -14,7 +16,6 @@
 #include "platform/storage/Settings.h"
 #include "platform/storage/StoragePaths.h"
 #include "platform/ui/Presentation.h"
-#include "platform/ui/WidgetGalleryScene.h"
 #include "practice/PracticeCommandLine.h"
 #include "practice/PracticeScene.h"
 #include "shell/LoadingScene.h"
@@ -89,6 +90,8 @@ int main(int argc, char** argv) {
     presentation.nullRenderer =
         options.headless && ((practice.autoplay && practice.matches > 0) || online.autoplay);
     InstallPresentation(app, presentation);
+    // Every picture on screen comes from the art drawn at start-up.
+    InstallArtSprites();
     // Sound; headless runs record plays without a device.
     app.AddModule(
         std::make_unique<AudioModule>(options.headless ? AudioModule::Kind::Null : AudioModule::Kind::Auto));

@@ -5,10 +5,3 @@ add_library(carrom_login STATIC
   ${CMAKE_CURRENT_LIST_DIR}/LoginScene.cpp)
 target_include_directories(carrom_login PUBLIC ${CARROM_SOURCE_ROOT}/src)
 target_link_libraries(carrom_login PUBLIC carrom_account carrom_account_ui carrom_ui carrom_presentation)
-
-function(carrom_link_login)
-  if(TARGET carrom)
-    target_link_libraries(carrom PRIVATE carrom_login)
-  endif()
-endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL carrom_link_login)

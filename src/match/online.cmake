@@ -21,13 +21,3 @@ add_library(carrom_match_autoplay STATIC
   ${CMAKE_CURRENT_LIST_DIR}/OnlineCommandLine.cpp)
 target_include_directories(carrom_match_autoplay PUBLIC ${CARROM_SOURCE_ROOT}/src)
 target_link_libraries(carrom_match_autoplay PUBLIC carrom_match carrom_practice_logic carrom_app)
-
-function(carrom_link_online)
-  if(TARGET carrom)
-    get_target_property(_libs carrom LINK_LIBRARIES)
-    if(NOT "carrom_match_autoplay" IN_LIST _libs)
-      target_link_libraries(carrom PRIVATE carrom_match_autoplay)
-    endif()
-  endif()
-endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL carrom_link_online)

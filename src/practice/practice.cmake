@@ -10,14 +10,3 @@ add_library(carrom_practice STATIC
   ${CMAKE_CURRENT_LIST_DIR}/PracticeScene.cpp)
 target_include_directories(carrom_practice PUBLIC ${CARROM_SOURCE_ROOT}/src)
 target_link_libraries(carrom_practice PUBLIC carrom_practice_logic carrom_board carrom_match_hud carrom_app)
-
-# The program links the practice screen once its target exists (it is made after this folder).
-function(carrom_link_practice)
-  if(TARGET carrom)
-    get_target_property(_libs carrom LINK_LIBRARIES)
-    if(NOT "carrom_practice" IN_LIST _libs)
-      target_link_libraries(carrom PRIVATE carrom_practice)
-    endif()
-  endif()
-endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL carrom_link_practice)

@@ -23,10 +23,3 @@ target_include_directories(carrom_home PUBLIC ${CARROM_SOURCE_ROOT}/src)
 target_link_libraries(carrom_home PUBLIC
   carrom_account carrom_account_ui carrom_ui carrom_presentation carrom_practice carrom_board carrom_device
   carrom_net carrom_server_config)
-
-function(carrom_link_home)
-  if(TARGET carrom)
-    target_link_libraries(carrom PRIVATE carrom_home)
-  endif()
-endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL carrom_link_home)

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "art/ArtSpriteSource.h"
 #include "board/AimLineDots.h"
 #include "board/BoardTestScene.h"
 #include "board/OpponentStrikerView.h"
@@ -17,6 +18,7 @@ namespace {
 
 TEST(AimLine, DotCountsFollowThePullAndTheCap) {
     Engine::Get().Reset();
+    InstallArtSprites();
     auto* line = GameObject::Create("AimLine")->AddComponent<AimLineDots>();
     line->dotSprite = ArtSprites::Get("ui_aim_dot");
     struct Case {
@@ -52,6 +54,7 @@ TEST(AimLine, DotCountsFollowThePullAndTheCap) {
 
 TEST(Camera, FitsTheBoardWidthAndTurnsForTeamOne) {
     Engine::Get().Reset();
+    InstallArtSprites();
     GameObject* cam = GameObject::Create("Main Camera");
     cam->tag = "MainCamera";
     auto* camera = cam->AddComponent<Camera>();

@@ -1,5 +1,6 @@
 #include "support/HeadlessApp.h"
 
+#include "art/ArtSpriteSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
 
@@ -9,6 +10,8 @@ HeadlessApp::HeadlessApp(std::function<void(Application&)> install, AppOptions o
     Engine::Get().Reset();
     options.headless = true;
     options.virtualTime = true;
+    // Screens get their pictures from the art, as in the program.
+    InstallArtSprites();
     _app = std::make_unique<Application>(options);
     if (install) install(*_app);
     _app->Init();

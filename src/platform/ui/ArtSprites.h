@@ -1,6 +1,8 @@
 #pragma once
-// ArtSprites: the art library's pictures as render sprites (pivot at the centre), made
-// on first use and shared.
+// ArtSprites: the game's pictures by name, as render sprites made on first use and shared.
+// The engine only defines the lookup; the art layer fills it (InstallArtSprites in
+// art/ArtSpriteSource.h), so the engine never includes the art.
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -10,7 +12,13 @@ namespace carrom {
 
 class ArtSprites {
 public:
-    // Null for a name the art library does not have.
+    // Makes the sprite of a name, or null for a name it does not have.
+    using Source = std::function<std::shared_ptr<Sprite>(std::string_view name)>;
+
+    // Replaces the source; sprites already made stay shared.
+    static void SetSource(Source source);
+    static bool HasSource();
+    // Null for a name the source does not have, or before any source is installed.
     static std::shared_ptr<Sprite> Get(std::string_view name);
 };
 

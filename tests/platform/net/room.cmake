@@ -5,11 +5,9 @@ carrom_test(RoomClientTest LABEL platform SOURCES ${CMAKE_CURRENT_LIST_DIR}/Room
 carrom_test(RoomSchemaDecoderTest LABEL platform SOURCES ${CMAKE_CURRENT_LIST_DIR}/RoomSchemaDecoderTest.cpp
             LIBS carrom_room carrom_match_records)
 carrom_test(RoomMsgPackTest LABEL platform SOURCES ${CMAKE_CURRENT_LIST_DIR}/RoomMsgPackTest.cpp LIBS carrom_room)
-if(TARGET roomprobe)
-  carrom_test(RoomProbeTest LABEL platform SOURCES ${CMAKE_CURRENT_LIST_DIR}/RoomProbeTest.cpp
-              LIBS nlohmann_json::nlohmann_json)
-  add_dependencies(RoomProbeTest roomprobe)
-  target_compile_definitions(RoomProbeTest PRIVATE ROOMPROBE_PATH="$<TARGET_FILE:roomprobe>")
-endif()
+carrom_test(RoomProbeTest LABEL platform SOURCES ${CMAKE_CURRENT_LIST_DIR}/RoomProbeTest.cpp
+            LIBS nlohmann_json::nlohmann_json)
+add_dependencies(RoomProbeTest roomprobe)
+target_compile_definitions(RoomProbeTest PRIVATE ROOMPROBE_PATH="$<TARGET_FILE:roomprobe>")
 carrom_test(RoomTlsTest LABEL platform SOURCES ${CMAKE_CURRENT_LIST_DIR}/RoomTlsTest.cpp
             LIBS carrom_room carrom_match_records)

@@ -12,7 +12,7 @@
 #include "platform/core/Scene.h"
 #include "platform/device/GalleryPicker.h"
 #include "platform/ui/GalleryPathPromptUI.h"
-#include "platform/ui/WidgetGalleryScene.h"
+#include "gallery/WidgetGalleryScene.h"
 
 using namespace carrom;
 using namespace carrom::test;

@@ -1,2 +1,2 @@
 carrom_test(GalleryPathPromptTest LABEL platform SOURCES GalleryPathPromptTest.cpp
-  LIBS carrom_presentation carrom_test_support)
+  LIBS carrom_presentation carrom_widget_gallery carrom_test_support)

@@ -1,4 +1,4 @@
-#include "platform/ui/WidgetGalleryScene.h"
+#include "gallery/WidgetGalleryScene.h"
 
 #include <algorithm>
 #include <cctype>

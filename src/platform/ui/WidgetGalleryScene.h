@@ -1,9 +1,0 @@
-#pragma once
-// The "WidgetGallery" screen: every UI widget and the game's art on one scrolling page,
-// over the board drawn in the world. Its "PressMe" button changes the "PressCount" text
-// (end-to-end tests click it through the automation driver).
-namespace carrom {
-
-void RegisterWidgetGallery();
-
-}  // namespace carrom
