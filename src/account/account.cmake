@@ -9,4 +9,4 @@ target_link_libraries(carrom_account PUBLIC
 
 add_library(carrom_account_ui STATIC PlayerAvatarView.cpp)
 target_include_directories(carrom_account_ui PUBLIC ${CARROM_SOURCE_ROOT}/src)
-target_link_libraries(carrom_account_ui PUBLIC carrom_account carrom_ui)
+target_link_libraries(carrom_account_ui PUBLIC carrom_account carrom_ui carrom_render carrom_core)

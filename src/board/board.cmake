@@ -26,5 +26,5 @@ add_library(carrom_board STATIC
   ${CMAKE_CURRENT_LIST_DIR}/StrikerStaging.cpp)
 target_include_directories(carrom_board PUBLIC ${CARROM_SOURCE_ROOT}/src)
 target_link_libraries(carrom_board PUBLIC
-  carrom_board_vocab carrom_core carrom_physics carrom_render carrom_ui carrom_presentation carrom_audio
+  carrom_board_vocab carrom_core carrom_physics carrom_render carrom_ui carrom_audio
   carrom_art carrom_storage)

@@ -13,11 +13,12 @@ add_library(carrom_match STATIC
 target_include_directories(carrom_match PUBLIC ${CARROM_SOURCE_ROOT}/src)
 target_link_libraries(carrom_match PUBLIC
   carrom_match_records carrom_match_hud carrom_board carrom_room carrom_account carrom_server_config
-  carrom_ui carrom_audio carrom_art fmt::fmt)
+  carrom_ui carrom_audio carrom_art carrom_core carrom_physics carrom_render fmt::fmt)
 
 # Autoplay plays the local player's online turns with the practice planner.
 add_library(carrom_match_autoplay STATIC
   ${CMAKE_CURRENT_LIST_DIR}/OnlineAutoplay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OnlineCommandLine.cpp)
 target_include_directories(carrom_match_autoplay PUBLIC ${CARROM_SOURCE_ROOT}/src)
-target_link_libraries(carrom_match_autoplay PUBLIC carrom_match carrom_practice_logic carrom_app)
+target_link_libraries(carrom_match_autoplay PUBLIC
+  carrom_match carrom_practice_logic carrom_app carrom_account carrom_board carrom_core carrom_physics carrom_render carrom_ui)

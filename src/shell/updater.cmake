@@ -2,4 +2,4 @@
 add_library(carrom_updater STATIC ApkUpdater.cpp UpdatePanelUI.cpp)
 target_include_directories(carrom_updater PUBLIC ${CARROM_SOURCE_ROOT}/src)
 target_link_libraries(carrom_updater PUBLIC
-  carrom_core carrom_net carrom_media carrom_storage carrom_device carrom_ui carrom_presentation carrom_account)
+  carrom_core carrom_net carrom_media carrom_storage carrom_device carrom_ui carrom_account)

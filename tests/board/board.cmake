@@ -6,4 +6,4 @@ carrom_test(BoardTest LABEL board
     ${CMAKE_CURRENT_LIST_DIR}/StrikerLaunchTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GameAudioTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AimAndViewTest.cpp
-  LIBS carrom_board carrom_test_support)
+  LIBS carrom_board carrom_presentation carrom_test_support)

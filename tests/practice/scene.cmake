@@ -1,6 +1,6 @@
 carrom_test(PracticeMatchTest LABEL practice
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/PracticeMatchTest.cpp
-  LIBS carrom_practice carrom_test_support)
+  LIBS carrom_practice carrom_presentation carrom_test_support)
 
 # The program plays a whole match against the bot at each level by itself, headless, prints its
 # one result line and exits cleanly.

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "art/ArtNames.h"
+#include "art/ArtSpriteSource.h"
 #include "platform/app/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
     options.headless = std::getenv("DISPLAY") == nullptr;
     Application app(options);
     InstallPresentation(app);
+    InstallArtSprites();
     if (!app.Init()) return 1;
     auto* android = test::RecordingAndroidBridge::Install();
 

@@ -9,4 +9,4 @@ target_link_libraries(carrom_ui PUBLIC carrom_render carrom_core carrom_app PRIV
 # Wiring of drawing, UI input and automation into an application.
 add_library(carrom_presentation STATIC Presentation.cpp)
 target_include_directories(carrom_presentation PUBLIC ${CARROM_SOURCE_ROOT}/src)
-target_link_libraries(carrom_presentation PUBLIC carrom_ui carrom_automation carrom_physics carrom_render carrom_app)
+target_link_libraries(carrom_presentation PUBLIC carrom_ui carrom_automation carrom_physics carrom_render carrom_app carrom_core)
