@@ -22,13 +22,3 @@ target_include_directories(carrom_shell PUBLIC ${CARROM_SOURCE_ROOT}/src)
 target_link_libraries(carrom_shell PUBLIC
   carrom_account carrom_server_config carrom_ui carrom_presentation carrom_device carrom_app carrom_core)
 
-# The program links the shell once its target exists.
-function(carrom_link_shell)
-  if(TARGET carrom)
-    get_target_property(_libs carrom LINK_LIBRARIES)
-    if(NOT "carrom_shell" IN_LIST _libs)
-      target_link_libraries(carrom PRIVATE carrom_shell)
-    endif()
-  endif()
-endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL carrom_link_shell)
