@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "art/ArtSpriteSource.h"
 #include "platform/app/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -26,6 +27,7 @@ void BM_BoardScreenSoftwareFrame(benchmark::State& state) {
     options.windowHeight = 960;
     Application app(options);
     InstallPresentation(app);
+    InstallArtSprites();
     RegisterPracticeScene();
     if (!app.Init()) {
         state.SkipWithError("the application did not start");
