@@ -42,6 +42,10 @@ void DeclareGameOptions() {
     AppOptions::DeclareGameOption(
         {"--matches", "N", "with --autoplay: N matches, a result line each, then exit"});
     DeclareOnlineOptions();
+    AppOptions::DeclareGameOption({"--autoplayer", "PLAYER",
+                                   "with --autoplay: who plays the autoplayed turns (Careful, the default; "
+                                   "Easy, Medium, Hard, Expert as the bot would; Weak: straight at the "
+                                   "nearest coin)"});
 }
 
 int UsageError(const std::string& error) {

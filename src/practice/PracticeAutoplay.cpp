@@ -1,7 +1,9 @@
 #include "practice/PracticeAutoplay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -46,6 +48,16 @@ Vector2 Centre(const RectTransform& rt) {
 }
 
 }  // namespace
+
+std::optional<AutoplayStyle> ParseAutoplayStyle(const std::string& name) {
+    const std::pair<const char*, AutoplayStyle> styles[] = {
+        {"Careful", AutoplayStyle::Careful}, {"Easy", AutoplayStyle::Easy},
+        {"Medium", AutoplayStyle::Medium},   {"Hard", AutoplayStyle::Hard},
+        {"Expert", AutoplayStyle::Expert},   {"Weak", AutoplayStyle::Weak}};
+    for (auto [n, style] : styles)
+        if (name == n) return style;
+    return std::nullopt;
+}
 
 PracticeAutoplay* PracticeAutoplay::Install(bool vsBot, Difficulty level, int matches) {
     GameObject* g = GameObject::Create("PracticeAutoplay");
@@ -111,8 +123,23 @@ Task<> PracticeAutoplay::NextMatch() {
     _busy = false;
 }
 
+float PracticeAutoplay::PlannerSkill() const {
+    switch (style) {
+        case AutoplayStyle::Easy:
+            return PracticeBotSettings::SkillFor(Difficulty::Easy);
+        case AutoplayStyle::Medium:
+            return PracticeBotSettings::SkillFor(Difficulty::Medium);
+        case AutoplayStyle::Hard:
+            return PracticeBotSettings::SkillFor(Difficulty::Hard);
+        case AutoplayStyle::Expert:
+            return PracticeBotSettings::SkillFor(Difficulty::Expert);
+        default:
+            return skill;
+    }
+}
+
 void PracticeAutoplay::ConfigurePlanner(const StrikerController& striker) {
-    _planner = std::make_unique<PracticeBotPlanner>(skill);
+    _planner = std::make_unique<PracticeBotPlanner>(PlannerSkill());
     std::vector<Vector2> pockets;
     for (GameObject* p : FindObjectsWithTag(Tags::Pocket)) pockets.push_back(p->transform().position().xy());
     std::optional<float> coinR, strikerR;
@@ -141,9 +168,31 @@ PlannedShot PracticeAutoplay::Plan(const PracticeMatchManager& m, bool mirrored)
     _planner->SetSnapshot(std::move(pieces));
     BotQueenContext queen{m.QueenAlreadyCovered(), m.QueenPendingCover(),
                           mirrored ? Mirror(m.QueenPocketedBy()) : m.QueenPocketedBy()};
-    PlannedShot shot = _planner->Plan(queen);
+    PlannedShot shot = style == AutoplayStyle::Weak ? WeakShot(queen) : _planner->Plan(queen);
     if (mirrored) shot = {-shot.pos, -shot.force};
     return shot;
+}
+
+// Seen as the planner sees the board (own coins black, shooting down from the top baseline):
+// the own coin nearest the baseline, hit straight on from the closest free launch point at
+// a middling power. It never looks for a pocket.
+PlannedShot PracticeAutoplay::WeakShot(const BotQueenContext& queen) const {
+    const float baseline = _planner->strikerBaseline(), reach = _planner->sliderReach();
+    const PieceSnapshot* target = nullptr;
+    float nearest = std::numeric_limits<float>::infinity();
+    for (const PieceSnapshot& p : _planner->Snapshot()) {
+        bool own =
+            p.color == PracticeBotPlanner::BotColor || (p.color == PieceColors::Red && !queen.queenPocketed);
+        if (p.pocketed || !own || std::fabs(p.pos.y - baseline) < 0.4f) continue;
+        float d = Vector2::Distance(p.pos, {std::clamp(p.pos.x, -reach, reach), baseline});
+        if (d < nearest) nearest = d, target = &p;
+    }
+    Vector2 goal = target ? target->pos : Vector2{0, 0};
+    float x = _planner->ClearLaunchX(std::clamp(goal.x, -reach, reach), baseline, reach).value_or(0);
+    Vector2 from{x, baseline};
+    Vector2 dir = (goal - from).normalized();
+    if (dir.magnitude() < 0.5f) dir = {0, -1};
+    return {from, dir * (0.6f * _planner->MaxImpulse())};
 }
 
 Task<> PracticeAutoplay::Drag(Vector2 from, Vector2 to, int steps, bool release) {

@@ -6,6 +6,7 @@
 // prints one line and plays again (the same opponent), or stops the program after `matches`.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/core/Component.h"
@@ -19,12 +20,18 @@ namespace carrom {
 class PracticeMatchManager;
 class StrikerController;
 
+// Who plays the autoplayed turns: a careful player, the bot's planner at a level, or a weak
+// player that drives straight at the nearest own coin with no pocket in mind.
+enum class AutoplayStyle { Careful, Easy, Medium, Hard, Expert, Weak };
+std::optional<AutoplayStyle> ParseAutoplayStyle(const std::string& name);
+
 class PracticeAutoplay : public Component {
 public:
     bool vsBot = false;
     Difficulty level = Difficulty::Hard;
-    int matches = 0;             // 0: keep playing
-    float skill = 0.85f;         // of the planner behind the autoplayed shots
+    int matches = 0;  // 0: keep playing
+    AutoplayStyle style = AutoplayStyle::Careful;
+    float skill = 0.85f;         // of the careful planner behind the autoplayed shots
     float thinkSeconds = 0.45f;  // game time before each shot
     float gestureSeconds = 0.35f;
     // Where the result lines go (standard output by default).
@@ -44,6 +51,8 @@ private:
     Task<> PlayShot();
     Task<> NextMatch();
     PlannedShot Plan(const PracticeMatchManager& m, bool mirrored);
+    PlannedShot WeakShot(const BotQueenContext& queen) const;
+    float PlannerSkill() const;
     void ConfigurePlanner(const StrikerController& striker);
     Task<> Drag(Vector2 fromScreen, Vector2 toScreen, int steps, bool release);
 

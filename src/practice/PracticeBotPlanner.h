@@ -85,6 +85,7 @@ public:
     void SetStrikerBaseline(float m);  // |y| of the bot's launch line; ignored unless > 0.5
     void SetSliderReach(float r);      // slider's max x; ignored unless > 0.5
     void SetSnapshot(std::vector<PieceSnapshot> pieces);
+    const std::vector<PieceSnapshot>& Snapshot() const { return _pieces; }
 
     // --- Planning -----------------------------------------------------------------------------------
     PlannedShot Plan(const BotQueenContext& queenCtx);

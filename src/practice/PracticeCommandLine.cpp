@@ -29,6 +29,12 @@ std::optional<std::string> ParsePracticeOptions(const AppOptions& options, Pract
         if (!value || *end != '\0' || n < 1 || n > 100000) return "--matches needs a positive whole number";
         out.matches = static_cast<int>(n);
     }
+    if (options.Has("--autoplayer")) {
+        auto value = options.Get("--autoplayer");
+        auto style = value ? ParseAutoplayStyle(*value) : std::nullopt;
+        if (!style) return "--autoplayer needs Careful, Easy, Medium, Hard, Expert or Weak";
+        out.autoplayer = *style;
+    }
     return std::nullopt;
 }
 
@@ -36,7 +42,8 @@ void ApplyPracticeLaunch(const PracticeLaunch& launch) {
     if (!launch.practice) return;
     auto level = static_cast<Difficulty>(launch.level);
     PracticeBotSettings::Set(launch.vsBot, level);
-    if (launch.autoplay) PracticeAutoplay::Install(launch.vsBot, level, launch.matches);
+    if (launch.autoplay)
+        PracticeAutoplay::Install(launch.vsBot, level, launch.matches)->style = launch.autoplayer;
 }
 
 }  // namespace carrom

@@ -3,8 +3,11 @@
 //   --practice LEVEL  a match against the bot (Easy, Medium, Hard, Expert)
 //   --autoplay        the program plays both colours itself (White through the pointer)
 //   --matches N       with --autoplay: N matches, one result line each, then exit
+//   --autoplayer P    with --autoplay: Careful (default), a bot level, or Weak
 #include <optional>
 #include <string>
+
+#include "practice/PracticeAutoplay.h"
 
 namespace carrom {
 
@@ -16,6 +19,7 @@ struct PracticeLaunch {
     int level = 2;  // Difficulty
     bool autoplay = false;
     int matches = 0;
+    AutoplayStyle autoplayer = AutoplayStyle::Careful;
 };
 
 // Reads the options; an error text for a bad value.
