@@ -16,6 +16,7 @@ public:
     std::vector<std::string> pocketOrder;  // this shot's pocketed piece identifiers, each once
     bool strikerPocketedThisTurn = false;  // read and reset by the online match controller
     int CurrentTeam = -1;                  // the view's team; negative reads as team 0
+    bool paused = false;                   // a question is open over the board: the striker takes no input
 
     bool IsFlipped() const { return CurrentTeam == 1; }
     void ClearPocketOrder() { pocketOrder.clear(); }

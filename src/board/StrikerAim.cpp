@@ -32,6 +32,15 @@ void StrikerAim::Reset() {
     _aiming = _isCharging = _shooting = false;
 }
 
+void StrikerAim::Cancel() {
+    if (!_isCharging) return;
+    _isCharging = _aiming = false;
+    ShowVisuals(false);
+    Vector3 p = _s.transform().position();
+    if (BoardNetLink::Instance) BoardNetLink::Instance->SendStrikerAim(p.x, p.y, 0, 0, false);
+    _s._placement.SetSliderInteractable(true);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Visuals
 
@@ -73,8 +82,8 @@ Vector2 StrikerAim::PullFrom(Vector2 pointerScreen) const {
 
 void StrikerAim::PointerDown(Vector2 pointerScreen) {
     // A press while gliding in or while a release is being launched would fight that motion.
-    if (!_s.PlayerTurn() || !_s._body || _s.BodySpeed() > kRestSpeed || _s._placement.blocked() ||
-        _s._staging.entering() || _shooting || _isCharging)
+    if (!_s.PlayerTurn() || _s.Paused() || !_s._body || _s.BodySpeed() > kRestSpeed ||
+        _s._placement.blocked() || _s._staging.entering() || _shooting || _isCharging)
         return;
     Vector3 p = _s.transform().position();
     _s.transform().SetPosition({p.x, _s._baselineY, 0});
@@ -88,7 +97,7 @@ void StrikerAim::PointerDown(Vector2 pointerScreen) {
 }
 
 void StrikerAim::PointerDrag(Vector2 pointerScreen) {
-    if (!_s.PlayerTurn() || !_isCharging || !_s.strikerForceField) return;
+    if (!_s.PlayerTurn() || _s.Paused() || !_isCharging || !_s.strikerForceField) return;
     Vector2 v = PullFrom(pointerScreen);
     DrawCharge(v);
     if (Time::time - _lastAimSend >= StrikerController::AimSendInterval) {
@@ -99,7 +108,7 @@ void StrikerAim::PointerDrag(Vector2 pointerScreen) {
 }
 
 void StrikerAim::PointerUp(Vector2 pointerScreen) {
-    if (!_s.PlayerTurn() || !_isCharging) return;
+    if (!_s.PlayerTurn() || _s.Paused() || !_isCharging) return;
     _isCharging = _aiming = false;
     ShowVisuals(false);
     Vector3 p = _s.transform().position();
@@ -176,13 +185,15 @@ Task<> StrikerAim::PlayBotWindupAndStrike(Vector2 force, Vector2 worldPos, float
     float dur = std::max(windupSeconds, 0.05f);
     float t = 0;
     DrawCharge({});
-    while (t < dur) {
+    // A pause holds the pull where it is.
+    while (t < dur + kBotReleasePause) {
         co_await NextFrame();
+        if (_s.Paused()) continue;
         t += static_cast<float>(Time::unscaledDeltaTime);
         DrawCharge(fullPull * std::clamp(t / dur, 0.0f, 1.0f));
     }
-    co_await WaitForSecondsRealtime(kBotReleasePause);
     ShowVisuals(false);
+    while (_s.Paused()) co_await NextFrame();
     co_await WaitForFixedUpdate();
     if (Rigidbody2D* rb = _s._body.get()) rb->AddForce(force, ForceMode2D::Impulse);
 }

@@ -29,6 +29,8 @@ public:
     bool shooting() const { return _shooting; }
     // Out of every gesture, as at the start of a staging.
     void Reset();
+    // A pull in progress ends as a release in the cancel zone does.
+    void Cancel();
 
 private:
     Vector2 PullFrom(Vector2 pointerScreen) const;

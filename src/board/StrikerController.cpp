@@ -114,6 +114,11 @@ bool StrikerController::PlayerTurn() const {
     return state && state->playerTurn;
 }
 
+bool StrikerController::Paused() const {
+    BoardTurnState* state = turn.get();
+    return state && state->paused;
+}
+
 bool StrikerController::Positioning() const {
     BoardTurnState* state = turn.get();
     return state && state->isPositioning;
@@ -272,6 +277,10 @@ void StrikerController::OnDrag(const PointerEventData& e) {
 
 void StrikerController::OnPointerUp(const PointerEventData& e) {
     _aim.PointerUp(e.position);
+}
+
+void StrikerController::CancelAim() {
+    _aim.Cancel();
 }
 
 void StrikerController::ApplyOpponentStrike(Vector2 force, Vector2 worldPos) {

@@ -112,6 +112,9 @@ public:
     void UpdateOpponentVisualPosition(float wx, float wy);
     void UpdateOpponentAim(float wx, float wy, float dx, float dy, bool aiming);
 
+    // A pull in progress ends without a shot (the match was paused under the finger).
+    void CancelAim();
+
     // --- Strikes from elsewhere ----------------------------------------------------------------
     void ApplyOpponentStrike(Vector2 force, Vector2 worldPos);
     // Completes once the impulse is scheduled; neither reports nor watches the shot.
@@ -134,6 +137,7 @@ private:
     friend class StrikerAim;
 
     bool PlayerTurn() const;
+    bool Paused() const;
     bool Positioning() const;
     bool Flipped() const;
     void SetPlayerTurn(bool on);

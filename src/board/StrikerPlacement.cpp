@@ -91,8 +91,8 @@ void StrikerPlacement::OnSliderMoved() {
 bool StrikerPlacement::Holds() const {
     const StrikerAim& aim = _s._aim;
     const StrikerStaging& staging = _s._staging;
-    return _s.PlayerTurn() && !aim.aiming() && !aim.isCharging() && !aim.shooting() && !staging.entering() &&
-           !staging.hiddenAfterPocket() && _s._body && _s.BodySpeed() <= kRestSpeed;
+    return _s.PlayerTurn() && !_s.Paused() && !aim.aiming() && !aim.isCharging() && !aim.shooting() &&
+           !staging.entering() && !staging.hiddenAfterPocket() && _s._body && _s.BodySpeed() <= kRestSpeed;
 }
 
 void StrikerPlacement::Update(float dt) {

@@ -104,6 +104,12 @@ void MatchDisplay::ShowClock(float remaining, bool running, float duration, Matc
     if (c) c->SyncFromServer(remaining, running, duration, mover == MatchSide::Mine);
 }
 
+void MatchDisplay::ShowTimeUp() {
+    TimerScript* c = clock.get();
+    if (!c) c = TimerScript::Instance;
+    if (c) c->ShowTimeUp();
+}
+
 void MatchDisplay::StopClock() {
     TimerScript* c = clock.get();
     if (!c) c = TimerScript::Instance;

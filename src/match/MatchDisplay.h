@@ -99,6 +99,8 @@ public:
     // `mover` is the side whose ring runs.
     void ShowClock(float remaining, bool running, float duration, MatchSide mover);
     void StopClock();
+    // The turn ran out: "Time's Up!" on the clock until it is shown again.
+    void ShowTimeUp();
 
     // --- Striker and board -----------------------------------------------------------------------
     // The shared striker for the side shooting from `baselineSide` (0 the bottom of the unturned

@@ -37,8 +37,20 @@ void TimerScript::SyncFromServer(float remaining, bool running, float turnDurati
         if (remaining > _displayTime + NewTurnJump) ResetVisuals();
         if (std::fabs(_displayTime - remaining) > CorrectionJump) _displayTime = remaining;
     }
-    if (!running) _displayTime = remaining;
+    // A stopped clock shows what it was told at once: nothing else will write its text.
+    if (!running) {
+        _displayTime = remaining;
+        if (remaining > 0) ShowSeconds();
+    }
     timeLeft = _displayTime;
+}
+
+void TimerScript::ShowTimeUp() {
+    isTimerRunning = false;
+    _displayTime = _lastSyncedTime = timeLeft = 0;
+    StopWarning();
+    if (Text* t = timerText.get()) t->text = "Time's Up!";
+    _shownSeconds = -1;
 }
 
 void TimerScript::ResetVisuals() {

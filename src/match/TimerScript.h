@@ -32,6 +32,8 @@ public:
     Color warningColor = Color::Hex(0xff4545);  // text and the running ring in the last seconds
 
     void SyncFromServer(float serverTimeRemaining, bool running, float turnDuration, bool myTurn);
+    // The turn ran out: the clock stops at 0 and says "Time's Up!" until the next sync.
+    void ShowTimeUp();
 
     float displayTime() const { return _displayTime; }
     float turnDuration() const { return _turnDuration; }

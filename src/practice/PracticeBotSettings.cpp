@@ -8,7 +8,7 @@ void PracticeBotSettings::Set(bool vsBot, Difficulty level) {
 }
 
 PracticeChoice PracticeBotSettings::Consume() {
-    PracticeChoice choice{VsBot, SkillFor(Level)};
+    PracticeChoice choice{VsBot, SkillFor(Level), Level};
     VsBot = false;
     Level = Difficulty::Hard;
     return choice;

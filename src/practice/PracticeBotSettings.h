@@ -9,6 +9,7 @@ enum class Difficulty { Easy = 0, Medium = 1, Hard = 2, Expert = 3 };
 struct PracticeChoice {
     bool vsBot = false;
     float skill = 0.8f;  // 0..1, the bot planner's skill
+    Difficulty level = Difficulty::Hard;
 };
 
 class PracticeBotSettings {

@@ -67,7 +67,13 @@ void PracticeGameOverUI::ShowExited(bool vsBot, const std::string& botName,
     SetShown(panel, true);
 }
 
+void PracticeGameOverUI::SetReplay(bool vsBot, Difficulty level) {
+    _replayVsBot = vsBot;
+    _replayLevel = level;
+}
+
 void PracticeGameOverUI::OnPlayAgain() {
+    PracticeBotSettings::Set(_replayVsBot, _replayLevel);
     SceneManager::LoadScene(SceneManager::ActiveSceneName());
 }
 

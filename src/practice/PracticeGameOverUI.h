@@ -7,6 +7,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
+#include "practice/PracticeBotSettings.h"
 #include "practice/PracticePlayers.h"
 
 namespace carrom {
@@ -31,6 +32,8 @@ public:
     void Show(const std::string& winnerColor, bool vsBot, const std::string& botName,
               const std::shared_ptr<Sprite>& botAvatar);
     void ShowExited(bool vsBot, const std::string& botName, const std::shared_ptr<Sprite>& botAvatar);
+    // What Play Again starts: the same opponent and level.
+    void SetReplay(bool vsBot, Difficulty level);
     bool IsShown() const;
 
     void OnPlayAgain();
@@ -41,6 +44,8 @@ public:
     bool WantsUpdate() const override { return false; }
 
 private:
+    bool _replayVsBot = false;
+    Difficulty _replayLevel = Difficulty::Hard;
     void Fill(bool vsBot, const std::string& botName, const std::shared_ptr<Sprite>& botAvatar);
     void Hide();
     Subscription _playAgainClicked, _homeClicked;

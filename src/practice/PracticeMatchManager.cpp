@@ -65,7 +65,8 @@ void PracticeMatchManager::Awake() {
         BoardScript::OnColorPocketedLocal().Subscribe([this](const PocketEvent& e) { OnColorPocketed(e); }));
     _subscriptions.push_back(
         BoardScript::OnQueenPocketedLocal().Subscribe([this](const PocketEvent& e) { OnQueenPocketed(e); }));
-    _subscriptions.push_back(BoardScript::OnStrikerPocketedLocal().Subscribe([this] { OnStrikerPocketed(); }));
+    _subscriptions.push_back(
+        BoardScript::OnStrikerPocketedLocal().Subscribe([this] { OnStrikerPocketed(); }));
     _subscriptions.push_back(PhysicsManager::OnSimDoneLocal().Subscribe([this] { OnSimDone(); }));
 }
 
@@ -125,6 +126,8 @@ void PracticeMatchManager::Start() {
     RegisterBodies();
     PracticeChoice choice = PracticeBotSettings::Consume();
     _vsBot = choice.vsBot;
+    _level = choice.level;
+    if (PracticeGameOverUI* ui = gameOverPanel.get()) ui->SetReplay(_vsBot, _level);
     _startTime = Time::time;
 
     SetPlayerTurn(true);
@@ -251,6 +254,10 @@ ShotContext PracticeMatchManager::BuildContext() const {
 
 void PracticeMatchManager::OnSimDone() {
     if (_matchOver) return;
+    if (Paused()) {
+        _simDoneWaiting = true;
+        return;
+    }
     ++_shots;
     ShotDecision d = PracticeCarromRules::ResolveShot(BuildContext());
     Log::Info("[Practice] Shot events: [{}] foul={} → reason={} turnEnds={}", Joined(_events), _strikerFoul,
@@ -416,7 +423,7 @@ Task<> PracticeMatchManager::WatchTimer() {
         if (remaining <= 0) {
             _timedOut = true;
             _timerRunning = false;
-            TimeOut();
+            StartCoroutine(TimeOut());
             co_return;
         }
         if (!_matchOver) {
@@ -426,8 +433,7 @@ Task<> PracticeMatchManager::WatchTimer() {
                 co_return;
             }
             // The exit question pauses the clock; so does a release being launched.
-            bool paused =
-                (exitConfirmPanel && exitConfirmPanel->activeSelf()) || (striker && striker->shooting());
+            bool paused = Paused() || (striker && striker->shooting());
             if (!paused) remaining = std::max(0.0f, remaining - static_cast<float>(Time::deltaTime));
             if (MatchDisplay* d = display.get())
                 d->ShowClock(remaining, !paused, turnTimeSeconds, SideOf(_currentColor));
@@ -441,15 +447,22 @@ Task<> PracticeMatchManager::WatchTimer() {
     }
 }
 
-void PracticeMatchManager::TimeOut() {
-    if (_matchOver) return;
+// "Time's Up!" stays on the clock a moment, then the other colour gets a full turn.
+Task<> PracticeMatchManager::TimeOut() {
+    if (_matchOver) co_return;
+    SetPlayerTurn(false);
+    if (striker) striker->CancelAim();
+    if (MatchDisplay* d = display.get()) d->ShowTimeUp();
+    Banner("Time's Up!");
+    co_await WaitForSeconds(timeUpHoldSeconds);
+    co_await WaitWhilePaused();
+    if (_matchOver) co_return;
     _currentColor = std::string(OpponentColor(_currentColor));
     SetPlayerTurn(true);
     StageStriker(true);
     UpdateTurnText();
     UpdateQueenHighlight();
     UpdateQueenBadges();
-    Banner("Time's Up!");
     Banner(TurnBanner());
     StartTurnTimer();
     StartBotTurnIfNeeded();
@@ -484,7 +497,7 @@ Task<> PracticeMatchManager::BotTurn(int token) {
         ~Done() { flag = false; }
     } done{_botTurnRunning};
     while (striker && striker->entering()) co_await NextFrame();
-    co_await WaitForSecondsRealtime(botThinkSeconds);
+    co_await WaitRealtimeUnpaused(botThinkSeconds);
     if (token != _botToken || _matchOver) co_return;
 
     _planner->SetSnapshot(Snapshot());
@@ -497,6 +510,7 @@ Task<> PracticeMatchManager::BotTurn(int token) {
     while (t < dur) {
         co_await NextFrame();
         if (token != _botToken || _matchOver) co_return;
+        if (Paused()) continue;
         t += static_cast<float>(Time::unscaledDeltaTime);
         Vector2 p = Vector2::Lerp(from, plan.pos, std::clamp(t / std::max(dur, 0.0001f), 0.0f, 1.0f));
         s->transform().SetPosition({p.x, p.y, 0});
@@ -529,13 +543,44 @@ void PracticeMatchManager::EndMatch(const std::string& winnerColor) {
 
 void PracticeMatchManager::OnExitClicked() {
     SetShown(exitConfirmPanel, true);
+    SetPaused(true);
 }
+
 void PracticeMatchManager::OnExitCancelled() {
     SetShown(exitConfirmPanel, false);
+    SetPaused(false);
+    if (_simDoneWaiting) {
+        _simDoneWaiting = false;
+        OnSimDone();
+    }
+}
+
+bool PracticeMatchManager::Paused() const {
+    GameObject* panel = exitConfirmPanel.get();
+    return panel && panel->activeSelf();
+}
+
+void PracticeMatchManager::SetPaused(bool paused) {
+    if (BoardTurnState* t = turn.get()) t->paused = paused;
+    if (paused && striker) striker->CancelAim();
+}
+
+Task<> PracticeMatchManager::WaitWhilePaused() {
+    while (Paused()) co_await NextFrame();
+}
+
+// Real seconds that pass only while the match is not paused.
+Task<> PracticeMatchManager::WaitRealtimeUnpaused(float seconds) {
+    float waited = 0;
+    while (waited < seconds) {
+        co_await NextFrame();
+        if (!Paused()) waited += static_cast<float>(Time::unscaledDeltaTime);
+    }
 }
 
 void PracticeMatchManager::OnExitConfirmed() {
     SetShown(exitConfirmPanel, false);
+    SetPaused(false);
     if (_matchOver) return;
     _matchOver = true;
     _winner.clear();

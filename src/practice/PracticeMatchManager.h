@@ -17,6 +17,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/SingleInstance.h"
 #include "practice/PracticeBotPlanner.h"
+#include "practice/PracticeBotSettings.h"
 #include "practice/PracticeCarromRules.h"
 #include "practice/PracticePlayers.h"
 
@@ -48,6 +49,7 @@ public:
     float boardWorldSize = 9.14f;
     bool timerEnabled = true;
     float turnTimeSeconds = 30;
+    float timeUpHoldSeconds = 1.5f;  // "Time's Up!" stays on the clock before the next turn
 
     // --- Buttons ---------------------------------------------------------------------------------
     void OnExitClicked();
@@ -56,6 +58,10 @@ public:
 
     // --- Read-only state -------------------------------------------------------------------------
     bool VsBot() const { return _vsBot; }
+    Difficulty Level() const { return _level; }
+    // The exit question is open: no input reaches the board, the clock and the bot wait, and a
+    // settled shot is judged once it closes.
+    bool Paused() const;
     bool IsMatchOver() const { return _matchOver; }
     const std::string& CurrentColor() const { return _currentColor; }
     // The winner's colour once the match has been won or lost; empty after an exit.
@@ -111,7 +117,10 @@ private:
     void StartTurnTimer();
     void StopTurnTimer();
     Task<> WatchTimer();
-    void TimeOut();
+    Task<> TimeOut();
+    void SetPaused(bool paused);
+    Task<> WaitWhilePaused();
+    Task<> WaitRealtimeUnpaused(float seconds);
 
     void StartBotTurnIfNeeded();
     Task<> BotTurn(int token);
@@ -128,6 +137,8 @@ private:
 
     std::vector<Subscription> _subscriptions;
     bool _vsBot = false;
+    Difficulty _level = Difficulty::Hard;
+    bool _simDoneWaiting = false;  // a shot settled while paused
     std::unique_ptr<PracticeBotPlanner> _planner;
     int _botToken = 0;
     bool _botTurnRunning = false;

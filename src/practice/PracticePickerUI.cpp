@@ -4,6 +4,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
+#include "platform/storage/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Toggle.h"
@@ -28,6 +29,10 @@ void PracticePickerUI::OnDestroy() {
 }
 
 void PracticePickerUI::Open() {
+    if (Toggle* t = vsBotToggle.get())
+        t->SetIsOnWithoutNotify(Settings::GetInt(VsBotKey, t->isOn() ? 1 : 0) == 1);
+    if (Dropdown* d = difficultyDropdown.get())
+        d->SetValueWithoutNotify(std::clamp(Settings::GetInt(LevelKey, d->value()), 0, 3));
     Root()->SetActive(true);
 }
 void PracticePickerUI::Close() {
@@ -43,6 +48,9 @@ void PracticePickerUI::OnPlay() {
         int level = d ? std::clamp(d->value(), 0, 3) : static_cast<int>(Difficulty::Hard);
         PracticeBotSettings::Set(true, static_cast<Difficulty>(level));
     }
+    Settings::SetInt(VsBotKey, PracticeBotSettings::VsBot ? 1 : 0);
+    if (Dropdown* d = difficultyDropdown.get()) Settings::SetInt(LevelKey, std::clamp(d->value(), 0, 3));
+    Settings::Save();
     Close();
     SceneManager::LoadScene(practiceScene);
 }

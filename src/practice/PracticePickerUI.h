@@ -1,6 +1,7 @@
 #pragma once
 // PracticePickerUI: the choice of a practice match: against the bot or not, and how strong it
-// plays. Play hands the choice to the practice screen and opens it.
+// plays. Play hands the choice to the practice screen and opens it, and remembers it in the
+// settings: the picker opens on the last choice.
 #include <string>
 
 #include "platform/core/Component.h"
@@ -21,6 +22,8 @@ public:
     Ref<Dropdown> difficultyDropdown;  // Easy, Medium, Hard, Expert
     Ref<Button> playButton, backButton;
     std::string practiceScene = "PracticeScene";
+    static constexpr const char* VsBotKey = "practice_vs_bot";  // 1 against the bot
+    static constexpr const char* LevelKey = "practice_level";   // the Difficulty
 
     void Open();
     void Close();

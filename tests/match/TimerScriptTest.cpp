@@ -213,6 +213,7 @@ TEST_F(TimerScriptTest, WarnsOnceAtTenSecondsAndEndsWithTimesUp) {
 TEST_F(TimerScriptTest, AStoppedClockHoldsWithFullRingsAndNoWarning) {
     timer->SyncFromServer(12.3f, false, 30, true);
     EXPECT_FLOAT_EQ(timer->timeLeft, 12.3f);
+    EXPECT_EQ(text->text, "13") << "a stopped clock shows what it was told at once";
     StepSeconds(2);
     EXPECT_FLOAT_EQ(timer->displayTime(), 12.3f);
     EXPECT_EQ(Fill(myAvatar, "MyAvatarFill"), 1);
@@ -226,6 +227,20 @@ TEST_F(TimerScriptTest, AStoppedClockHoldsWithFullRingsAndNoWarning) {
     EXPECT_FALSE(WarningPlays());
     EXPECT_EQ(Fill(myAvatar, "MyAvatarFill"), 1);
     EXPECT_EQ(Fill(oppAvatar, "OppAvatarFill"), 1);
+}
+
+// A turn that ran out keeps saying so until the next turn's clock starts full.
+TEST_F(TimerScriptTest, TimesUpHoldsUntilTheNextTurnStartsFull) {
+    timer->SyncFromServer(3, true, 30, true);
+    StepSeconds(1);
+    timer->ShowTimeUp();
+    StepSeconds(1);
+    EXPECT_EQ(text->text, "Time's Up!");
+    EXPECT_FALSE(timer->isTimerRunning);
+    EXPECT_FALSE(WarningPlays());
+    timer->SyncFromServer(30, false, 30, false);  // the next turn, not yet running
+    EXPECT_EQ(text->text, "30");
+    EXPECT_TRUE(SameColor(text->color, timer->textColor));
 }
 
 TEST_F(TimerScriptTest, WarningFollowsTheSoundSwitch) {

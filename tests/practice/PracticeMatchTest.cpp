@@ -5,12 +5,18 @@
 #include "board/CameraScript.h"
 #include "match/MatchDisplay.h"
 #include "match/TimerScript.h"
+#include "platform/app/InputEvent.h"
+#include "platform/core/SceneManager.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Dropdown.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
 #include "practice/PracticeGameOverUI.h"
+#include "practice/PracticePickerUI.h"
 #include "practice/PracticeSceneFixture.h"
 
 namespace carrom::test {
@@ -22,7 +28,38 @@ bool Contains(const Strings& all, const std::string& s) {
     return std::find(all.begin(), all.end(), s) != all.end();
 }
 
-class PracticeMatch : public PracticeScreen {};
+class PracticeMatch : public PracticeScreen {
+protected:
+    void PressAt(Vector2 world) {
+        PointerDownAt(world);
+        app->Step();
+    }
+    void MoveTo(Vector2 world) {
+        PointerMoveTo(world);
+        app->Step();
+    }
+    void ReleaseAt(Vector2 world) {
+        PointerUpAt(world);
+        app->Step();
+    }
+    // Press on the striker, pull by `pull` (world units, away from the shot) and let go.
+    void ShootThroughPointer(Vector2 pull) {
+        Vector2 at = Striker()->transform().position().xy();
+        PressAt(at);
+        for (int i = 1; i <= 4; ++i) MoveTo(at + pull * (i / 4.0f));
+        ReleaseAt(at + pull);
+    }
+    void ClickOn(Component* c) {
+        // Pressed through the pointer routing, as a finger does.
+        RectTransform* rt = c->GetComponent<RectTransform>();
+        UIFrame f = rt->ScreenFrame();
+        Vector2 p = f.Rotate(f.rect.center());
+        app->PointerDown(p.x, p.y);
+        app->Step();
+        app->PointerUp(p.x, p.y);
+        app->Step();
+    }
+};
 
 TEST_F(PracticeMatch, FreeSpotPrefersTheCentreThenTheInnermostFreeRing) {
     Open(false);
@@ -158,7 +195,14 @@ TEST_F(PracticeMatch, TimeRunsOutToTheOtherColour) {
     // The clock that runs now is the 30 s one; restart it with the short turn.
     ASSERT_TRUE(PlayShotUntilSettled());
     ASSERT_EQ(match->CurrentColor(), "black");
+    ASSERT_TRUE(app->StepUntil([&] { return Contains(BannerLog(), "Time's Up!"); }, 3));
+    app->Step();
+    EXPECT_EQ(TimerScript::Instance->timerText->text, "Time's Up!") << "seen before the next turn starts";
+    EXPECT_EQ(match->CurrentColor(), "black");
+    EXPECT_FALSE(match->PlayerTurn()) << "nobody shoots while the clock says so";
     ASSERT_TRUE(app->StepUntil([&] { return match->CurrentColor() == "white"; }, 4));
+    app->Step();
+    EXPECT_EQ(TimerScript::Instance->timerText->text, "2") << "the next turn's clock starts full";
     Strings banners = BannerLog();
     ASSERT_GE(banners.size(), 2u);
     EXPECT_EQ(banners[banners.size() - 2], "Time's Up!");
@@ -166,17 +210,131 @@ TEST_F(PracticeMatch, TimeRunsOutToTheOtherColour) {
     EXPECT_TRUE(match->PlayerTurn());
 }
 
-TEST_F(PracticeMatch, PlayingAgainAfterABotMatchIsSelfPlay) {
-    Open(true);
+TEST_F(PracticeMatch, PlayAgainReplaysTheSameOpponentAndAReloadWithoutAChoiceIsSelfPlay) {
+    Open(true, Difficulty::Easy);
     EXPECT_TRUE(match->VsBot());
     match->OnExitConfirmed();
     ASSERT_TRUE(match->gameOverPanel->IsShown());
-    match->gameOverPanel->playAgainButton->Press();
+    ClickOn(match->gameOverPanel->playAgainButton.get());
     app->Step(2);
     match = PracticeMatchManager::Instance;
     ASSERT_NE(match, nullptr);
     EXPECT_FALSE(match->IsMatchOver());
+    EXPECT_TRUE(match->VsBot());
+    EXPECT_EQ(match->Level(), Difficulty::Easy);
+
+    // A cold start of the screen carries no choice.
+    SceneManager::LoadScene(PracticeSceneName);
+    app->Step(2);
+    match = PracticeMatchManager::Instance;
+    ASSERT_NE(match, nullptr);
     EXPECT_FALSE(match->VsBot());
+}
+
+TEST_F(PracticeMatch, ThePickerOpensOnTheLastChoice) {
+    Open(false);
+    match->OnExitClicked();
+    match->OnExitConfirmed();
+    ClickOn(match->gameOverPanel->homeButton.get());  // no home screen here: the picker opens
+    PracticePickerUI* picker = match->gameOverPanel->pickerFallback.get();
+    ASSERT_TRUE(picker && picker->root->activeSelf());
+    picker->vsBotToggle->SetIsOn(true);
+    picker->difficultyDropdown->SetValue(static_cast<int>(Difficulty::Medium));
+    ClickOn(picker->playButton.get());
+    app->Step(2);
+    match = PracticeMatchManager::Instance;
+    ASSERT_TRUE(match && match->VsBot());
+    EXPECT_EQ(match->Level(), Difficulty::Medium);
+
+    // The next screen's picker, built afresh, opens where the player left it.
+    match->OnExitClicked();
+    match->OnExitConfirmed();
+    ClickOn(match->gameOverPanel->homeButton.get());
+    picker = match->gameOverPanel->pickerFallback.get();
+    ASSERT_TRUE(picker && picker->root->activeSelf());
+    EXPECT_TRUE(picker->vsBotToggle->isOn());
+    EXPECT_EQ(picker->difficultyDropdown->value(), static_cast<int>(Difficulty::Medium));
+}
+
+TEST_F(PracticeMatch, EscapeMidAimCancelsTheShotAndTheReleaseFiresNothing) {
+    Open(false);
+    ASSERT_TRUE(app->StepUntil([&] { return match->StrikerPositioning(); }, 2));
+    Vector2 at = Striker()->transform().position().xy();
+    PressAt(at);
+    for (int i = 1; i <= 4; ++i) MoveTo(at + Vector2{0, -0.5f * i});
+    ASSERT_TRUE(Striker()->aiming());
+    app->Key(KeyCode::Escape);
+    app->Step();
+    ASSERT_TRUE(match->exitConfirmPanel->activeSelf());
+    EXPECT_FALSE(Striker()->aiming()) << "the aim is cancelled, not fired";
+    EXPECT_FALSE(Striker()->powerCircle->activeSelf());
+    ReleaseAt(at + Vector2{0, -2.5f});
+    app->StepSeconds(1);
+    EXPECT_FALSE(PhysicsManager::Instance->IsSimulating());
+    EXPECT_EQ(Striker()->body()->velocity(), (Vector2{0, 0}));
+
+    // A press behind the question reaches nothing on the board.
+    PressAt(at);
+    EXPECT_FALSE(Striker()->aiming());
+    ReleaseAt(at + Vector2{0, -2.5f});
+    app->StepSeconds(0.5);
+    EXPECT_FALSE(PhysicsManager::Instance->IsSimulating());
+
+    app->Key(KeyCode::Escape);  // closes the question
+    app->Step(2);
+    EXPECT_FALSE(match->exitConfirmPanel->activeSelf());
+    EXPECT_EQ(match->ShotsPlayed(), 0);
+    EXPECT_EQ(match->CurrentColor(), "white");
+    EXPECT_TRUE(match->StrikerPositioning()) << "the turn goes on where it was";
+    EXPECT_FALSE(Contains(BannerLog(), "Foul! Coin Returned."));
+}
+
+TEST_F(PracticeMatch, TheBotWaitsWhileTheExitQuestionIsOpenAndAShotsResultWaitsForItToClose) {
+    Open(true);
+    match->botThinkSeconds = 0.3f;
+    ASSERT_TRUE(app->StepUntil([&] { return match->StrikerPositioning(); }, 2));
+    // White's shot rolls while the question opens: it finishes, its result waits.
+    match->turn->playerTurn = false;
+    PhysicsManager::Instance->StartWatching();
+    app->Key(KeyCode::Escape);
+    app->StepSeconds(3);
+    EXPECT_FALSE(PhysicsManager::Instance->IsSimulating()) << "the shot has settled";
+    EXPECT_EQ(match->ShotsPlayed(), 0) << "judged only once the question closes";
+    EXPECT_EQ(match->CurrentColor(), "white");
+
+    app->Key(KeyCode::Escape);
+    app->Step();
+    EXPECT_EQ(match->ShotsPlayed(), 1);
+    ASSERT_EQ(match->CurrentColor(), "black");
+    ASSERT_TRUE(match->BotTurnRunning());
+
+    app->Key(KeyCode::Escape);
+    app->StepSeconds(4);
+    EXPECT_FALSE(app->log().Contains("[Practice] Bot strike")) << "the bot waits while the question is open";
+    EXPECT_FALSE(PhysicsManager::Instance->IsSimulating());
+    app->Key(KeyCode::Escape);
+    ASSERT_TRUE(app->StepUntil([&] { return PhysicsManager::Instance->IsSimulating(); }, 5));
+    EXPECT_TRUE(app->log().Contains("[Practice] Bot strike"));
+}
+
+TEST_F(PracticeMatch, ANewTurnsClockStartsFull) {
+    struct Case {
+        const char* name;
+        bool vsBot;
+    } cases[] = {{"self-play", false}, {"against the bot", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.vsBot);
+        ASSERT_TRUE(app->StepUntil([&] { return match->StrikerPositioning(); }, 2));
+        app->StepSeconds(12);  // most of White's turn goes by
+        ShootThroughPointer({0.3f, -1.2f});
+        ASSERT_TRUE(app->StepUntil([&] { return match->ShotsPlayed() == 1; }, 8));
+        ASSERT_EQ(match->CurrentColor(), "black");
+        app->Step(3);
+        EXPECT_EQ(TimerScript::Instance->timerText->text, "30");
+        EXPECT_GT(TimerScript::Instance->displayTime(), 29.5f);
+        TearDown();
+    }
 }
 
 // What the cards show through a queen pocketed, waiting for its cover and then returned.

@@ -59,6 +59,19 @@ protected:
         PhysicsManager::Instance->StartWatching();
         return app->StepUntil([&] { return match->ShotsPlayed() > before; }, cap);
     }
+    Vector2 ToScreen(Vector2 world) const { return Camera::main()->WorldToScreenPoint(world); }
+    void PointerDownAt(Vector2 world) {
+        Vector2 s = ToScreen(world);
+        app->PointerDown(s.x, s.y);
+    }
+    void PointerMoveTo(Vector2 world) {
+        Vector2 s = ToScreen(world);
+        app->PointerMove(s.x, s.y);
+    }
+    void PointerUpAt(Vector2 world) {
+        Vector2 s = ToScreen(world);
+        app->PointerUp(s.x, s.y);
+    }
     static constexpr std::string_view kBanner = "[Practice] Banner: ";
     std::vector<std::string> BannerLog() const {
         std::vector<std::string> out;
