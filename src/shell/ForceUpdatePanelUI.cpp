@@ -6,6 +6,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIKit.h"
+#include "shell/UpdatePanelUI.h"
 
 namespace carrom {
 
@@ -40,7 +41,7 @@ void ForceUpdatePanelUI::OnUpdateClicked() {
 
 void ForceUpdatePanelUI::ShowUpdateScreen() {
     Target()->SetActive(false);
-    updateScreen->SetActive(true);
+    updateScreen->Show(_config);
 }
 
 // The store page in the desktop's browser.

@@ -11,14 +11,15 @@ namespace carrom {
 
 class Button;
 class Text;
+class UpdatePanelUI;
 
 class ForceUpdatePanelUI : public Component {
 public:
     Ref<GameObject> root;  // null: this panel's own object
     Ref<Text> titleText;
     Ref<Text> messageText;
-    Ref<Button> updateButton;      // wired to OnUpdateClicked by the screen that builds the panel
-    Ref<GameObject> updateScreen;  // the in-app update screen, where the build has one
+    Ref<Button> updateButton;         // wired to OnUpdateClicked by the screen that builds the panel
+    Ref<UpdatePanelUI> updateScreen;  // the in-app update screen, where the build has one
     std::string defaultMessage = "A new version of the game is available. Please update to continue playing.";
 
     void Show(const AppConfigDto& config, const std::string& message);

@@ -12,6 +12,7 @@
 #include "shell/ShellArt.h"
 #include "shell/ShellServices.h"
 #include "shell/UISpinner.h"
+#include "shell/UpdatePanelUI.h"
 
 // The screen, top to bottom (canvas units on the 1080 x 1920 reference): the game's mark and
 // name, the spinner, the status line over the progress bar, the version at the foot. The
@@ -108,6 +109,7 @@ void Panels(LoadingUI* ui, GameObject* canvas) {
     button->onClick.Listen([p = Ref<ForceUpdatePanelUI>(update.panel)] {
         if (p) p->OnUpdateClicked();
     });
+    update.panel->updateScreen = BuildUpdatePanel(canvas);
     ui->forceUpdatePanel = update.panel;
 }
 
