@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <tuple>
 
 #include "practice/BoardFixtures.h"
 #include "practice/PracticeBotPlanner.h"
@@ -248,81 +249,178 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"pocketed", Piece(1, "white", {0, -2}, true), "", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PlannerGeometryTest, StrikerFoulRiskFollowsTheRunOnAfterContact) {
+// Past the contact a striker runs on 8 coin radii at full power; within 1.225 of a pocket centre
+// that run-on risks a foul.
+constexpr float kFullRunOn = 2.48f;
+constexpr float kFoulRadius = 1.225f;
+
+TEST(PlannerGeometryTest, StrikerFoulRiskGrowsAsTheRunOnEndsNearerAPocket) {
     PracticeBotPlanner planner = BoardPlanner(1);
-    // A full-power striker runs on 2.48 past the contact: from here its last sample is the pocket centre.
-    const Vector2 contact{kPocket, -kPocket + 2.48f};
-    const Vector2 down{0, -1};
-    EXPECT_NEAR(planner.StrikerFoulRisk(contact, down, 40.0f), 1, kEps);
-    EXPECT_NEAR(planner.StrikerFoulRisk(contact, down, std::nullopt), 1 - (2.48f - 1.736f) / 1.225f, kEps);
-    EXPECT_EQ(planner.StrikerFoulRisk(contact, down, 10.0f), 0);  // runs on 1.178 only
-    EXPECT_EQ(planner.StrikerFoulRisk({0, 0}, down, 40.0f), 0);
+    const Vector2 pocket{kPocket, -kPocket}, down{0, -1};
+    // The striker's run-on ends `beyond` short of the pocket centre.
+    auto risk = [&](float beyond) {
+        return planner.StrikerFoulRisk(pocket + Vector2{0, kFullRunOn + beyond}, down, 40.0f);
+    };
+    EXPECT_NEAR(risk(0), 1, kEps) << "a run-on that ends on the pocket centre";
+    float nearer = risk(0);
+    for (float beyond = 0.1f; beyond < kFoulRadius; beyond += 0.1f) {
+        SCOPED_TRACE(beyond);
+        EXPECT_LT(risk(beyond), nearer);
+        EXPECT_GT(risk(beyond), 0);
+        nearer = risk(beyond);
+    }
+    EXPECT_GT(risk(kFoulRadius - 0.01f), 0);
+    EXPECT_EQ(risk(kFoulRadius + 0.01f), 0);
+    EXPECT_EQ(planner.StrikerFoulRisk({0, 0}, down, 40.0f), 0) << "mid-board, far from every pocket";
 }
 
-TEST(PlannerGeometryTest, WallPinRiskOnlyForCoinsDrivenIntoANearCushion) {
-    PracticeBotPlanner planner = BoardPlanner(1);  // wall edge 3.84, margin 0.434
-    const struct {
-        Vector2 coin, dir;
-        float risk;
-    } cases[] = {
-        {{3.64f, 0}, {1, 0}, 1 - 0.2f / 0.434f},
-        {{3.64f, 0}, {0.6f, 0.8f}, 0.6f * (1 - 0.2f / 0.434f)},
-        {{3.64f, 0}, {-1, 0}, 0},
-        {{0, -3.64f}, {0, -1}, 1 - 0.2f / 0.434f},
-        {{3.9f, 0}, {1, 0}, 1},  // past the edge: capped
-        {{0, 0}, {1, 0}, 0},
-    };
-    for (const auto& c : cases) EXPECT_NEAR(planner.WallPinRisk(c.coin, c.dir), c.risk, kEps);
-    EXPECT_TRUE(planner.CoinAgainstWall({3.5f, 0}));
-    EXPECT_TRUE(planner.CoinAgainstWall({0.5f, -3.5f}));
-    EXPECT_FALSE(planner.CoinAgainstWall({3.3f, 3.3f}));
+TEST(PlannerGeometryTest, AStrongerStrikeRunsOnFurther) {
+    PracticeBotPlanner planner = BoardPlanner(1);
+    const Vector2 pocket{kPocket, -kPocket}, down{0, -1};
+    // Only a full-power striker reaches the pocket centre from here.
+    const Vector2 contact = pocket + Vector2{0, kFullRunOn};
+    float weaker = -1;
+    for (float impulse : {12.0f, 20.0f, 30.0f, 40.0f}) {
+        SCOPED_TRACE(impulse);
+        const float risk = planner.StrikerFoulRisk(contact, down, impulse);
+        EXPECT_GT(risk, weaker);
+        weaker = risk;
+    }
+    EXPECT_EQ(planner.StrikerFoulRisk(contact, down, 12.0f), 0);
+    EXPECT_NEAR(planner.StrikerFoulRisk(contact, down, 80.0f), 1, kEps) << "no run-on past full power";
+
+    // Below 30 % of full power the striker still runs on as far as at 30 % (12 of 40), which here
+    // ends on the pocket centre.
+    const Vector2 short30 = pocket + Vector2{0, 1.178f};
+    for (float impulse : {0.0f, 5.0f, 12.0f})
+        EXPECT_NEAR(planner.StrikerFoulRisk(short30, down, impulse), 1, kEps);
+
+    // An unknown impulse counts as 60 % of full power.
+    for (Vector2 c : {contact, short30, pocket + Vector2{0, 2.0f}})
+        EXPECT_NEAR(planner.StrikerFoulRisk(c, down, std::nullopt), planner.StrikerFoulRisk(c, down, 24.0f),
+                    kEps);
 }
 
-TEST(PlannerGeometryTest, OpponentCollateralRiskWeighsClosenessAndPockets) {
-    const Vector2 from{0, kBaseline}, down{0, -1};
-    const struct {
-        const char* name;
-        std::vector<PieceSnapshot> pieces;
-        Vector2 from;
-        float risk;
-    } cases[] = {
-        {"white_on_the_line_mid_board", {Piece(1, "white", {0, -3})}, from, 0.35f},
-        {"white_on_the_line_by_a_pocket",
-         {Piece(1, "white", {kPocket, -3})},
-         {kPocket, kBaseline},
-         1 - 0.83f / (0.8f * kBoardHalf)},
-        {"white_half_the_width_off", {Piece(1, "white", {0.76f, -3})}, from, 0.5f * 0.35f},
-        {"white_beyond_the_width", {Piece(1, "white", {1.53f, -3})}, from, 0},
-        {"white_behind_the_striker", {Piece(1, "white", {0, 3.5f})}, from, 0},
-        {"black_ignored", {Piece(1, "black", {0, -3})}, from, 0},
-        {"largest_counts",
-         {Piece(1, "white", {0.76f, -3}), Piece(2, "white", {kPocket - 0.2f, -3.2f})},
-         {kPocket, kBaseline},
-         (1 - 0.2f / 1.52f) * (1 - std::hypot(0.2f, 0.63f) / (0.8f * kBoardHalf))},
+TEST(PlannerGeometryTest, WallPinRiskRisesAsACoinDrivenIntoACushionNearsIt) {
+    PracticeBotPlanner planner = BoardPlanner(1);
+    const float edge = planner.WallEdge();  // the farthest a coin centre gets from the middle
+    const float margin = 1.4f * kCoinR;     // nearer than this to a cushion, a coin can be pinned
+    auto risk = [&](float gap, Vector2 dir) { return planner.WallPinRisk({edge - gap, 0}, dir); };
+    const Vector2 into{1, 0};
+    EXPECT_NEAR(risk(0, into), 1, kEps);
+    float nearer = risk(0, into);
+    for (float gap = 0.05f; gap < margin; gap += 0.05f) {
+        SCOPED_TRACE(gap);
+        EXPECT_LT(risk(gap, into), nearer);
+        EXPECT_GT(risk(gap, into), 0);
+        nearer = risk(gap, into);
+    }
+    EXPECT_GT(risk(margin - 0.01f, into), 0);
+    EXPECT_EQ(risk(margin + 0.01f, into), 0);
+    EXPECT_NEAR(risk(-0.1f, into), 1, kEps) << "past the edge: capped";
+
+    // Only the travel into the cushion counts.
+    EXPECT_LT(risk(0.2f, {0.6f, 0.8f}), risk(0.2f, into));
+    EXPECT_GT(risk(0.2f, {0.6f, 0.8f}), 0);
+    EXPECT_EQ(risk(0.2f, {0, 1}), 0) << "along the cushion";
+    EXPECT_EQ(risk(0.2f, {-1, 0}), 0) << "away from it";
+    EXPECT_EQ(planner.WallPinRisk({0, 0}, into), 0);
+
+    // Every cushion alike: the same coin and travel turned by quarter turns.
+    const Vector2 coin{edge - 0.2f, 0.5f}, dir = Vector2{0.8f, -0.6f};
+    auto turn = [](Vector2 v, int quarters) {
+        for (int i = 0; i < quarters; ++i) v = {-v.y, v.x};
+        return v;
     };
-    for (const auto& c : cases) {
-        PracticeBotPlanner planner = BoardPlanner(1);
-        planner.SetSnapshot(c.pieces);
-        EXPECT_NEAR(planner.OpponentCollateralRisk(c.from, down, "white"), c.risk, kEps) << c.name;
+    for (int q = 1; q < 4; ++q)
+        EXPECT_NEAR(planner.WallPinRisk(turn(coin, q), turn(dir, q)), planner.WallPinRisk(coin, dir), kEps)
+            << q;
+
+    for (Vector2 side : {Vector2{1, 0}, Vector2{0, -1}}) {
+        EXPECT_TRUE(planner.CoinAgainstWall(side * (edge - margin + 0.01f) + Vector2{side.y, side.x} * 0.5f));
+        EXPECT_FALSE(
+            planner.CoinAgainstWall(side * (edge - margin - 0.01f) + Vector2{side.y, side.x} * 0.5f));
     }
 }
 
-TEST(PlannerGeometryTest, BestPotQuality) {
-    const std::vector<Vector2> pocket{{0, -4}};
-    const struct {
-        const char* name;
-        std::vector<Vector2> coins;
-        float quality;
-    } cases[] = {
-        {"straight_and_near", {{0, -2}}, 1 * (0.5f + 0.5f * (1 - 2 / 2.4f))},
-        {"straight_but_far", {{0, 1}}, 0.5f},
-        {"behind_the_baseline", {{0, 3.5f}}, 0},
-        {"best_of_several", {{0, 3.5f}, {0, 1}, {0, -2}}, 0.5f + 0.5f * (1 - 2 / 2.4f)},
-        {"no_coins", {}, 0},
+TEST(PlannerGeometryTest, OpponentCoinsNearTheStrikersLineAreRiskierTheNearerTheyLie) {
+    const Vector2 from{0, kBaseline}, down{0, -1};
+    constexpr float width = 1.52f;  // two contact offsets either side of the striker's line
+    auto risk = [&](std::vector<PieceSnapshot> pieces, Vector2 origin) {
+        PracticeBotPlanner planner = BoardPlanner(1);
+        planner.SetSnapshot(std::move(pieces));
+        return planner.OpponentCollateralRisk(origin, down, "white");
     };
-    for (const auto& c : cases)
-        EXPECT_NEAR(PracticeBotPlanner::BestPotQuality(c.coins, 3, pocket, 3, 0.76f, 4), c.quality, kEps)
-            << c.name;
+    auto whiteAt = [&](Vector2 at, Vector2 origin) { return risk({Piece(1, "white", at)}, origin); };
+
+    // Mid-board, far from the pockets: nearer the line is riskier, and a coin on it counts 0.35.
+    EXPECT_NEAR(whiteAt({0, -1}, from), 0.35f, kEps);
+    float nearer = whiteAt({0, -1}, from);
+    for (float off = 0.2f; off < width; off += 0.2f) {
+        SCOPED_TRACE(off);
+        EXPECT_LT(whiteAt({off, -1}, from), nearer);
+        EXPECT_GT(whiteAt({off, -1}, from), 0);
+        nearer = whiteAt({off, -1}, from);
+    }
+    EXPECT_GT(whiteAt({width - 0.01f, -1}, from), 0);
+    EXPECT_EQ(whiteAt({width + 0.01f, -1}, from), 0);
+
+    // On a line down the side of the board: the nearer the coin to a pocket, the riskier.
+    const Vector2 side{kPocket, kBaseline};
+    float farther = whiteAt({kPocket, -1.5f}, side);
+    EXPECT_NEAR(farther, 0.35f, kEps) << "still far enough for the floor";
+    for (float y : {-2.0f, -2.5f, -3.0f, -3.5f}) {
+        SCOPED_TRACE(y);
+        EXPECT_GT(whiteAt({kPocket, y}, side), farther);
+        farther = whiteAt({kPocket, y}, side);
+    }
+
+    // The line's reach: ahead of the striker, 2.2 board half-sizes long.
+    EXPECT_EQ(whiteAt({0, 3.5f}, from), 0) << "behind the striker";
+    EXPECT_GT(whiteAt({0, kBaseline - 2.2f * kBoardHalf + 0.05f}, from), 0);
+    EXPECT_EQ(whiteAt({0, kBaseline - 2.2f * kBoardHalf - 0.05f}, from), 0);
+    EXPECT_EQ(risk({Piece(1, "black", {0, -3})}, from), 0) << "only the opponent's coins";
+    EXPECT_EQ(risk({Piece(1, "white", {0, -3}, true)}, from), 0) << "pocketed";
+
+    // The worst coin decides; risks do not add up.
+    const Vector2 a{kPocket - 0.76f, -1}, b{kPocket - 0.2f, -3.2f}, corner{kPocket, kBaseline};
+    ASSERT_GT(std::min(whiteAt(a, corner), whiteAt(b, corner)), 0);
+    EXPECT_NEAR(risk({Piece(1, "white", a), Piece(2, "white", b)}, corner),
+                std::max(whiteAt(a, corner), whiteAt(b, corner)), kEps);
+}
+
+TEST(PlannerGeometryTest, PotQualityFavoursStraightPotsNearThePocket) {
+    const std::vector<Vector2> pocket{{0, -4}};
+    const float baseline = 3, reach = 3, half = 4;
+    const float nearScale = 0.6f * half;  // 30 % of the board's width
+    auto quality = [&](std::vector<Vector2> coins, float r = 3) {
+        return PracticeBotPlanner::BestPotQuality(coins, baseline, pocket, r, 0.76f, half);
+    };
+    // Straight down the line: best on the pocket's lip, falling with the distance to half at the
+    // near scale and staying there.
+    float nearer = quality({{0, -3.9f}});
+    EXPECT_GT(nearer, 0.95f);
+    EXPECT_LE(nearer, 1);
+    for (float d = 0.3f; d < nearScale; d += 0.3f) {
+        SCOPED_TRACE(d);
+        EXPECT_LT(quality({{0, -4 + d}}), nearer);
+        EXPECT_GT(quality({{0, -4 + d}}), 0.5f);
+        nearer = quality({{0, -4 + d}});
+    }
+    EXPECT_GT(quality({{0, -4 + nearScale - 0.05f}}), 0.5f);
+    EXPECT_NEAR(quality({{0, -4 + nearScale + 0.05f}}), 0.5f, kEps);
+    EXPECT_NEAR(quality({{0, 1}}), 0.5f, kEps);
+
+    // A cut is worse than a straight pot from as far, and worse still with less of the slider.
+    const Vector2 cut{2, -2};
+    const float cutDistance = Vector2::Distance(cut, pocket[0]);
+    EXPECT_LT(quality({cut}), quality({{0, -4 + cutDistance}}));
+    EXPECT_LT(quality({cut}, 1), quality({cut}));
+    EXPECT_GT(quality({cut}, 1), 0);
+
+    EXPECT_EQ(quality({{0, 3.5f}}), 0) << "behind the baseline: no forward shot reaches it";
+    EXPECT_EQ(quality({}), 0);
+    EXPECT_EQ(quality({{0, 3.5f}, {0, 1}, cut, {0, -2}}), quality({{0, -2}})) << "the best one counts";
 }
 
 TEST(PlannerGeometryTest, LookaheadRewardsTheBestFollowUpAmongTheOtherOwnCoins) {
@@ -345,50 +443,98 @@ TEST(PlannerGeometryTest, LookaheadRewardsTheBestFollowUpAmongTheOtherOwnCoins) 
 // ---------------------------------------------------------------------------------------------------
 // Final force: noise, limits and the forward-component floor
 
-struct ForceCase {
-    const char* name;
-    Vector2 dir;
-    float impulse, skill, maxImpulse;
-    double a, b;
-    Vector2 force;
-};
-void PrintTo(const ForceCase& c, std::ostream* os) {
-    *os << c.name;
+float AngleOf(Vector2 v) {
+    return std::atan2(v.y, v.x);
 }
 
-class FinalForceTable : public ::testing::TestWithParam<ForceCase> {};
-
-TEST_P(FinalForceTable, Force) {
-    const ForceCase& c = GetParam();
-    const Vector2 f =
-        PracticeBotPlanner::FinalForce(c.dir.normalized(), c.impulse, c.skill, c.maxImpulse, c.a, c.b);
-    EXPECT_NEAR(f.x, c.force.x, 1e-3f);
-    EXPECT_NEAR(f.y, c.force.y, 1e-3f);
+TEST(PlannerForceTest, TheForceStaysBetweenTheFloorAndTheCapWithAForwardPartAtAnyInput) {
+    for (float maxImpulse : {30.0f, 40.0f})
+        for (float skill : {0.0f, 0.45f, 1.0f})
+            for (float impulse : {-5.0f, 0.0f, 5.0f, 12.0f, 27.4f, 40.0f, 80.0f, 1e6f})
+                for (int degrees = 7; degrees < 360; degrees += 15)  // never level: that is the next test
+                    for (double a : {0.0, 0.5, 1 - 1e-9})
+                        for (double b : {0.0, 0.5, 1 - 1e-9}) {
+                            const float rad = degrees * 3.14159265f / 180;
+                            const Vector2 dir{std::cos(rad), std::sin(rad)};
+                            const Vector2 f =
+                                PracticeBotPlanner::FinalForce(dir, impulse, skill, maxImpulse, a, b);
+                            SCOPED_TRACE(testing::Message()
+                                         << "max " << maxImpulse << " skill " << skill << " impulse "
+                                         << impulse << " at " << degrees << " a " << a << " b " << b);
+                            const float len = f.magnitude();
+                            ASSERT_TRUE(std::isfinite(len));
+                            EXPECT_LE(len, maxImpulse + 1e-3f);
+                            EXPECT_GE(len, 9.6f - 1e-3f);
+                            EXPECT_GE(std::fabs(f.y), 0.3f * len - 1e-3f) << "crawls along the baseline";
+                            EXPECT_EQ(f.y > 0, dir.y > 0) << "turned back across the baseline";
+                        }
 }
 
-const float kFlatX = std::sqrt(40.0f * 40 - 12.0f * 12);  // |force| 40 with the 30 % floor on y
+TEST(PlannerForceTest, TheMeasuredMaxForceScalesEveryShot) {
+    const Vector2 steep = Vector2{0.3f, -1}.normalized();
+    for (float impulse : {16.0f, 20.0f, 33.0f}) {
+        const Vector2 full = PracticeBotPlanner::FinalForce(steep, impulse, 1, 40, 0.5, 0.5);
+        const Vector2 scaled = PracticeBotPlanner::FinalForce(steep, impulse, 1, 30, 0.5, 0.5);
+        EXPECT_NEAR(scaled.x, 0.75f * full.x, 1e-3f) << impulse;
+        EXPECT_NEAR(scaled.y, 0.75f * full.y, 1e-3f) << impulse;
+        EXPECT_NEAR(AngleOf(full), AngleOf(steep), 1e-4f) << "no noise at full skill";
+    }
+    EXPECT_NEAR(PracticeBotPlanner::FinalForce({0, -1}, 40, 1, 30, 0.5, 0.5).magnitude(), 30, 1e-3f);
+    // 12 scaled to 9 is lifted to the floor.
+    EXPECT_NEAR(PracticeBotPlanner::FinalForce({0, -1}, 12, 1, 30, 0.5, 0.5).magnitude(), 9.6f, 1e-3f);
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    Force, FinalForceTable,
-    ::testing::Values(
-        ForceCase{"scaled_to_the_measured_max_force", {0, -1}, 40, 1, 30, 0.3, 0.9, {0, -30}},
-        ForceCase{"no_noise_at_full_skill", {0.6f, -0.8f}, 20, 1, 40, 0, 0, {12, -16}},
-        ForceCase{"weak_shot_raised_to_the_floor", {0, -1}, 12, 1, 30, 0.5, 0.5, {0, -9.6f}},
-        ForceCase{"flat_shot_gets_the_forward_floor", {1, -0.1f}, 40, 1, 40, 0.5, 0.5, {kFlatX, -12}},
-        ForceCase{"flat_backward_shot_keeps_its_side", {-1, 0.2f}, 40, 1, 40, 0.5, 0.5, {-kFlatX, 12}},
-        ForceCase{"level_shot_counts_as_forward", {1, 0}, 40, 1, 40, 0.5, 0.5, {kFlatX, -12}},
-        // Aim noise of +0.18 rad turns this shot to 9 degrees off the baseline: the floor catches it.
-        ForceCase{"aim_noise_caught_by_the_floor", {1, -0.35f}, 40, 0, 40, 1, 0.5, {kFlatX, -12}},
-        ForceCase{"lowest_noise_at_skill_zero",
-                  {0, -1},
-                  40,
-                  0,
-                  40,
-                  0,
-                  0,
-                  {30 * std::cos(-1.5707963f - 0.18f), 30 * std::sin(-1.5707963f - 0.18f)}},
-        ForceCase{"power_noise_capped_at_max", {0, -1}, 40, 0, 40, 0.5, 1, {0, -40}}),
-    [](const auto& info) { return std::string(info.param.name); });
+TEST(PlannerForceTest, AFlatShotIsLiftedToAForwardPartOfThirtyPercentKeepingItsSide) {
+    const struct {
+        const char* name;
+        Vector2 dir;
+        float sideSign, forwardSign;
+    } cases[] = {
+        {"forward and flat", {1, -0.1f}, 1, -1},
+        {"level counts as forward", {-1, 0}, -1, -1},
+        {"backward and flat", {-1, 0.2f}, -1, 1},
+    };
+    for (const auto& c : cases) {
+        const Vector2 f = PracticeBotPlanner::FinalForce(c.dir.normalized(), 40, 1, 40, 0.5, 0.5);
+        EXPECT_NEAR(f.magnitude(), 40, 1e-3f) << c.name;
+        EXPECT_NEAR(f.y, c.forwardSign * 12, 1e-3f) << c.name;
+        EXPECT_GT(f.x * c.sideSign, 0) << c.name;
+    }
+}
+
+TEST(PlannerForceTest, NoiseShrinksWithSkillAndVanishesAtFullSkill) {
+    const Vector2 dir = Vector2{0.2f, -1}.normalized();
+    const float impulse = 24;
+    auto spread = [&](float skill) {
+        float aim = 0, lowPower = 1e9f, highPower = 0;
+        const Vector2 calm = PracticeBotPlanner::FinalForce(dir, impulse, skill, 40, 0.5, 0.5);
+        for (double a : {0.0, 0.25, 0.5, 0.75, 1 - 1e-9})
+            for (double b : {0.0, 0.25, 0.5, 0.75, 1 - 1e-9}) {
+                const Vector2 f = PracticeBotPlanner::FinalForce(dir, impulse, skill, 40, a, b);
+                aim = std::max(aim, std::fabs(AngleOf(f) - AngleOf(calm)));
+                lowPower = std::min(lowPower, f.magnitude() / calm.magnitude());
+                highPower = std::max(highPower, f.magnitude() / calm.magnitude());
+            }
+        return std::tuple{aim, lowPower, highPower};
+    };
+    // Skill 0: the aim strays up to 0.18 rad either way and the power up to 25 %.
+    auto [aim0, low0, high0] = spread(0);
+    EXPECT_NEAR(aim0, 0.18f, 1e-3f);
+    EXPECT_NEAR(low0, 0.75f, 1e-3f);
+    EXPECT_NEAR(high0, 1.25f, 1e-3f);
+    float wider = aim0;
+    for (float skill : {0.45f, 0.8f}) {
+        auto [aim, low, high] = spread(skill);
+        EXPECT_LT(aim, wider) << skill;
+        EXPECT_GT(low, low0) << skill;
+        EXPECT_LT(high, high0) << skill;
+        wider = aim;
+    }
+    auto [aim1, low1, high1] = spread(1);
+    EXPECT_NEAR(aim1, 0, 1e-5f);
+    EXPECT_NEAR(low1, 1, 1e-5f);
+    EXPECT_NEAR(high1, 1, 1e-5f);
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Planning
@@ -434,44 +580,96 @@ TEST(PlannerPlanTest, EmptyBoardShootsDownTheCentreLine) {
 }
 
 TEST(PlannerPlanTest, ChoiceTakesThreeDrawsInOrder) {
-    // Draw 1 picks the top candidate, draw 2 turns the aim fully one way, draw 3 leaves the power alone.
-    ScriptedDraws draws{{0, 1.0 - 1e-9, 0.5}};
-    PracticeBotPlanner planner = BoardPlanner(0, draws.Source());
-    planner.SetSnapshot(OpeningLayout());
-    const PlannedShot shot = planner.Plan(kQueenOnBoard);
-    EXPECT_EQ(*draws.taken, 3);
-    const Cand& top = planner.LastCandidates().front();
-    EXPECT_EQ(planner.LastChoice().targetId, top.targetId);
-    EXPECT_NEAR(shot.force.magnitude(), std::clamp(top.impulse * 0.75f, 9.6f, 30.0f), 1e-3f);
-    const float turned = std::atan2(shot.force.y, shot.force.x) - std::atan2(top.dir.y, top.dir.x);
-    ASSERT_GT(std::fabs(shot.force.y), 0.3f * shot.force.magnitude() + 0.01f) << "floor would hide the noise";
-    EXPECT_NEAR(turned, 0.18f, 1e-3f);
+    // Draw 1 picks the candidate, draw 2 turns the aim, draw 3 sets the power.
+    struct Outcome {
+        PlannedShot shot;
+        BotChoice choice;
+        Cand top;
+        int draws;
+    };
+    auto plan = [](std::vector<double> values) {
+        ScriptedDraws draws{std::move(values)};
+        PracticeBotPlanner planner = BoardPlanner(0, draws.Source());
+        planner.SetSnapshot(OpeningLayout());
+        const PlannedShot shot = planner.Plan(kQueenOnBoard);
+        return Outcome{shot, planner.LastChoice(), planner.LastCandidates().front(), *draws.taken};
+    };
+    const Outcome calm = plan({0, 0.5, 0.5}), left = plan({0, 0, 0.5}), right = plan({0, 1 - 1e-9, 0.5}),
+                  hard = plan({0, 0.5, 1 - 1e-9});
+    for (const Outcome* o : {&calm, &left, &right, &hard}) {
+        EXPECT_EQ(o->draws, 3);
+        EXPECT_EQ(o->choice.targetId, o->top.targetId) << "the first draw at 0 takes the best candidate";
+        EXPECT_EQ(o->shot.pos, calm.shot.pos);
+    }
+    ASSERT_GT(std::fabs(calm.shot.force.y), 0.3f * calm.shot.force.magnitude() + 0.5f)
+        << "the forward floor would hide the noise";
+    EXPECT_NEAR(AngleOf(calm.shot.force), AngleOf(calm.top.dir), 1e-4f) << "middle draws add no noise";
+    const float turnedLeft = AngleOf(left.shot.force) - AngleOf(calm.shot.force);
+    const float turnedRight = AngleOf(right.shot.force) - AngleOf(calm.shot.force);
+    EXPECT_LT(turnedLeft, 0);
+    EXPECT_NEAR(turnedRight, -turnedLeft, 1e-3f);
+    EXPECT_NEAR(left.shot.force.magnitude(), calm.shot.force.magnitude(), 1e-3f)
+        << "the aim draw leaves the power";
+    EXPECT_GT(hard.shot.force.magnitude(), calm.shot.force.magnitude());
+    EXPECT_NEAR(AngleOf(hard.shot.force), AngleOf(calm.shot.force), 1e-4f) << "the power draw leaves the aim";
 }
 
-TEST(PlannerPlanTest, ChoiceStaysInsideTheSkillWindow) {
-    for (float skill : {0.0f, 0.45f, 1.0f}) {
-        const float window = (1 - skill) * 18 + 6;
-        for (double draw : {0.0, 0.5, 1.0 - 1e-12}) {
-            ScriptedDraws draws{{draw, 0.5, 0.5}};
-            PracticeBotPlanner planner = BoardPlanner(skill, draws.Source());
-            planner.SetSnapshot(OpeningLayout());
-            planner.Plan(kQueenOnBoard);
-            const auto& cands = planner.LastCandidates();
-            ASSERT_GT(cands.size(), 1u);
-            const float top = cands.front().score;
-            EXPECT_GE(planner.LastChoice().score, top - window) << skill << " " << draw;
-            if (draw == 0.0) {
-                EXPECT_FLOAT_EQ(planner.LastChoice().score, top);
-            }
-            if (draw > 0.99) {
-                // The last draw lands on the weakest entry of the pool.
-                float weakest = top;
-                for (const auto& c : cands)
-                    if (c.score >= top - window) weakest = c.score;
-                EXPECT_FLOAT_EQ(planner.LastChoice().score, weakest) << skill;
-            }
-        }
+TEST(PlannerPlanTest, HigherSkillNarrowsThePoolOfCandidates) {
+    // The last possible first draw lands on the weakest candidate of the pool: its distance below
+    // the best score is how far down the pool reaches.
+    struct Pool {
+        float depth;
+        std::vector<float> scores;  // of every candidate, best first
+    };
+    // Candidates from 0 to 25 points below the best, some just inside and some just outside 24.
+    const std::vector<PieceSnapshot> spread{
+        Piece(1, "black", {0.32f, -1.06f}), Piece(2, "white", {0.20f, -1.81f}),
+        Piece(3, "black", {3.28f, 2.46f}),  Piece(4, "black", {0.55f, 1.74f}),
+        Piece(5, "black", {-0.15f, 2.31f}), Piece(6, "black", {-1.15f, 1.88f}),
+        Piece(7, "black", {1.23f, 3.05f})};
+    auto pool = [&](float skill, double draw = 1 - 1e-12) {
+        ScriptedDraws draws{{draw, 0.5, 0.5}};
+        PracticeBotPlanner planner = BoardPlanner(skill, draws.Source());
+        planner.SetSnapshot(spread);
+        planner.Plan(kQueenOnBoard);
+        Pool p{0, {}};
+        for (const Cand& c : planner.LastCandidates()) p.scores.push_back(c.score);
+        EXPECT_GT(p.scores.size(), 5u);
+        if (!p.scores.empty()) p.depth = p.scores.front() - planner.LastChoice().score;
+        return p;
+    };
+    const Pool wide = pool(0), mid = pool(0.45f), narrow = pool(0.8f), tight = pool(1);
+    EXPECT_GE(wide.depth, mid.depth);
+    EXPECT_GE(mid.depth, narrow.depth);
+    EXPECT_GE(narrow.depth, tight.depth);
+    EXPECT_GT(wide.depth, tight.depth);
+    // Skill 1 keeps exactly the candidates within 6 points of the best, skill 0 those within 24.
+    for (auto [p, span] : {std::pair{&tight, 6.0f}, std::pair{&wide, 24.0f}}) {
+        SCOPED_TRACE(span);
+        EXPECT_LE(p->depth, span);
+        for (float score : p->scores)
+            if (score >= p->scores.front() - span) EXPECT_LE(p->scores.front() - score, p->depth) << score;
     }
+    for (float skill : {0.0f, 0.45f, 1.0f})
+        EXPECT_EQ(pool(skill, 0).depth, 0) << "the first draw at 0 takes the best";
+}
+
+TEST(PlannerPlanTest, ACoinPinnedAgainstACushionIsLeftAlone) {
+    PracticeBotPlanner planner = BoardPlanner(1);
+    const float edge = planner.WallEdge();
+    const auto plan = [&](Vector2 lone) {
+        planner.SetSnapshot(
+            {Piece(1, "black", lone), Piece(2, "black", {-1, 0.5f}), Piece(3, "white", {2.5f, 2})});
+        planner.Plan(kQueenGone);
+        int onLone = 0;
+        for (const Cand& c : planner.LastCandidates()) onLone += c.targetId == "piece_1";
+        return onLone;
+    };
+    // Right in front of the far cushion, every shot from the baseline would drive it in.
+    EXPECT_EQ(plan({0, -(edge - 0.05f)}), 0);
+    EXPECT_EQ(planner.LastChoice().targetId, "piece_2");
+    // The same coin a little way off the cushion is fair game.
+    EXPECT_GT(plan({0, -(edge - 1.0f)}), 0);
 }
 
 TEST(PlannerPlanTest, HigherSkillFavoursTheBestCandidateMoreOften) {
