@@ -1,10 +1,13 @@
 // The press, pull and release on the striker through the pointer routing, and the launch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "board/AimLineDots.h"
 #include "board/BoardTestScene.h"
 #include "board/PhysicsManager.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/ui/Slider.h"
 
@@ -76,33 +79,54 @@ TEST_F(Launch, AZeroImpulseAtLaunchGivesTheTurnBack) {
 }
 
 TEST_F(Launch, AimReportsAreSpacedHoweverFastTheDrag) {
+    // Notes when each report goes out.
+    struct TimedNet : NetRecorder {
+        std::vector<double> at;
+        void SendStrikerAim(float x, float y, float dx, float dy, bool aiming) override {
+            NetRecorder::SendStrikerAim(x, y, dx, dy, aiming);
+            at.push_back(Time::time);
+        }
+    } timed;
+    BoardNetLink::Instance = &timed;
+    constexpr double reportEvery = 0.05;  // seconds
+    app->frameTime = 1.0 / 240;           // fine enough to tell the interval apart from its neighbours
     PointerDownAt(start);
     app->Step();
-    for (int i = 0; i < 30; ++i) {
-        for (int k = 0; k < 4; ++k) PointerMoveTo(start + Vector2{0.01f * (i * 4 + k), -1});
+    for (int i = 0; i < 120; ++i) {
+        for (int k = 0; k < 4; ++k) PointerMoveTo(start + Vector2{0.0025f * (i * 4 + k), -1});
         app->Step();
     }
-    ASSERT_GE(net.aims.size(), 2u);
-    EXPECT_LE(net.aims.size(), 11u);  // half a second of drag at 0.05 s apart
+    // Half a second of drag: a report every 0.05 s, each within a frame of being due.
+    ASSERT_GE(timed.at.size(), 9u);
+    EXPECT_LE(timed.at.size(), 11u);
+    for (size_t i = 1; i < timed.at.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(timed.at[i] - timed.at[i - 1], reportEvery - 1e-6);
+        EXPECT_LE(timed.at[i] - timed.at[i - 1], reportEvery + app->frameTime + 1e-6);
+    }
+    EXPECT_TRUE(std::all_of(timed.aims.begin(), timed.aims.end(), [](auto& a) { return a.aiming; }));
+    BoardNetLink::Instance = &net;
 }
 
-TEST_F(Launch, APressIsIgnoredWhileBlockedOrOutOfTurn) {
+TEST_F(Launch, APressAimsOnlyInTurnOnAClearSpot) {
     struct Case {
         const char* name;
         bool turn;
         bool blocked;
-    } cases[] = {{"not my turn", false, false}, {"blocked", true, true}};
+    } cases[] = {{"not my turn", false, false}, {"blocked", true, true}, {"in turn and clear", true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         parts.turn->playerTurn = c.turn;
-        if (c.blocked) parts.pieces[7]->transform().SetPosition({0.6f, -3.05f, 0});
+        parts.pieces[7]->transform().SetPosition({c.blocked ? 0.6f : 2.0f, -3.05f, 0});
         app->Step(2);
+        ASSERT_EQ(parts.striker->blocked(), c.blocked);
         PointerDownAt(start);
         app->Step();
-        EXPECT_FALSE(parts.striker->aiming());
+        const bool presses = c.turn && !c.blocked;
+        EXPECT_EQ(parts.striker->aiming(), presses);
         PointerUpAt(start + Vector2{0, -2});
         app->StepSeconds(0.2);
-        EXPECT_TRUE(net.strikes.empty());
+        EXPECT_EQ(net.strikes.size(), presses ? 1u : 0u);
     }
 }
 

@@ -62,6 +62,45 @@ TEST_F(Placement, APieceUnderTheStrikerBlocksUntilTheSliderMovesClear) {
     EXPECT_FLOAT_EQ(coin->transform().position().x, 0.7f) << "a striker being placed pushes nothing";
 }
 
+TEST_F(Placement, APieceBlocksExactlyWhenItWouldOverlapTheStriker) {
+    const float touching = BoardValues::StrikerRadius + BoardValues::CoinRadius;
+    GameObject* coin = parts.pieces[7];
+    const struct {
+        float offset;  // coin centre from the striker's, along the baseline
+        bool blocked;
+    } cases[] = {{touching - 0.01f, true},
+                 {touching + 0.01f, false},
+                 {-(touching - 0.01f), true},
+                 {-(touching + 0.01f), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offset);
+        coin->transform().SetPosition({StrikerAt().x + c.offset, -3.05f, 0});
+        app->Step();
+        EXPECT_EQ(parts.striker->blocked(), c.blocked);
+        EXPECT_NEAR(strikerAlpha(), c.blocked ? 0.4f : 1.0f, 1e-6f);
+    }
+}
+
+TEST_F(Placement, OnlyPiecesBlockNotEveryObjectUnderTheStriker) {
+    const struct {
+        std::string_view tag;
+        bool blocks;
+    } cases[] = {{Tags::White, true},  {Tags::Black, true},   {Tags::Queen, true},
+                 {Tags::Board, false}, {Tags::Pocket, false}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        GameObject* other = GameObject::Create("Other");
+        other->tag = std::string(c.tag);
+        other->transform().SetPosition({StrikerAt().x + 0.3f, -3.05f, 0});
+        other->AddComponent<CircleCollider2D>()->SetRadius(0.2f);
+        app->Step(2);
+        EXPECT_EQ(parts.striker->blocked(), c.blocks);
+        GameObject::Destroy(other);
+        app->Step(2);
+        EXPECT_FALSE(parts.striker->blocked());
+    }
+}
+
 TEST_F(Placement, TheStrikersOwnAimPartsNeverBlock) {
     for (GameObject* part : {parts.striker->positionHighlight.get(), parts.striker->powerCircle.get()}) {
         GameObject* probe = GameObject::Create("Probe", part);

@@ -817,7 +817,8 @@ TEST_F(RoomsE2ETest, PresenceShowsThePlayerOnlineAndInAGame) {
     ASSERT_TRUE(other.seat) << other.error;
     ASSERT_TRUE(PumpUntil([&] { return p.users.Contains(b.userId); }));
     EXPECT_EQ(p.users.Find(b.userId)->status, "online");
-    EXPECT_EQ(other.seat->State().users.size(), p.users.size());
+    // The newcomer's own full state may come after the first player's patch.
+    EXPECT_TRUE(PumpUntil([&] { return other.seat->State().users.size() == p.users.size(); }));
     other.seat->room->Leave();
     EXPECT_TRUE(PumpUntil([&] { return !p.users.Contains(b.userId); }));
     EXPECT_TRUE(p.users.Contains(a.userId));
