@@ -62,11 +62,13 @@ bool SdlRenderBackend::Init(const RenderConfig& config) {
     if (config.headless) {
         // No display needed; the software renderer's pixels match a real window's.
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        // The software renderer's frame reaches the window without OpenGL: presenting it through a
-        // GL texture would load Mesa's software GL (tens of MB, a dozen threads) for nothing.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
+    // The software renderer by default, window or not: a frame costs ~1.5 ms on one core, its
+    // pixels are the screenshots' own, and presenting it without OpenGL keeps Mesa's software GL
+    // (tens of MB, a dozen threads, as under Xvfb) out of the process. SDL_RENDER_DRIVER=opengl
+    // in the environment still picks OpenGL, since the environment wins over these hints.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -84,10 +86,7 @@ bool SdlRenderBackend::Init(const RenderConfig& config) {
     }
     if (!config.headless) SDL_SetWindowMinimumSize(_window, 240, 320);
     _renderer = SDL_CreateRenderer(_window, -1, config.headless ? SDL_RENDERER_SOFTWARE : 0);
-    if (!_renderer && !config.headless) {
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
-    }
+    if (!_renderer && !config.headless) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
     if (!_renderer) {
         Log::Error("[Render] cannot create a renderer: {}", SDL_GetError());
         Shutdown();
