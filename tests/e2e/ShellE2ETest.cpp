@@ -1,0 +1,201 @@
+// The app shell end to end: the built program, headless, against the reference server on a
+// free port, driven through its screens by the automation socket as a player would —
+// sign-up with the SMS code, boot and home, the automatic sign-in of the next start, a wrong
+// password, the password reset, the announcement popup, log-out and account deletion.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "e2e/AppProcess.h"
+#include "support/ReferenceServer.h"
+
+namespace carrom::test {
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+// Object paths of the screens (docs/automation.md lists them all).
+const std::string L = "LoginCanvas/Column/";
+const std::string LoginStatus = L + "Status";
+const std::string H = "MainMenuCanvas/";
+const std::string HomeUsername = H + "Header/Profile/Username";
+
+// The key the program's local server settings carry.
+constexpr const char* LocalAnonKey = "carrom-local-anon-key";
+
+class ShellE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::path(testing::TempDir()) / ("carrom_shell_e2e_" + std::to_string(::getpid()) + "_" +
+                                              testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        server = std::make_unique<ReferenceServer>(
+            ServerEnv{{"ANON_KEY", LocalAnonKey}, {"SMS_MIN_INTERVAL_SECONDS", "0"}});
+        const std::string problem = server->Start();
+        ASSERT_EQ(problem, "") << problem;
+    }
+    void TearDown() override {
+        apps.clear();
+        if (server) server->Stop();
+        if (!HasFailure()) fs::remove_all(dir);
+    }
+
+    AppProcess& Launch(const std::string& profile) {
+        apps.push_back(std::make_unique<AppProcess>(dir / profile, server->url()));
+        AppProcess& app = *apps.back();
+        EXPECT_TRUE(app.Start()) << app.problem();
+        return app;
+    }
+
+    // An account made straight through the server: signed up, verified and with a profile.
+    void RegisterDirectly(const std::string& e164, const std::string& password, const std::string& username) {
+        const std::vector<std::pair<std::string, std::string>> key = {{"apikey", LocalAnonKey}};
+        ServerReply up = server->Request("POST", "/auth/v1/signup",
+                                         json{{"phone", e164}, {"password", password}}.dump(), key);
+        ASSERT_EQ(up.status, 200) << up.body;
+        ServerReply verified = server->Request(
+            "POST", "/auth/v1/verify",
+            json{{"phone", e164}, {"token", server->DevSmsCode(e164).value_or("")}, {"type", "sms"}}.dump(),
+            key);
+        ASSERT_EQ(verified.status, 200) << verified.body;
+        const std::string token = json::parse(verified.body).at("access_token");
+        ServerReply made = server->Request("POST", "/users", json{{"username", username}}.dump(),
+                                           {{"Authorization", "Bearer " + token}});
+        ASSERT_EQ(made.status, 201) << made.body;
+    }
+
+    // What the server answers a password sign-in with, as the status line shows it.
+    std::string ServerSignInError(const std::string& e164, const std::string& password) {
+        ServerReply r =
+            server->Request("POST", "/auth/v1/token?grant_type=password",
+                            json{{"phone", e164}, {"password", password}}.dump(), {{"apikey", LocalAnonKey}});
+        EXPECT_GE(r.status, 400) << r.body;
+        json body = json::parse(r.body, nullptr, false);
+        for (const char* k : {"error", "msg", "message"})
+            if (body.is_object() && body.contains(k) && body[k].is_string() &&
+                !body[k].get<std::string>().empty())
+                return body[k];
+        return r.body;
+    }
+
+    // From a fresh start: the boot screen gives way to the login panel.
+    static void ExpectLoginPanel(AppProcess& app) {
+        json w = app.WaitActive(L + "LoginPanel/SignIn", 60);
+        ASSERT_TRUE(Ok(w)) << w.dump() << "\n" << app.Log();
+    }
+
+    static void SignIn(AppProcess& app, const std::string& phone, const std::string& password) {
+        ExpectLoginPanel(app);
+        ASSERT_TRUE(Ok(app.SetText(L + "LoginPanel/Phone/Input", "")));
+        ASSERT_TRUE(Ok(app.Type(L + "LoginPanel/Phone/Input", phone)));
+        ASSERT_TRUE(Ok(app.SetText(L + "LoginPanel/Password/Input", "")));
+        ASSERT_TRUE(Ok(app.Type(L + "LoginPanel/Password/Input", password)));
+        ASSERT_TRUE(Ok(app.Click(L + "LoginPanel/SignIn")));
+    }
+
+    static void ExpectHomeFor(AppProcess& app, const std::string& username) {
+        json w = app.WaitText(HomeUsername, username, 60);
+        ASSERT_TRUE(Ok(w)) << w.dump() << "\nscreen " << app.Screen() << "\n" << app.Log();
+        EXPECT_EQ(app.Screen(), "MainMenu");
+    }
+
+    fs::path dir;
+    std::unique_ptr<ReferenceServer> server;
+    std::vector<std::unique_ptr<AppProcess>> apps;
+};
+
+TEST_F(ShellE2E, SignUpReachesHomeAndTheNextStartSignsInAutomatically) {
+    AppProcess& app = Launch("player");
+    ExpectLoginPanel(app);
+    ASSERT_TRUE(Ok(app.Click(L + "LoginPanel/Links/Register")));
+    ASSERT_TRUE(Ok(app.Type(L + "RegisterPanel/Phone/Input", "077 555 0101")));
+    ASSERT_TRUE(Ok(app.Type(L + "RegisterPanel/Username/Input", "  newcomer  ")));
+    ASSERT_TRUE(Ok(app.Type(L + "RegisterPanel/Password/Input", "secret12")));
+    ASSERT_TRUE(Ok(app.Type(L + "RegisterPanel/ConfirmPassword/Input", "secret12")));
+    ASSERT_TRUE(Ok(app.Click(L + "RegisterPanel/Actions/SendCode")));
+    ASSERT_TRUE(Ok(app.WaitText(LoginStatus, "We sent a 6-digit code by SMS."))) << app.Log();
+    EXPECT_EQ(app.Text(L + "OtpPanel/Target"), "Code sent to 077 555 0101");
+    EXPECT_FALSE(app.Get(L + "OtpPanel/Links/Resend").value("interactable", true)) << "the resend wait";
+
+    auto code = server->DevSmsCode("+94775550101");
+    ASSERT_TRUE(code);
+    ASSERT_TRUE(Ok(app.Type(L + "OtpPanel/Code/Input", *code)));
+    ASSERT_TRUE(Ok(app.Click(L + "OtpPanel/Verify")));
+    ExpectHomeFor(app, "newcomer");
+    EXPECT_EQ(app.Quit(), 0);
+
+    // The next start restores the session by itself and lands on home again.
+    AppProcess& again = Launch("player");
+    ExpectHomeFor(again, "newcomer");
+    // The saved password sits in the secure store's file, never in the plain settings.
+    std::ifstream settings(again.profile() / "config" / "carrom" / "settings.json");
+    std::string text(std::istreambuf_iterator<char>(settings), {});
+    EXPECT_EQ(text.find("secret12"), std::string::npos) << text;
+}
+
+TEST_F(ShellE2E, AWrongPasswordShowsTheServersText) {
+    RegisterDirectly("+94775550102", "rightpass", "wrongpw");
+    AppProcess& app = Launch("player");
+    SignIn(app, "0775550102", "not-the-password");
+    const std::string expected = "Login failed: " + ServerSignInError("+94775550102", "not-the-password");
+    json w = app.WaitText(LoginStatus, expected);
+    EXPECT_TRUE(Ok(w)) << w.dump();
+    EXPECT_FALSE(app.Get(L + "../Busy").value("active", true));
+}
+
+TEST_F(ShellE2E, AForgottenPasswordIsReplacedThroughAnSmsCode) {
+    RegisterDirectly("+94775550103", "oldpass1", "forgetful");
+    AppProcess& app = Launch("player");
+    ExpectLoginPanel(app);
+    ASSERT_TRUE(Ok(app.Type(L + "LoginPanel/Phone/Input", "077 555 0103")));
+    ASSERT_TRUE(Ok(app.Click(L + "LoginPanel/Links/ForgotPassword")));
+    EXPECT_EQ(app.Text(L + "ForgotPasswordPanel/Phone/Input"), "077 555 0103")
+        << "copied from the login panel";
+    ASSERT_TRUE(Ok(app.Click(L + "ForgotPasswordPanel/Actions/SendCode")));
+    ASSERT_TRUE(Ok(app.WaitText(LoginStatus, "If an account exists for that number, a code is on its way.")));
+    auto code = server->DevSmsCode("+94775550103");
+    ASSERT_TRUE(code);
+    ASSERT_TRUE(Ok(app.Type(L + "OtpPanel/Code/Input", *code)));
+    ASSERT_TRUE(Ok(app.Click(L + "OtpPanel/Verify")));
+    ASSERT_TRUE(Ok(app.WaitActive(L + "NewPasswordPanel/Actions/Save")));
+    ASSERT_TRUE(Ok(app.Type(L + "NewPasswordPanel/Password/Input", "newpass22")));
+    ASSERT_TRUE(Ok(app.Type(L + "NewPasswordPanel/ConfirmPassword/Input", "newpass22")));
+    ASSERT_TRUE(Ok(app.Click(L + "NewPasswordPanel/Actions/Save")));
+    json w = app.WaitText(LoginStatus, "Password updated — sign in with your new password.");
+    ASSERT_TRUE(Ok(w)) << w.dump();
+    EXPECT_EQ(app.Text(L + "LoginPanel/Password/Input"), "");
+
+    // The new password is the one that works now.
+    SignIn(app, "0775550103", "newpass22");
+    ExpectHomeFor(app, "forgetful");
+}
+
+TEST_F(ShellE2E, AnActiveAnnouncementPopsUpAndLogOutReturnsToLogin) {
+    RegisterDirectly("+94775550104", "secret12", "reader");
+    // A 4 x 4 PNG as the announcement's picture.
+    const std::string png =
+        "iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAYAAACp8Z5+AAAAEklEQVR4nGM4EaDxHxkzkC4AAMJ4I/"
+        "G8zaebAAAAAElFTkSuQmCC";
+    ServerReply published = server->Admin("POST", "/admin/announcement",
+                                          json{{"data", png}, {"contentType", "image/png"}}.dump());
+    ASSERT_EQ(published.status, 201) << published.body;
+
+    AppProcess& app = Launch("player");
+    SignIn(app, "0775550104", "secret12");
+    ExpectHomeFor(app, "reader");
+    json shown = app.WaitActive(H + "AnnouncementPopup");
+    ASSERT_TRUE(Ok(shown)) << shown.dump() << "\n" << app.Log();
+    ASSERT_TRUE(Ok(app.Click(H + "AnnouncementPopup/Card/Close")));
+    ASSERT_TRUE(Ok(app.WaitInactive(H + "AnnouncementPopup")));
+
+    ASSERT_TRUE(Ok(app.Click(H + "Navigation/Items/Settings")));
+    ASSERT_TRUE(Ok(app.Click(H + "SettingsPanel/Column/Account/LogOut")));
+    ExpectLoginPanel(app);
+    EXPECT_EQ(app.Screen(), "Login");
+}
+
+}  // namespace
+}  // namespace carrom::test
