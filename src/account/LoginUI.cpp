@@ -15,6 +15,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIKit.h"
 
 namespace carrom {
 
@@ -113,7 +114,11 @@ void LoginUI::ShowFinishRegistration() {
 }
 
 void LoginUI::SetStatus(const std::string& message) {
-    if (statusText) statusText->text = message;
+    UIKit::SetStatus(statusText.get(), message, UIKit::Tone::Info);
+}
+
+void LoginUI::SetError(const std::string& message) {
+    UIKit::SetStatus(statusText.get(), message, UIKit::Tone::Error);
 }
 
 void LoginUI::ShowOverlay(const std::string& message) {
@@ -129,7 +134,7 @@ void LoginUI::HideOverlay() {
 void LoginUI::Fail(const std::string& message) {
     HideOverlay();
     _busy = false;
-    SetStatus(message);
+    SetError(message);
 }
 
 void LoginUI::OnAuthSuccess() {
@@ -177,9 +182,9 @@ void LoginUI::OnLoginClicked() {
     if (_busy) return;
     std::string phone = TextOf(loginPhoneInput);
     std::string password = TextOf(loginPasswordInput);
-    if (!AuthManager::NormalizePhone(phone)) return SetStatus(InvalidNumber);
-    if (password.empty()) return SetStatus("Enter your password");
-    if (!AuthManager::Instance) return SetStatus(NoAccountClient);
+    if (!AuthManager::NormalizePhone(phone)) return SetError(InvalidNumber);
+    if (password.empty()) return SetError("Enter your password");
+    if (!AuthManager::Instance) return SetError(NoAccountClient);
     _busy = true;
     ShowOverlay("Logging in...");
     StartCoroutine(Login(std::move(phone), std::move(password)));
@@ -198,7 +203,7 @@ Task<> LoginUI::Login(std::string phone, std::string password) {
             if (blocked) {
                 if (AuthManager::Instance) AuthManager::Instance->SignOut();
                 HideOverlay();
-                SetStatus("Your account is signed in on another device.");
+                SetError("Your account is signed in on another device.");
             } else {
                 OnAuthSuccess();
             }
@@ -207,13 +212,13 @@ Task<> LoginUI::Login(std::string phone, std::string password) {
             ShowFinishRegistration();
         } else {
             HideOverlay();
-            SetStatus(Blank(r.message) ? "Login failed. Check your mobile number and password."
-                                       : "Login failed: " + r.message);
+            SetError(Blank(r.message) ? "Login failed. Check your mobile number and password."
+                                      : "Login failed: " + r.message);
         }
     } catch (const std::exception& e) {
         Log::Error("[Login] OnLoginClicked threw: {}", e.what());
         HideOverlay();
-        SetStatus("Something went wrong. Please try again.");
+        SetError("Something went wrong. Please try again.");
     }
     _busy = false;
 }
@@ -223,11 +228,11 @@ void LoginUI::OnRegisterClicked() {
     std::string phone = TextOf(registerPhoneInput);
     std::string username = Trim(TextOf(registerUsernameInput));
     std::string password = TextOf(registerPasswordInput);
-    if (!AuthManager::NormalizePhone(phone)) return SetStatus(InvalidNumber);
-    if (username.empty()) return SetStatus(UsernameRequired);
-    if (Utf16Length(password) < MinPasswordLength) return SetStatus(PasswordTooShort);
-    if (password != TextOf(registerPasswordConfirmInput)) return SetStatus(PasswordsDiffer);
-    if (!AuthManager::Instance) return SetStatus(NoAccountClient);
+    if (!AuthManager::NormalizePhone(phone)) return SetError(InvalidNumber);
+    if (username.empty()) return SetError(UsernameRequired);
+    if (Utf16Length(password) < MinPasswordLength) return SetError(PasswordTooShort);
+    if (password != TextOf(registerPasswordConfirmInput)) return SetError(PasswordsDiffer);
+    if (!AuthManager::Instance) return SetError(NoAccountClient);
     _busy = true;
     ShowOverlay("Sending verification code...");
     StartCoroutine(Register(std::move(phone), std::move(username), std::move(password),
@@ -242,14 +247,14 @@ Task<> LoginUI::Register(std::string phone, std::string username, std::string pa
     _pendingPhoneE164 = AuthManager::NormalizePhone(phone).value_or("");
     _pendingPassword = std::move(password);
     ShowOtp(false);
-    SetStatus("We sent a 6-digit code by SMS.");
+    UIKit::SetStatus(statusText.get(), "We sent a 6-digit code by SMS.", UIKit::Tone::Success);
 }
 
 void LoginUI::OnVerifyOtpClicked() {
     if (_busy) return;
     std::string code = Trim(TextOf(otpCodeInput));
-    if (code.empty()) return SetStatus("Enter the code from the SMS");
-    if (!AuthManager::Instance) return SetStatus(NoAccountClient);
+    if (code.empty()) return SetError("Enter the code from the SMS");
+    if (!AuthManager::Instance) return SetError(NoAccountClient);
     _busy = true;
     ShowOverlay("Verifying...");
     StartCoroutine(VerifyOtp(std::move(code)));
@@ -276,12 +281,12 @@ Task<> LoginUI::VerifyOtp(std::string code) {
     SavedLogin::Save(_pendingPhoneE164, _pendingPassword);
     _pendingPassword.clear();
     ShowFinishRegistration();
-    SetStatus(r.message);
+    SetError(r.message);
 }
 
 void LoginUI::OnResendOtpClicked() {
     if (_busy || _resendCooldownRemaining > 0) return;
-    if (!AuthManager::Instance) return SetStatus(NoAccountClient);
+    if (!AuthManager::Instance) return SetError(NoAccountClient);
     _busy = true;
     SetStatus("Sending a new code...");
     StartCoroutine(ResendOtp());
@@ -291,16 +296,16 @@ Task<> LoginUI::ResendOtp() {
     auto call = AuthManager::Instance->ResendPhoneOtp();
     OpResult r = co_await call;
     _busy = false;
-    if (!r.ok) co_return SetStatus(r.message);
-    SetStatus("A new code is on its way.");
+    if (!r.ok) co_return SetError(r.message);
+    UIKit::SetStatus(statusText.get(), "A new code is on its way.", UIKit::Tone::Success);
     StartResendCooldown();
 }
 
 void LoginUI::OnForgotPasswordSubmitClicked() {
     if (_busy) return;
     std::string phone = TextOf(forgotPhoneInput);
-    if (!AuthManager::NormalizePhone(phone)) return SetStatus(InvalidNumber);
-    if (!AuthManager::Instance) return SetStatus(NoAccountClient);
+    if (!AuthManager::NormalizePhone(phone)) return SetError(InvalidNumber);
+    if (!AuthManager::Instance) return SetError(NoAccountClient);
     _busy = true;
     ShowOverlay("Sending code...");
     StartCoroutine(ForgotPassword(std::move(phone)));
@@ -319,9 +324,9 @@ Task<> LoginUI::ForgotPassword(std::string phone) {
 void LoginUI::OnSetNewPasswordClicked() {
     if (_busy) return;
     std::string password = TextOf(newPasswordInput);
-    if (Utf16Length(password) < MinPasswordLength) return SetStatus(PasswordTooShort);
-    if (password != TextOf(newPasswordConfirmInput)) return SetStatus(PasswordsDiffer);
-    if (!AuthManager::Instance) return SetStatus(NoAccountClient);
+    if (Utf16Length(password) < MinPasswordLength) return SetError(PasswordTooShort);
+    if (password != TextOf(newPasswordConfirmInput)) return SetError(PasswordsDiffer);
+    if (!AuthManager::Instance) return SetError(NoAccountClient);
     _busy = true;
     ShowOverlay("Saving new password...");
     StartCoroutine(SetNewPassword(std::move(password)));
@@ -336,7 +341,8 @@ Task<> LoginUI::SetNewPassword(std::string password) {
     SavedLogin::Clear();
     ShowLogin();
     Clear(loginPasswordInput);
-    SetStatus("Password updated — sign in with your new password.");
+    UIKit::SetStatus(statusText.get(), "Password updated — sign in with your new password.",
+                     UIKit::Tone::Success);
 }
 
 void LoginUI::BackToLogin() {
@@ -347,8 +353,8 @@ void LoginUI::BackToLogin() {
 void LoginUI::OnCompleteRegistrationClicked() {
     if (_busy) return;
     std::string username = Trim(TextOf(finishUsernameInput));
-    if (username.empty()) return SetStatus(UsernameRequired);
-    if (!AuthManager::Instance) return SetStatus(NoAccountClient);
+    if (username.empty()) return SetError(UsernameRequired);
+    if (!AuthManager::Instance) return SetError(NoAccountClient);
     _busy = true;
     ShowOverlay("Finishing setup...");
     StartCoroutine(CompleteRegistration(std::move(username)));

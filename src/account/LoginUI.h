@@ -81,6 +81,7 @@ private:
     void HideAllPanels();
     void ShowPanel(const Ref<GameObject>& panel);
     void SetStatus(const std::string& message);
+    void SetError(const std::string& message);  // the same line in the error colour
     void ShowOverlay(const std::string& message);
     void HideOverlay();
     // A failed request: overlay down, not busy, the message on the status line.
