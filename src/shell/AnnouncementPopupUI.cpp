@@ -57,6 +57,11 @@ void WelcomeBannerUI::Start() {
         bannerButton->onClick.Listen([self] {
             if (self) self->OnBannerClicked();
         });
+    if (image) {
+        _defaultColor = image->color;
+        _defaultGradient = image->gradient;
+        _defaultGloss = image->gloss;
+    }
     ShowDefault();  // until the server's banner is in
     StartCoroutine(Run());
 }
@@ -67,6 +72,9 @@ void WelcomeBannerUI::ShowDefault() {
     if (image) {
         image->sprite = defaultSprite;
         image->preserveAspect = false;
+        image->color = _defaultColor;
+        image->gradient = _defaultGradient;
+        image->gloss = _defaultGloss;
     }
     if (defaultContent) defaultContent->SetActive(true);
     if (root) root->SetActive(true);
@@ -85,10 +93,17 @@ Task<> WelcomeBannerUI::Run() {
     std::shared_ptr<Sprite> picture = co_await download;
     if (!picture) co_return ShowDefault();
     _link = found.record->linkUrl;
+    ShowPicture(std::move(picture));
+}
+
+void WelcomeBannerUI::ShowPicture(std::shared_ptr<Sprite> picture) {
     _default = false;
     if (image) {
         image->sprite = std::move(picture);
         image->preserveAspect = true;
+        image->color = Color::White();  // the picture as it is, untinted
+        image->gradient = false;
+        image->gloss = 0;
     }
     if (defaultContent) defaultContent->SetActive(false);
     if (root) root->SetActive(true);

@@ -9,6 +9,7 @@
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
 #include "platform/core/Task.h"
+#include "platform/render/Color.h"
 
 namespace carrom {
 
@@ -53,7 +54,12 @@ public:
 private:
     Task<> Run();
     void ShowDefault();
+    void ShowPicture(std::shared_ptr<Sprite> picture);
     std::string _link;
+    // The default banner's own look, put back over a picture's plain one.
+    Color _defaultColor = Color::White();
+    bool _defaultGradient = false;
+    float _defaultGloss = 0;
     bool _default = true;
 };
 

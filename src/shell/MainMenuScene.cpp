@@ -117,7 +117,7 @@ void Header(GameObject* root, HomeUI* home) {
     home->profileImage = view;
     home->placeholderAvatar = view->placeholder;
 
-    home->usernameText = UIKit::Label(profile, "Username", "", 52, {100, 38}, {380, 70},
+    home->usernameText = UIKit::Label(profile, "Username", "", 52, {82, 38}, {380, 70},
                                       TextAnchor::MiddleLeft, UIStyle::TextPrimary, true);
     Image* badge = UIFactory::CreatePanel(profile, "LevelBadge", UIStyle::Accent, 26);
     badge->shadowColor = Color::Clear();
@@ -128,7 +128,7 @@ void Header(GameObject* root, HomeUI* home) {
     home->levelText = UIKit::Label(badge->gameObject(), "Level", "1", 36, {24, 0}, {80, 56},
                                    TextAnchor::MiddleCenter, UIStyle::BackgroundBottom, true);
     home->levelText->shadowColor = Color::Clear();
-    home->tierText = UIKit::Label(profile, "Tier", "", 36, {160, -40}, {250, 56}, TextAnchor::MiddleLeft,
+    home->tierText = UIKit::Label(profile, "Tier", "", 36, {195, -40}, {240, 56}, TextAnchor::MiddleLeft,
                                   UIStyle::TextSecondary, true);
 
     home->coinsText = Counter(g, "Coins", art::IconCoin, {-30, 48});
@@ -206,7 +206,9 @@ Button* HomePanel(GameObject* root, HomeUI* home) {
     GameObject* more = UIKit::ButtonRow(col, "More", kWide, 20, 120);
     auto small = [&](const std::string& name, const std::string& label, Handler h) {
         Button* b = UIFactory::CreateButton(more, name, label, ButtonStyle::Ghost, {320, 110});
-        b->gameObject()->GetComponentInChildren<Text>()->wrap = false;  // shrinks to one line instead
+        Text* t = b->gameObject()->GetComponentInChildren<Text>();
+        t->wrap = false;  // one line, the same size on all three
+        t->fontSize = 34;
         Bind(b, home, h);
         return b;
     };

@@ -12,15 +12,16 @@ namespace {
 
 std::string Fee(const RoomDto& room) {
     if (!room.paid) return "FREE";
-    return "Entry " + AmountFormatter::Format(room.entryFee) + (room.currency == "GEMS" ? " Gems" : " Coins");
+    return "Entry " + AmountFormatter::Format(room.entryFee) + (room.currency == "GEMS" ? " Gems" : "");
 }
 
+// One short line: fee, reward, target and rating gate.
 std::string Details(const RoomDto& room) {
     std::string out = Fee(room);
-    if (room.paid) out += "  ·  Win " + AmountFormatter::Format(room.reward) + " Coins";
+    if (room.paid) out += " · Win " + AmountFormatter::Format(room.reward);
     if (room.gameMode == "POINTS" && room.targetScore > 0)
-        out += "  ·  First to " + std::to_string(room.targetScore);
-    if (room.minElo > 0) out += "  ·  ELO " + std::to_string(room.minElo) + "+";
+        out += " · First to " + std::to_string(room.targetScore);
+    if (room.minElo > 0) out += " · ELO " + std::to_string(room.minElo) + "+";
     return out;
 }
 
