@@ -4,10 +4,16 @@
 // password, the password reset, the announcement popup, log-out and account deletion.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "e2e/AppProcess.h"
+#include "match/MatchRooms.h"
+#include "match/PresenceRoomState.h"
+#include "platform/net/RoomClient.h"
 #include "support/ReferenceServer.h"
 
 namespace carrom::test {
@@ -21,6 +27,7 @@ const std::string L = "LoginCanvas/Column/";
 const std::string LoginStatus = L + "Status";
 const std::string H = "MainMenuCanvas/";
 const std::string HomeUsername = H + "Header/Profile/Username";
+const std::string Dialog = "ConfirmDialog/Dialog/";
 
 // The key the program's local server settings carry.
 constexpr const char* LocalAnonKey = "carrom-local-anon-key";
@@ -51,20 +58,24 @@ protected:
     }
 
     // An account made straight through the server: signed up, verified and with a profile.
-    void RegisterDirectly(const std::string& e164, const std::string& password, const std::string& username) {
+    // Returns its access token.
+    std::string RegisterDirectly(const std::string& e164, const std::string& password,
+                                 const std::string& username) {
         const std::vector<std::pair<std::string, std::string>> key = {{"apikey", LocalAnonKey}};
         ServerReply up = server->Request("POST", "/auth/v1/signup",
                                          json{{"phone", e164}, {"password", password}}.dump(), key);
-        ASSERT_EQ(up.status, 200) << up.body;
+        EXPECT_EQ(up.status, 200) << up.body;
         ServerReply verified = server->Request(
             "POST", "/auth/v1/verify",
             json{{"phone", e164}, {"token", server->DevSmsCode(e164).value_or("")}, {"type", "sms"}}.dump(),
             key);
-        ASSERT_EQ(verified.status, 200) << verified.body;
-        const std::string token = json::parse(verified.body).at("access_token");
+        EXPECT_EQ(verified.status, 200) << verified.body;
+        json session = json::parse(verified.body, nullptr, false);
+        const std::string token = session.is_object() ? session.value("access_token", "") : "";
         ServerReply made = server->Request("POST", "/users", json{{"username", username}}.dump(),
                                            {{"Authorization", "Bearer " + token}});
-        ASSERT_EQ(made.status, 201) << made.body;
+        EXPECT_EQ(made.status, 201) << made.body;
+        return token;
     }
 
     // What the server answers a password sign-in with, as the status line shows it.
@@ -195,6 +206,110 @@ TEST_F(ShellE2E, AnActiveAnnouncementPopsUpAndLogOutReturnsToLogin) {
     ASSERT_TRUE(Ok(app.Click(H + "SettingsPanel/Column/Account/LogOut")));
     ExpectLoginPanel(app);
     EXPECT_EQ(app.Screen(), "Login");
+}
+
+TEST_F(ShellE2E, ADeletedAccountGoesBackToLoginAndCannotSignInAgain) {
+    RegisterDirectly("+94775550105", "secret12", "leaving");
+    AppProcess& app = Launch("player");
+    SignIn(app, "0775550105", "secret12");
+    ExpectHomeFor(app, "leaving");
+    ASSERT_TRUE(Ok(app.Click(H + "Navigation/Items/Settings")));
+    ASSERT_TRUE(Ok(app.Click(H + "SettingsPanel/Column/Account/DeleteAccount")));
+    ASSERT_TRUE(Ok(app.WaitText(Dialog + "Panel/Title", "Delete Account")));
+
+    // Cancelled, nothing happens; confirmed, the account goes.
+    ASSERT_TRUE(Ok(app.Click(Dialog + "Panel/Buttons/Cancel")));
+    ASSERT_TRUE(Ok(app.WaitInactive("ConfirmDialog/Dialog")));
+    EXPECT_EQ(app.Screen(), "MainMenu");
+    ASSERT_TRUE(Ok(app.Click(H + "SettingsPanel/Column/Account/DeleteAccount")));
+    ASSERT_TRUE(Ok(app.WaitText(Dialog + "Panel/Title", "Delete Account")));
+    ASSERT_TRUE(Ok(app.Click(Dialog + "Panel/Buttons/Confirm")));
+    ExpectLoginPanel(app);
+
+    SignIn(app, "0775550105", "secret12");
+    const std::string expected = "Login failed: " + ServerSignInError("+94775550105", "secret12");
+    json w = app.WaitText(LoginStatus, expected);
+    EXPECT_TRUE(Ok(w)) << w.dump();
+    EXPECT_EQ(app.Screen(), "Login");
+}
+
+// The account is live on another device: the second profile signed in, and its presence
+// connection (held here for it, as that device's presence client does) claims the account.
+class PresenceHolder {
+public:
+    PresenceHolder(int port, const std::string& token, const std::string& deviceId)
+        : _client(std::make_unique<RoomClient>("ws://127.0.0.1:" + std::to_string(port))) {
+        RoomOptions o = {{MatchRooms::OptionToken, token}, {MatchRooms::OptionDeviceId, deviceId}};
+        bool answered = false;
+        _client->JoinOrCreate<PresenceRoomState>(MatchRooms::Presence, o,
+                                                 [&](RoomJoinResult<PresenceRoomState> r) {
+                                                     answered = true;
+                                                     if (r.ok())
+                                                         _room = r.room;
+                                                     else
+                                                         _error = r.error;
+                                                 });
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!answered && std::chrono::steady_clock::now() < end) {
+            RoomClient::Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (!answered) _error = "no answer from the presence room";
+        // From here only this thread touches the client, keeping the connection answered.
+        if (_room)
+            _pump = std::thread([this] {
+                while (!_stop) {
+                    RoomClient::Poll();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+            });
+    }
+    ~PresenceHolder() {
+        _stop = true;
+        if (_pump.joinable()) _pump.join();
+    }
+    bool joined() const { return _room != nullptr; }
+    const std::string& error() const { return _error; }
+
+private:
+    std::unique_ptr<RoomClient> _client;
+    std::shared_ptr<Room<PresenceRoomState>> _room;
+    std::string _error;
+    std::atomic<bool> _stop{false};
+    std::thread _pump;
+};
+
+TEST_F(ShellE2E, TheSameAccountLiveOnASecondProfileShowsSignedInElsewhere) {
+    const std::string token = RegisterDirectly("+94775550106", "secret12", "twodevices");
+    {
+        AppProcess& first = Launch("phone");
+        SignIn(first, "0775550106", "secret12");
+        ExpectHomeFor(first, "twodevices");
+        EXPECT_EQ(first.Quit(), 0);
+    }
+    AppProcess& second = Launch("tablet");
+    SignIn(second, "0775550106", "secret12");
+    ExpectHomeFor(second, "twodevices");
+    std::ifstream idFile(second.profile() / "data" / "carrom" / "device_id");
+    std::string deviceId;
+    std::getline(idFile, deviceId);
+    ASSERT_FALSE(deviceId.empty());
+    PresenceHolder live(server->port(), token, deviceId);
+    ASSERT_TRUE(live.joined()) << live.error();
+
+    // The first profile starts again with its saved session: the boot refuses it.
+    AppProcess& again = Launch("phone");
+    json w = again.WaitText(Dialog + "Panel/Title", "Signed In Elsewhere", 60);
+    ASSERT_TRUE(Ok(w)) << w.dump() << "\n" << again.Log();
+    EXPECT_EQ(again.Text(Dialog + "Panel/Message"), "Your account is signed in on another device.");
+    ASSERT_TRUE(Ok(again.WaitActive(L + "LoginPanel")));
+    EXPECT_EQ(again.Screen(), "Login");
+    ASSERT_TRUE(Ok(again.Click(Dialog + "Panel/Buttons/Confirm")));
+
+    // Signing in by hand is refused the same way, and leaves the player signed out.
+    SignIn(again, "0775550106", "secret12");
+    EXPECT_TRUE(Ok(again.WaitText(LoginStatus, "Your account is signed in on another device.")));
+    EXPECT_EQ(again.Screen(), "Login");
 }
 
 }  // namespace
