@@ -166,7 +166,10 @@ Task<> LoadingUI::MenuWork() {
     _menuLoad = SceneManager::LoadSceneAsync(mainMenuScene);
     _menuLoad->allowSceneActivation = false;
     std::shared_ptr<AsyncOperation> load = _menuLoad;
-    co_await WaitUntil([load] { return load->progress >= 0.9f || load->isDone; });
+    // Made in a statement of its own: g++ 12 destroys a lambda built inside a co_await
+    // expression twice, which here dropped the load's last reference early.
+    auto loaded = WaitUntil([load] { return load->progress >= 0.9f || load->isDone; });
+    co_await loaded;
 }
 
 Task<> LoadingUI::Run() {
