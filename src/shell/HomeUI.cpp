@@ -11,10 +11,8 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Text.h"
 #include "practice/PracticePickerUI.h"
-#if __has_include("shell/ConfirmDialog.h")  // TEMP until the shared dialog lands
 #include "shell/ConfirmDialog.h"
-#define CARROM_HAS_CONFIRM_DIALOG 1
-#endif
+#include "shell/LoadingOverlay.h"
 
 namespace carrom {
 
@@ -166,7 +164,6 @@ void HomeUI::OnLogoutClicked() {
 }
 
 void HomeUI::OnDeactivateAccountClicked() {
-#ifdef CARROM_HAS_CONFIRM_DIALOG
     ConfirmDialog* dialog = ConfirmDialog::Instance;
     if (!dialog || _deleting) return;
     Ref<HomeUI> self = this;
@@ -177,22 +174,21 @@ void HomeUI::OnDeactivateAccountClicked() {
             if (self) self->StartCoroutine(self->DeactivateAccount());
         },
         true);
-#endif
 }
 
 Task<> HomeUI::DeactivateAccount() {
     if (!AuthManager::Instance) co_return;
     _deleting = true;
+    if (LoadingOverlay::Instance) LoadingOverlay::Instance->Show("Deleting your account...");
     auto call = AuthManager::Instance->DeactivateAccount();
     OpResult r = co_await call;
     _deleting = false;
+    if (LoadingOverlay::Instance) LoadingOverlay::Instance->Hide();
     if (r.ok) co_return SignOutToLogin();
     Log::Warning("[Home] Account deletion failed: {}", r.message);
-#ifdef CARROM_HAS_CONFIRM_DIALOG
     if (ConfirmDialog* dialog = ConfirmDialog::Instance)
         dialog->Show("Couldn't Delete", r.message.empty() ? "Please try again." : r.message, "OK", nullptr,
                      false);
-#endif
 }
 
 }  // namespace carrom

@@ -20,6 +20,7 @@
 #include "shell/GameRulesPanelUI.h"
 #include "shell/HomeUI.h"
 #include "shell/RoomTierPanelUI.h"
+#include "shell/ShellServices.h"
 
 namespace carrom {
 namespace {
@@ -384,7 +385,7 @@ void AnnouncementPopup(GameObject* root) {
 }
 
 void EnsureServices() {
-    if (!AuthManager::Instance) GameObject::Create("AuthManager")->AddComponent<AuthManager>();
+    EnsureShellServices();
     if (!AnnouncementManager::Instance)
         GameObject::Create("AnnouncementManager")->AddComponent<AnnouncementManager>();
     if (!WelcomeBannerManager::Instance)

@@ -154,7 +154,7 @@ TEST_F(ShellE2E, AWrongPasswordShowsTheServersText) {
     const std::string expected = "Login failed: " + ServerSignInError("+94775550102", "not-the-password");
     json w = app.WaitText(LoginStatus, expected);
     EXPECT_TRUE(Ok(w)) << w.dump();
-    EXPECT_FALSE(app.Get(L + "../Busy").value("active", true));
+    EXPECT_FALSE(app.Get("LoginCanvas/Busy").value("active", true));
 }
 
 TEST_F(ShellE2E, AForgottenPasswordIsReplacedThroughAnSmsCode) {
