@@ -1,6 +1,7 @@
 // The written rule sets, as pure functions: classic shot decisions, their board consequences, points play.
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
 import { resolveClassicShot, type ClassicShot } from "#src/rules/classic.js";
 import { applyLostTurn, applyShot, type MatchBoard } from "#src/rules/match.js";
 import { freeSpot, openingPieces, openingRack, type BoardPiece } from "#src/rules/board.js";
@@ -19,25 +20,17 @@ const base: ClassicShot = {
   pocketedBlack: 0,
 };
 
+// The shot-rule table the client's practice referee is tested against too, so the two cannot drift.
+const sharedTable = JSON.parse(readFileSync(new URL("../../../tests/data/shot-rules.json", import.meta.url), "utf8")) as {
+  cases: { name: string; only?: string; shot: Partial<ClassicShot> & { shooter: string }; decision: object; server?: object }[];
+};
+const decided = { turnEnds: true, queenCoveredNow: false, queenReturnsToCenter: false, queenPendingAfter: false, queenPocketedByAfter: "", foul: false, returnOwnCoin: false, winner: null, shooterLoses: false };
+
 describe("classic shot decisions", () => {
-  const cases: [string, Partial<ClassicShot>, Partial<ReturnType<typeof resolveClassicShot>>][] = [
-    ["queen then own coin: covered now, extra turn", { events: ["red", "white"] }, { queenCoveredNow: true, turnEnds: false, queenPendingAfter: false, queenPocketedByAfter: "W", reason: "extra_turn" }],
-    ["own coin then queen: pending for the shooter", { events: ["white", "red"] }, { queenCoveredNow: false, turnEnds: false, queenPendingAfter: true, queenPocketedByAfter: "W" }],
-    ["pending queen, next shot own coin: covered", { events: ["white"], queenPendingCover: true, queenPocketedBy: "W" }, { queenCoveredNow: true, turnEnds: false, queenPendingAfter: false }],
-    ["pending queen, next shot empty: the queen returns", { events: [], queenPendingCover: true, queenPocketedBy: "W" }, { turnEnds: true, queenReturnsToCenter: true, queenPendingAfter: false, queenPocketedByAfter: "" }],
-    ["only an opponent coin: turn ends, no foul", { events: ["black"] }, { turnEnds: true, foul: false, reason: "turn_ends" }],
-    ["striker foul with queen and own coin", { events: ["red", "white"], strikerFoul: true }, { foul: true, returnOwnCoin: true, turnEnds: true, queenReturnsToCenter: true, queenCoveredNow: false, reason: "striker_foul" }],
-    ["last own coin with the queen covered earlier: win", { events: ["white"], pocketedWhite: 8, queenAlreadyCovered: true }, { winner: "W", reason: "win" }],
-    ["last own coin with the queen on the board: loss", { events: ["white"], pocketedWhite: 8 }, { shooterLoses: true, reason: "lose_cleared_without_queen" }],
-    ["both cleared, own last coin first, queen covered", { events: ["white", "black"], pocketedWhite: 8, pocketedBlack: 8, queenAlreadyCovered: true }, { winner: "W", reason: "win_both_cleared_own_first" }],
-    ["both cleared, opponent's last coin first", { events: ["black", "white"], pocketedWhite: 8, pocketedBlack: 8, queenAlreadyCovered: true }, { shooterLoses: true, reason: "lose_both_cleared_opp_first" }],
-    ["clearing the opponent's colour loses, even on a foul", { events: ["black"], pocketedBlack: 8, strikerFoul: true }, { shooterLoses: true, foul: false, reason: "lose_opponent_cleared" }],
-    ["queen pending for the other player is not covered by this shooter", { events: ["white"], queenPendingCover: true, queenPocketedBy: "B" }, { queenCoveredNow: false }],
-  ];
-  for (const [name, shot, want] of cases) {
-    test(name, () => {
-      const got = resolveClassicShot({ ...base, ...shot });
-      for (const [k, v] of Object.entries(want)) assert.deepEqual(got[k as keyof typeof got], v, k);
+  for (const c of sharedTable.cases.filter((c) => (c.only ?? "server") === "server")) {
+    test(c.name, () => {
+      const shot = { ...base, ...c.shot, shooterColor: c.shot.shooter as ClassicShot["shooterColor"] };
+      assert.deepEqual(resolveClassicShot(shot), { ...decided, ...(c.server ?? c.decision) });
     });
   }
 });

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
+
+#include <nlohmann/json.hpp>
 
 #include "practice/PracticeCarromRules.h"
 
@@ -39,141 +44,63 @@ ShotContext Shot(const char* shooter, std::vector<PocketEvent> events,
     return ctx;
 }
 
-auto PendingFor(const char* holder) {
-    return [holder](ShotContext& c) {
-        c.queenPendingCover = true;
-        c.queenPocketedBy = holder;
-    };
-}
-auto CoveredBy(const char* holder, int ownBefore = 0) {
-    return [holder, ownBefore](ShotContext& c) {
-        c.queenAlreadyCovered = true;
-        c.queenPocketedBy = holder;
-        c.alreadyPocketedWhite = ownBefore;
-    };
-}
-auto Foul(std::function<void(ShotContext&)> more = {}) {
-    return [more](ShotContext& c) {
-        c.strikerFoul = true;
-        if (more) more(c);
-    };
-}
-auto Before(int white, int black) {
-    return [white, black](ShotContext& c) {
-        c.alreadyPocketedWhite = white;
-        c.alreadyPocketedBlack = black;
-    };
-}
-template <typename... F>
-auto All(F... fs) {
-    return [=](ShotContext& c) { (fs(c), ...); };
-}
-
-struct RuleCase {
-    const char* name;
+// One case of the shot-rule table both referees are tested against (tests/data/shot-rules.json).
+struct TableCase {
+    std::string name;
     ShotContext ctx;
     ShotDecision expected;
 };
-void PrintTo(const RuleCase& c, std::ostream* os) {
-    *os << c.name;
+
+std::vector<TableCase> LoadSharedCases() {
+    const char* root = std::getenv("CARROM_SOURCE_ROOT");
+    std::ifstream in(std::filesystem::path(root ? root : ".") / "tests/data/shot-rules.json");
+    const nlohmann::json table = nlohmann::json::parse(in);
+    std::vector<TableCase> out;
+    for (const auto& c : table.at("cases")) {
+        if (c.value("only", "practice") != "practice") continue;  // a rule of the server alone
+        const auto& s = c.at("shot");
+        const std::string shooter = s.at("shooter");
+        std::vector<const char*> colors;
+        for (const auto& e : s.value("events", nlohmann::json::array()))
+            colors.push_back(e == "white" ? W : e == "black" ? B : Q);
+        ShotContext ctx = Shot(shooter == "white" ? W : B, {});
+        int n = 1;
+        for (const char* color : colors) ctx.events.push_back({color == Q ? "piece_0" : PieceId(n++), color});
+        ctx.strikerFoul = s.value("strikerFoul", false);
+        ctx.queenPendingCover = s.value("queenPendingCover", false);
+        ctx.queenPocketedBy = s.value("queenPocketedBy", "");
+        ctx.queenAlreadyCovered = s.value("queenAlreadyCovered", false);
+        ctx.totalWhite = s.value("totalWhite", 9);
+        ctx.totalBlack = s.value("totalBlack", 9);
+        ctx.alreadyPocketedWhite = s.value("pocketedWhite", 0);
+        ctx.alreadyPocketedBlack = s.value("pocketedBlack", 0);
+        // Where practice legitimately decides otherwise, the case carries practice's own expectation.
+        const auto& d = c.contains("practice") ? c.at("practice") : c.at("decision");
+        ShotDecision e;
+        e.turnEnds = d.value("turnEnds", true);
+        e.queenCoveredNow = d.value("queenCoveredNow", false);
+        e.queenReturnsToCenter = d.value("queenReturnsToCenter", false);
+        e.queenPendingAfter = d.value("queenPendingAfter", false);
+        e.queenPocketedByAfter = d.value("queenPocketedByAfter", "");
+        e.foul = d.value("foul", false);
+        e.returnOwnCoin = d.value("returnOwnCoin", false);
+        if (d.contains("winner") && !d.at("winner").is_null())
+            e.winnerSid = d.at("winner").get<std::string>();
+        e.playerLoses = d.value("shooterLoses", false);
+        e.reason = d.at("reason");
+        out.push_back({c.at("name"), std::move(ctx), std::move(e)});
+    }
+    return out;
 }
 
-// Decisions that only differ from the defaults where the rule says so.
-ShotDecision Extra(bool coveredNow, bool pendingAfter, const char* byAfter) {
-    return {.turnEnds = false,
-            .queenCoveredNow = coveredNow,
-            .queenPendingAfter = pendingAfter,
-            .queenPocketedByAfter = byAfter,
-            .reason = "extra_turn"};
+TEST(PracticeRulesTable, ResolvesEveryShotOfTheSharedTable) {
+    const std::vector<TableCase> cases = LoadSharedCases();
+    ASSERT_FALSE(cases.empty());
+    for (const TableCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PracticeCarromRules::ResolveShot(c.ctx), c.expected);
+    }
 }
-ShotDecision TurnEnds(bool queenBack = false, const char* byAfter = "") {
-    return {.queenReturnsToCenter = queenBack, .queenPocketedByAfter = byAfter, .reason = "turn_ends"};
-}
-ShotDecision StrikerFoul(bool queenBack, const char* byAfter, bool pendingAfter = false) {
-    return {.queenReturnsToCenter = queenBack,
-            .queenPendingAfter = pendingAfter,
-            .queenPocketedByAfter = byAfter,
-            .foul = true,
-            .returnOwnCoin = true,
-            .reason = "striker_foul"};
-}
-ShotDecision Wins(const char* reason, bool coveredNow, const char* byAfter, const char* winner = W) {
-    return {.queenCoveredNow = coveredNow,
-            .queenPocketedByAfter = byAfter,
-            .winnerSid = winner,
-            .reason = reason};
-}
-ShotDecision Loses(const char* reason, const char* byAfter = "") {
-    return {.queenPocketedByAfter = byAfter, .playerLoses = true, .reason = reason};
-}
-
-const RuleCase kCases[] = {
-    // The queen and its cover.
-    {"queen_then_own_covers_now", Shot(W, Pocketed({Q, W})), Extra(true, false, W)},
-    {"own_then_queen_leaves_it_pending", Shot(W, Pocketed({W, Q})), Extra(false, true, W)},
-    {"queen_alone_keeps_the_turn", Shot(W, Pocketed({Q})), Extra(false, true, W)},
-    {"queen_and_opp_coin_keeps_the_turn", Shot(W, Pocketed({B, Q})), Extra(false, true, W)},
-    {"pending_queen_covered_next_shot", Shot(W, Pocketed({W}), PendingFor(W)), Extra(true, false, W)},
-    {"pending_queen_covered_after_opp_coin", Shot(W, Pocketed({B, W}), PendingFor(W)), Extra(true, false, W)},
-    {"pending_queen_returns_on_empty_shot", Shot(W, {}, PendingFor(W)), TurnEnds(true)},
-    {"pending_queen_returns_on_opp_coin_only", Shot(W, Pocketed({B}), PendingFor(W)), TurnEnds(true)},
-    {"black_covers_its_pending_queen", Shot(B, Pocketed({B}), PendingFor(B)), Extra(true, false, B)},
-    {"queen_covered_earlier_stays_with_holder", Shot(W, Pocketed({W}), CoveredBy(B)), Extra(false, false, B)},
-
-    // Turns without the queen.
-    {"opp_coin_only_ends_the_turn", Shot(W, Pocketed({B})), TurnEnds()},
-    {"nothing_pocketed_ends_the_turn", Shot(W, {}), TurnEnds()},
-    {"black_pockets_black", Shot(B, Pocketed({B})), Extra(false, false, "")},
-    {"black_pockets_white", Shot(B, Pocketed({W})), TurnEnds()},
-    {"zero_totals_never_clear",
-     Shot(W, Pocketed({W, B}), [](ShotContext& c) { c.totalWhite = c.totalBlack = 0; }),
-     Extra(false, false, "")},
-
-    // Striker fouls, with and without a coin to give back, and the queen in play.
-    {"foul_with_queen_and_own_coin", Shot(W, Pocketed({Q, W}), Foul()), StrikerFoul(true, "")},
-    {"foul_with_nothing_pocketed_yet", Shot(W, {}, Foul()), StrikerFoul(false, "")},
-    {"foul_with_coins_pocketed_before", Shot(W, {}, Foul(Before(3, 2))), StrikerFoul(false, "")},
-    {"foul_returns_a_pending_queen", Shot(W, Pocketed({W}), Foul(PendingFor(W))), StrikerFoul(true, "")},
-    {"foul_leaves_a_covered_queen", Shot(W, Pocketed({W}), Foul(CoveredBy(B))), StrikerFoul(false, B)},
-    {"foul_on_the_last_own_coin_is_no_win", Shot(W, Pocketed({W}), Foul(CoveredBy(W, 8))),
-     StrikerFoul(false, W)},
-
-    // Clearing a colour.
-    {"last_own_coin_with_queen_covered_wins", Shot(W, Pocketed({W}), CoveredBy(W, 8)), Wins("win", false, W)},
-    {"queen_then_last_own_coin_wins", Shot(W, Pocketed({Q, W}), Before(8, 0)), Wins("win", true, "")},
-    {"pending_queen_covered_by_last_coin_wins", Shot(W, Pocketed({W}), All(PendingFor(W), Before(8, 0))),
-     Wins("win", true, W)},
-    {"black_clears_with_queen_covered", Shot(B, Pocketed({B}), All(CoveredBy(B), Before(0, 8))),
-     Wins("win", false, B, B)},
-    {"last_own_coin_with_queen_on_board_loses", Shot(W, Pocketed({W}), Before(8, 0)),
-     Loses("lose_cleared_without_queen")},
-    {"last_own_coin_before_the_queen_loses", Shot(W, Pocketed({W, Q}), Before(8, 0)),
-     Loses("lose_cleared_without_queen")},
-    {"both_cleared_own_first_with_queen", Shot(W, Pocketed({W, B}), All(CoveredBy(W), Before(8, 8))),
-     Wins("win_both_cleared_own_first", false, W)},
-    {"both_cleared_covering_in_the_same_shot", Shot(W, Pocketed({Q, W, B}), Before(8, 8)),
-     Wins("win_both_cleared_own_first", true, "")},
-    {"both_cleared_opp_first", Shot(W, Pocketed({B, W}), All(CoveredBy(W), Before(8, 8))),
-     Loses("lose_both_cleared_opp_first", W)},
-    {"both_cleared_own_first_without_queen", Shot(W, Pocketed({W, B}), Before(8, 8)),
-     Loses("lose_both_cleared_queen_unsatisfied")},
-    {"both_cleared_with_a_pending_queen_lost", Shot(W, Pocketed({B, W}), All(PendingFor(W), Before(8, 8))),
-     Loses("lose_both_cleared_opp_first", W)},
-    {"clearing_the_opponent_loses", Shot(W, Pocketed({W, B}), Before(2, 8)), Loses("lose_opponent_cleared")},
-    {"clearing_the_opponent_loses_even_on_a_foul", Shot(W, Pocketed({B}), Foul(Before(0, 8))),
-     Loses("lose_opponent_cleared")},
-    {"black_clearing_white_loses", Shot(B, Pocketed({W}), Before(8, 0)), Loses("lose_opponent_cleared")},
-};
-
-class PracticeRulesTable : public ::testing::TestWithParam<RuleCase> {};
-
-TEST_P(PracticeRulesTable, ResolvesTheShot) {
-    const RuleCase& c = GetParam();
-    EXPECT_EQ(PracticeCarromRules::ResolveShot(c.ctx), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Shots, PracticeRulesTable, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 // Carries decisions from shot to shot the way a practice match does, to follow the queen's life.
 struct MiniMatch {

@@ -1,4 +1,5 @@
-carrom_test(PracticeRulesTest LABEL practice SOURCES PracticeCarromRulesTest.cpp LIBS carrom_practice_logic)
+carrom_test(PracticeRulesTest LABEL practice SOURCES PracticeCarromRulesTest.cpp
+  LIBS carrom_practice_logic nlohmann_json::nlohmann_json)
 carrom_test(PracticeBotPlannerTest LABEL practice SOURCES PracticeBotPlannerTest.cpp LIBS carrom_practice_logic)
 carrom_test(PracticeBotSettingsTest LABEL practice
   SOURCES PracticeBotSettingsTest.cpp BoardVocabularyTest.cpp LIBS carrom_practice_logic)
