@@ -20,6 +20,7 @@
 #include "practice/PracticeScene.h"
 #include "shell/LoadingScene.h"
 #include "shell/MainMenuScene.h"
+#include "shell/ScreenTiming.h"
 
 using namespace carrom;
 
@@ -46,6 +47,7 @@ void DeclareGameOptions() {
                                    "with --autoplay: who plays the autoplayed turns (Careful, the default; "
                                    "Easy, Medium, Hard, Expert as the bot would; Weak: straight at the "
                                    "nearest coin)"});
+    AppOptions::DeclareGameOption({"--timing", "", "print when each screen's first frame is presented"});
 }
 
 int UsageError(const std::string& error) {
@@ -99,6 +101,7 @@ int main(int argc, char** argv) {
     // Sound; headless runs record plays without a device.
     app.AddModule(
         std::make_unique<AudioModule>(options.headless ? AudioModule::Kind::Null : AudioModule::Kind::Auto));
+    if (options.Has("--timing")) app.AddModule(ScreenTiming::Create());  // after the renderer
     RegisterScreens();
     if (!app.Init()) return 1;
 

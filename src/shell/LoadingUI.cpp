@@ -12,6 +12,7 @@
 #include "shell/BlockingPanelUI.h"
 #include "shell/ConfirmDialog.h"
 #include "shell/ForceUpdatePanelUI.h"
+#include "shell/ScreenTiming.h"
 #include "shell/ServerConfig.h"
 #include "shell/VersionUtil.h"
 
@@ -209,6 +210,7 @@ Task<> LoadingUI::Run() {
     co_await RunPhase(msgMenu, loadingMenuDuration, 3, MenuWork());
     _state = State::Done;
     Log::Info("[LoadingUI] Boot finished; opening {}", mainMenuScene);
+    ScreenTiming::Mark("boot finished");
     if (_menuLoad)
         _menuLoad->allowSceneActivation = true;
     else

@@ -13,6 +13,7 @@ add_library(carrom_shell STATIC
   ${CMAKE_CURRENT_LIST_DIR}/LoadingOverlay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LoadingScene.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LoadingUI.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScreenTiming.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShellArt.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShellServices.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UISpinner.cpp

@@ -2,3 +2,5 @@ carrom_test(ShellWidgetsTest LABEL shell SOURCES BootRulesTest.cpp SharedWidgets
   LIBS carrom_shell carrom_test_support)
 carrom_test(BootE2ETest LABEL e2e SOURCES BootE2ETest.cpp
   LIBS carrom_shell carrom_test_support carrom_test_refserver)
+carrom_test(BootElsewhereTest LABEL shell SOURCES BootElsewhereTest.cpp
+  LIBS carrom_shell carrom_test_support carrom_test_http)

@@ -38,6 +38,16 @@ float LayoutGroup::Stack(const UIFrame* frame, bool vertical, float spacing, boo
         cross = vertical ? frame->rect.width / frame->scale.x : frame->rect.height / frame->scale.y;
     float align = vertical ? HorizontalFraction(childAlignment) : 1 - VerticalFraction(childAlignment);
     float pos = lead;
+    // Along the stack the alignment places the whole run: a centred row of two buttons stays
+    // centred when one of them is hidden.
+    if (frame && frame->scale.x > 0 && frame->scale.y > 0 && !children.empty()) {
+        const float own = vertical ? frame->rect.height / frame->scale.y : frame->rect.width / frame->scale.x;
+        const float mainAlign =
+            vertical ? VerticalFraction(childAlignment) : HorizontalFraction(childAlignment);
+        float run = lead + (vertical ? padding.bottom : padding.right) + spacing * (children.size() - 1);
+        for (RectTransform* c : children) run += ChildSize(*c, vertical);
+        if (own > run) pos += mainAlign * (own - run);
+    }
     for (size_t i = 0; i < children.size(); ++i) {
         RectTransform& c = *children[i];
         float len = ChildSize(c, vertical);

@@ -98,3 +98,27 @@ TEST_F(Kit, FieldStacksItsCaptionOverAnInputThatTakesTyping) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Kit, ARowKeepsItsAlignmentWhenAButtonIsHidden) {
+    struct Case {
+        TextAnchor align;
+        float centreX;  // window pixels of the visible button (canvas units / 2)
+    } cases[] = {{TextAnchor::MiddleCenter, 270},
+                 {TextAnchor::MiddleLeft, 90 + 90},
+                 {TextAnchor::MiddleRight, 450 - 90}};
+    for (auto& c : cases) {
+        GameObject* row = UIKit::ButtonRow(canvas, "Row", 720, 40, 150, c.align);
+        Put(row->GetComponent<RectTransform>(), {180, 900}, {720, 150});
+        Button* cancel = UIFactory::CreateButton(row, "Cancel", "Cancel", ButtonStyle::Ghost, {360, 120});
+        Button* ok = UIFactory::CreateButton(row, "OK", "OK", ButtonStyle::Primary, {360, 120});
+        cancel->gameObject()->SetActive(false);
+        app->Step();
+        EXPECT_NEAR(Centre(ok).x, c.centreX, 0.5f) << static_cast<int>(c.align);
+        GameObject::Destroy(row);
+        app->Step();
+    }
+}
+
+}  // namespace
