@@ -241,6 +241,22 @@ TEST_F(ApkUpdaterTest, NoAddressAndACancelledTransferFailWithTheirTexts) {
     EXPECT_FALSE(Exists(PackageFile()));
 }
 
+TEST_F(ApkUpdaterTest, AnUpdaterDestroyedMidTransferStopsItAndLeavesNoFile) {
+    TestHttpResponse slow = Package();
+    slow.chunkBytes = 4096;
+    slow.chunkDelaySeconds = 0.05;
+    ServePackage(slow);
+    Configure(static_cast<std::int64_t>(package.size()), digest);
+    updater->StartDownload();
+    ASSERT_TRUE(PumpUntil([&] { return Exists(PartFile()); }));
+    GameObject::Destroy(updater->gameObject());
+    updater = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return HttpClient::Shared().InFlight() == 0; }));
+    app->Step(3);
+    EXPECT_FALSE(Exists(PartFile()));
+    EXPECT_FALSE(Exists(PackageFile()));
+}
+
 TEST_F(ApkUpdaterTest, InstallPermissionDependsOnTheAndroidVersion) {
     struct Case {
         const char* name;
