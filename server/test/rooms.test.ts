@@ -198,7 +198,8 @@ describe("classic match", () => {
     assert.deepEqual(await l.inbox.next("opponent_striker_pos"), { x: 1.25, y: -3.05 });
     w.room.send("striker_aim", { x: 1.25, y: -3.05, dx: 0.5, dy: -1, aiming: true });
     assert.deepEqual(await l.inbox.next("opponent_striker_aim"), { x: 1.25, y: -3.05, dx: 0.5, dy: -1, aiming: true });
-    // A replay far beyond the transport's default frame size.
+    // A replay far beyond the transport's default frame size, of the shot just struck.
+    w.room.send("strike", { forceX: 0, forceY: 10, posX: 0, posY: -3.05 });
     const n = 3000;
     const replay = { pieceIds: ["piece_3"], trackStart: [0], trackLen: [n], trackT: Array.from({ length: n }, (_, i) => i / 30), trackX: new Array(n).fill(0.5), trackY: new Array(n).fill(1.5), duration: n / 30 };
     w.room.send("shot_replay", replay);

@@ -7,8 +7,11 @@ import { signUp, startTestServer, type TestServer, type TestUser } from "./helpe
 export async function startRoomServer(env: Record<string, string> = {}): Promise<TestServer> {
   const names = ["TURN_SECONDS", "RECONNECT_SECONDS", "MATCHMAKING_BOT_WAIT_MS", "MATCH_JOIN_WAIT_MS", "SHOT_TIMEOUT_MS",
     "BOT_THINK_MS", "BOT_FIRST_SHOT_WAIT_MS", "REMATCH_TIMEOUT_MS", "CHALLENGE_TIMEOUT_MS", "POST_MATCH_LINGER_MS",
-    "MAINTENANCE_KICK_DELAY_MS"];
-  const defaults: Record<string, string> = { MATCHMAKING_BOT_WAIT_MS: "600000", BOT_THINK_MS: "30", MAINTENANCE_KICK_DELAY_MS: "200" };
+    "MAINTENANCE_KICK_DELAY_MS", "MAX_OPEN_ROOMS_PER_ACCOUNT", "MAX_OPEN_ROOMS_PER_ADDRESS", "MAX_DROPS_PER_MATCH",
+    "MAX_PAUSE_SECONDS_PER_MATCH", "MAX_CLIENT_BACKLOG_BYTES"];
+  // Every test player connects from this one address.
+  const defaults: Record<string, string> = { MATCHMAKING_BOT_WAIT_MS: "600000", BOT_THINK_MS: "30", MAINTENANCE_KICK_DELAY_MS: "200",
+    MAX_OPEN_ROOMS_PER_ADDRESS: "100000" };
   for (const n of names) {
     const v = env[n] ?? defaults[n];
     if (v === undefined) delete process.env[n];

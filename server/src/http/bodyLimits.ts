@@ -35,6 +35,10 @@ export function capRequestBodies(server: http.Server): void {
     const chunked = req.headers["transfer-encoding"] !== undefined;
     const length = Number(req.headers["content-length"] ?? 0);
     if (chunked) return refuse(res, 411, "A request body must declare its Content-Length");
+    // The framework reads the caller's address from these headers first: only the socket's counts here.
+    delete req.headers["x-forwarded-for"];
+    delete req.headers["x-client-ip"];
+    req.headers["x-real-ip"] = req.socket.remoteAddress ?? "";
     const path = (req.url ?? "/").split("?")[0];
     if (!Number.isFinite(length) || length > bodyLimitFor(path)) return refuse(res, 413, "Request body too large");
     for (const h of handlers) h.call(server, req, res);

@@ -14,7 +14,7 @@ import { applyLostTurn, applyShot, type MatchBoard, type ShotOutcome } from "../
 import { checkShot, onBoard, strikeProblem, type Strike } from "../rules/shotCheck.js";
 import { DEFAULT_GEOMETRY, botValue, planStrike, type BotGeometry } from "../bot/planner.js";
 import { CarromState, PieceState, PlayerState } from "./schema.js";
-import { JoinRefused, guarded, num, rec, str, type MatchConfig, type RoomClass, type RoomHub, type SeatUser } from "./hub.js";
+import { JoinRefused, guarded, num, rec, str, type MatchConfig, type RoomClass, type RoomHub, type RoomSlot, type SeatUser } from "./hub.js";
 
 type Timer = { clear(): void };
 
@@ -25,7 +25,19 @@ interface Seat {
   client: Client | null;
   connected: boolean;
   lockId: string;
+  /** Drop windows this match, the pause time charged to them, and when the current one began. */
+  drops: number;
+  pausedMs: number;
+  awayAt: number;
+  /** Recent relayed messages by kind, for the per-seat rate limits. */
+  recent: Map<string, number[]>;
 }
+
+/** Relayed messages a seat may send per second, by kind (a client aims at most 20 times a second). */
+const RELAY_RATES: Record<string, { max: number; perMs: number }> = {
+  aim: { max: 40, perMs: 1000 },
+  chat: { max: 3, perMs: 3000 },
+};
 
 type ShotInFlight = "none" | "human" | "bot";
 
@@ -33,6 +45,12 @@ type ShotInFlight = "none" | "human" | "bot";
 interface StruckShot extends Strike {
   by: string;
   turn: number;
+  /** Its replay was relayed. */
+  replayed?: boolean;
+}
+
+function freshSeat() {
+  return { drops: 0, pausedMs: 0, awayAt: 0, recent: new Map<string, number[]>() };
 }
 
 /** Largest list accepted in a shot report. */
@@ -82,12 +100,28 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
     private joinTimer: Timer | null = null;
     private watcher = { onMaintenance: () => this.onMaintenance() };
 
-    static async onAuth(token: string, options: Record<string, unknown>): Promise<{ userId: string }> {
+    /** The open-room slot of the bot room's creator, given back when the match ends or the room goes. */
+    private slot: RoomSlot | undefined;
+
+    static async onAuth(token: string, options: Record<string, unknown>, context?: { ip?: string }): Promise<{ userId: string }> {
       if (hub.isMaintenance()) throw new JoinRefused("maintenance");
-      return { userId: hub.authenticate(options, token).id };
+      const userId = hub.authenticate(options, token).id;
+      // Anyone can open a bot room: count it against its account and address before it exists.
+      if (kind === "bot") hub.claimRoomSlot(options, userId, String(context?.ip ?? ""));
+      return { userId };
     }
 
     onCreate(options: Record<string, unknown>): void {
+      this.slot = hub.takeRoomSlot(options);
+      try {
+        this.create(options);
+      } catch (e) {
+        this.slot?.release();
+        throw e;
+      }
+    }
+
+    private create(options: Record<string, unknown>): void {
       if (kind === "bot") {
         const room = hub.resolveRoom("");
         if (!room) throw new JoinRefused("room_unavailable");
@@ -138,7 +172,7 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
 
     private addBotSeat(): void {
       const sid = `bot_${this.roomId}`;
-      this.seats.push({ sid, userId: "", isBot: true, client: null, connected: true, lockId: "" });
+      this.seats.push({ sid, userId: "", isBot: true, client: null, connected: true, lockId: "", ...freshSeat() });
       const p = new PlayerState().assign({ id: sid, userId: "", username: settings.botName, isBot: true, elo: 1000, level: 1, strikerCode: "" });
       this.state.players.set(sid, p);
     }
@@ -156,7 +190,31 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
     }
 
     private sendTo(seat: Seat | undefined, type: string, payload?: unknown): void {
-      if (seat?.client && seat.connected) seat.client.send(type, payload);
+      if (!seat?.client || !seat.connected || this.cutOffIfBacklogged(seat)) return;
+      seat.client.send(type, payload);
+    }
+
+    /**
+     * A client that stops reading must not make the server hold its messages without bound: past the
+     * backlog cap its connection is cut, which is a drop like any other (the seat waits for a return).
+     */
+    private cutOffIfBacklogged(seat: Seat): boolean {
+      const ws = seat.client?.ref as { bufferedAmount?: number; terminate?: () => void } | undefined;
+      if (!ws || (ws.bufferedAmount ?? 0) <= settings.maxClientBacklogBytes) return false;
+      log("Match", `${this.roomId}: ${seat.sid} stopped reading (${ws.bufferedAmount} bytes queued); connection cut`, "warn");
+      ws.terminate?.();
+      return true;
+    }
+
+    /** Counts one relayed message of a kind; false when the seat is over its rate. */
+    private withinRate(seat: Seat, kind: string): boolean {
+      const rate = RELAY_RATES[kind];
+      const now = Date.now();
+      const times = (seat.recent.get(kind) ?? []).filter((t) => now - t < rate.perMs);
+      const ok = times.length < rate.max;
+      if (ok) times.push(now);
+      seat.recent.set(kind, times);
+      return ok;
     }
 
     private sendToOthers(sid: string, type: string, payload?: unknown): void {
@@ -183,7 +241,7 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
       }
 
       // The bot seat, when there is one, always comes second so that people join in their own order.
-      const seat: Seat = { sid: client.sessionId, userId: user.userId, isBot: false, client, connected: true, lockId: "" };
+      const seat: Seat = { sid: client.sessionId, userId: user.userId, isBot: false, client, connected: true, lockId: "", ...freshSeat() };
       const bot = this.seats.findIndex((s) => s.isBot);
       if (bot >= 0) this.seats.splice(bot, 0, seat);
       else this.seats.push(seat);
@@ -261,8 +319,11 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
     }
 
     private tick(): void {
-      if (!this.started || this.finished || this.state.paused) return;
+      if (!this.started || this.finished) return;
       const now = Date.now();
+      for (const s of this.humans()) if (s.connected) this.cutOffIfBacklogged(s);
+      if (this.state.paused) this.resumeIfPauseSpent(now);
+      if (this.state.paused) return;
       if (this.shot !== "none") {
         if (now >= this.shotDeadline) this.onShotTimeout();
         return;
@@ -334,12 +395,17 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
       on("strike", (seat, m, client) => this.onStrike(seat, m, client));
       on("sim_done", (seat, m) => this.onSimDone(seat, m));
       on("shot_replay", (seat, m) => {
-        if (this.isPlaying() && this.state.currentTurn === seat.sid) this.sendToOthers(seat.sid, "opponent_shot_replay", m);
+        // One replay per strike, from the seat that struck: a replay is the shooter's record of its shot.
+        const s = this.struck;
+        if (!this.isPlaying() || this.state.currentTurn !== seat.sid || !s || s.by !== seat.sid || s.turn !== this.turnSeq || s.replayed) return;
+        s.replayed = true;
+        this.sendToOthers(seat.sid, "opponent_shot_replay", m);
       });
       on("striker_pos", (seat, m) => {
         const x = num(m.x);
         const y = num(m.y);
         if (!this.isPlaying() || this.state.currentTurn !== seat.sid || x === undefined || y === undefined) return;
+        if (!this.withinRate(seat, "aim")) return;
         this.state.striker.x = x;
         this.state.striker.y = y;
         this.sendToOthers(seat.sid, "opponent_striker_pos", { x, y });
@@ -347,6 +413,7 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
       on("striker_aim", (seat, m) => {
         const v = [num(m.x), num(m.y), num(m.dx), num(m.dy)];
         if (!this.isPlaying() || this.state.currentTurn !== seat.sid || v.some((n) => n === undefined)) return;
+        if (!this.withinRate(seat, "aim")) return;
         const [x, y, dx, dy] = v as number[];
         this.sendToOthers(seat.sid, "opponent_striker_aim", { x, y, dx, dy, aiming: m.aiming === true });
       });
@@ -364,7 +431,7 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
       });
       on("chat_send", (seat, m) => {
         const id = str(m.id, 64);
-        if (id) this.sendToAll("chat_message", { bySessionId: seat.sid, id });
+        if (id && this.withinRate(seat, "chat")) this.sendToAll("chat_message", { bySessionId: seat.sid, id });
       });
       on("quit_match", (seat) => {
         if (this.started && !this.finished) this.forfeit(seat.sid);
@@ -553,6 +620,7 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
     private finish(winnerSid: string, leftBy: string): void {
       if (this.finished) return;
       this.finished = true;
+      this.slot?.release();
       this.shot = "none";
       this.botTimer?.clear();
       const voided = winnerSid === "";
@@ -602,6 +670,7 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
     private abortUnstarted(reason: string): void {
       if (this.started || this.finished) return;
       this.finished = true;
+      this.slot?.release();
       this.joinTimer?.clear();
       this.sendToAll("match_aborted", { reason });
       for (const s of this.humans()) hub.setSeated(s.userId, this.roomId, false);
@@ -616,7 +685,11 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
       if (!seat || !this.isPlaying() || this.shuttingDown) return;
       seat.connected = false;
       this.state.players.get(seat.sid)!.connected = false;
-      this.pause();
+      seat.drops++;
+      seat.awayAt = Date.now();
+      // Drops are windows of grace, not a way to hold the turn: past the caps the clock runs on.
+      if (seat.drops <= settings.maxDropsPerMatch && seat.pausedMs < settings.maxPauseSecondsPerMatch * 1000) this.pause();
+      else log("Match", `${this.roomId}: ${seat.sid} dropped again (${seat.drops} drops, ${seat.pausedMs} ms paused); the clock runs`);
       this.sendToOthers(seat.sid, "opponent_disconnected", { seconds: Math.ceil(settings.reconnectSeconds) });
       this.allowReconnection(client, settings.reconnectSeconds).catch(() => {
         // The window closed without a return; onLeave forfeits the seat.
@@ -627,6 +700,7 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
       const seat = this.seatOf(client);
       if (!seat) return;
       seat.client = client;
+      if (this.state.paused) seat.pausedMs += Date.now() - Math.max(seat.awayAt, this.pausedAt);
       seat.connected = true;
       this.state.players.get(seat.sid)!.connected = true;
       if (this.isPlaying()) {
@@ -643,6 +717,23 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
 
     private resumeIfAllBack(): void {
       if (!this.state.paused || this.humans().some((s) => !s.connected)) return;
+      this.resumeClock();
+    }
+
+    /** A seat still away has used up its pause: the clock runs again without it. */
+    private resumeIfPauseSpent(now: number): void {
+      const away = this.humans().filter((s) => !s.connected);
+      const spent = (s: Seat) => s.pausedMs + now - Math.max(s.awayAt, this.pausedAt) >= settings.maxPauseSecondsPerMatch * 1000;
+      if (!away.some(spent)) return;
+      for (const s of away) {
+        s.pausedMs += now - Math.max(s.awayAt, this.pausedAt);
+        s.awayAt = now;
+      }
+      log("Match", `${this.roomId}: pause time used up; the clock runs while ${away.map((s) => s.sid).join(", ")} is away`);
+      this.resumeClock();
+    }
+
+    private resumeClock(): void {
       const away = Date.now() - this.pausedAt;
       this.turnDeadline += away;
       this.shotDeadline += away;
@@ -691,6 +782,7 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
     }
 
     onDispose(): void {
+      this.slot?.release();
       this.releaseStakes();
       for (const s of this.humans()) hub.setSeated(s.userId, this.roomId, false);
       this.rematch?.timer.clear();

@@ -12,6 +12,7 @@ import { log } from "../log.js";
 import type { RoomSettings } from "./settings.js";
 
 export const MATCH_ROOM = "carrom_match";
+const SLOT_OPTION = "_roomSlot";
 
 /** A room class as the room factories hand it to gameServer.define (its static onAuth is found at run time). */
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
@@ -63,7 +64,16 @@ export interface PresenceDirectory {
   refreshStatus(userId: string): void;
 }
 
+/** One open room counted against its creator's account and address; release is idempotent. */
+export interface RoomSlot {
+  release(): void;
+}
+
 export class RoomHub {
+  /** Open rooms per account and per address (keys "u:<id>", "a:<address>"). */
+  private openRooms = new Map<string, number>();
+  /** Slots claimed by a creation's auth step, handed to the room it creates (by an id put into its options). */
+  private claims = new Map<string, RoomSlot>();
   readonly matches: MatchService;
   private tickets = new Map<string, MatchConfig>();
   /** userId → ids of the unfinished match rooms the user is seated in. */
@@ -125,6 +135,48 @@ export class RoomHub {
     if (user && user.id === owner) return;
     log("Rooms", `reconnection to ${roomId} refused: ${user ? `account ${user.id} is not the seat's` : "no valid access token"}`, "warn");
     throw new ServerError(ErrorCode.AUTH_FAILED, "unauthorized: a reconnection needs the seated player's access token");
+  }
+
+  /** Counts a room about to be opened by a player; refuses past the per-account or per-address cap. */
+  claimRoomSlot(options: Record<string, unknown>, userId: string, address: string): void {
+    const keys = [`u:${userId}`, `a:${address}`];
+    const caps = [this.settings.maxOpenRoomsPerAccount, this.settings.maxOpenRoomsPerAddress];
+    if (keys.some((k, i) => (this.openRooms.get(k) ?? 0) >= caps[i])) {
+      log("Rooms", `room for ${userId} at ${address} refused: too many open rooms`, "warn");
+      throw new JoinRefused("room_unavailable", "too many open rooms");
+    }
+    for (const k of keys) this.openRooms.set(k, (this.openRooms.get(k) ?? 0) + 1);
+    let held = true;
+    const slot: RoomSlot = {
+      release: () => {
+        if (!held) return;
+        held = false;
+        for (const k of keys) {
+          const n = (this.openRooms.get(k) ?? 1) - 1;
+          if (n > 0) this.openRooms.set(k, n);
+          else this.openRooms.delete(k);
+        }
+      },
+    };
+    // The id replaces anything the caller put there; the room finds its slot by it.
+    const id = randomUUID();
+    options[SLOT_OPTION] = id;
+    this.claims.set(id, slot);
+    // A creation that fails before its room takes the slot must not keep it.
+    setTimeout(() => {
+      if (this.claims.get(id) === slot) {
+        this.claims.delete(id);
+        slot.release();
+      }
+    }, 10_000).unref();
+  }
+
+  takeRoomSlot(options: Record<string, unknown> | undefined): RoomSlot | undefined {
+    const id = options?.[SLOT_OPTION];
+    if (typeof id !== "string") return undefined;
+    const slot = this.claims.get(id);
+    this.claims.delete(id);
+    return slot;
   }
 
   seatUser(u: UserRow): SeatUser {

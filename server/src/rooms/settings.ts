@@ -15,6 +15,11 @@
 // | MAINTENANCE_KICK_DELAY_MS | 1000    | rooms close this long after the "maintenance" notice            |
 // | BOT_NAME                  | Carrom Bot | the bot seat's display name                                 |
 // | DEFAULT_ROOM_CODE         | (first free room) | stake room of a search without a room code and of bot rooms |
+// | MAX_OPEN_ROOMS_PER_ACCOUNT | 3      | unfinished bot rooms one account may have open                 |
+// | MAX_DROPS_PER_MATCH       | 3       | drops of one player that pause the match; later ones do not    |
+// | MAX_PAUSE_SECONDS_PER_MATCH | 60    | pause time one player's drops may take in a match              |
+// | MAX_CLIENT_BACKLOG_BYTES  | 4194304 | bytes queued for a client that is not reading before it is cut off |
+// | MAX_OPEN_ROOMS_PER_ADDRESS | 20     | unfinished bot rooms opened from one address                   |
 
 export interface RoomSettings {
   turnSeconds: number;
@@ -30,6 +35,11 @@ export interface RoomSettings {
   maintenanceKickDelayMs: number;
   botName: string;
   defaultRoomCode: string;
+  maxOpenRoomsPerAccount: number;
+  maxOpenRoomsPerAddress: number;
+  maxDropsPerMatch: number;
+  maxPauseSecondsPerMatch: number;
+  maxClientBacklogBytes: number;
 }
 
 export const defaultRoomSettings: RoomSettings = {
@@ -46,6 +56,11 @@ export const defaultRoomSettings: RoomSettings = {
   maintenanceKickDelayMs: 1000,
   botName: "Carrom Bot",
   defaultRoomCode: "",
+  maxOpenRoomsPerAccount: 3,
+  maxOpenRoomsPerAddress: 20,
+  maxDropsPerMatch: 3,
+  maxPauseSecondsPerMatch: 60,
+  maxClientBacklogBytes: 4 * 1024 * 1024,
 };
 
 const numeric: Record<string, keyof RoomSettings> = {
@@ -60,6 +75,11 @@ const numeric: Record<string, keyof RoomSettings> = {
   CHALLENGE_TIMEOUT_MS: "challengeTimeoutMs",
   POST_MATCH_LINGER_MS: "postMatchLingerMs",
   MAINTENANCE_KICK_DELAY_MS: "maintenanceKickDelayMs",
+  MAX_OPEN_ROOMS_PER_ACCOUNT: "maxOpenRoomsPerAccount",
+  MAX_OPEN_ROOMS_PER_ADDRESS: "maxOpenRoomsPerAddress",
+  MAX_DROPS_PER_MATCH: "maxDropsPerMatch",
+  MAX_PAUSE_SECONDS_PER_MATCH: "maxPauseSecondsPerMatch",
+  MAX_CLIENT_BACKLOG_BYTES: "maxClientBacklogBytes",
 };
 
 export function loadRoomSettings(env: NodeJS.ProcessEnv = process.env): RoomSettings {
