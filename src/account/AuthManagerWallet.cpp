@@ -20,6 +20,7 @@ namespace {
 // was never sent (no session).
 template <typename T>
 void WarnFetchFailed(std::string_view operation, const ServiceResult<T>& r) {
+    if (r) return;
     if (r.unreadable())
         Log::Warning("{} parse failed: {}", operation, r.reason);
     else if (r.sent())

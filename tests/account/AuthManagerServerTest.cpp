@@ -213,6 +213,9 @@ TEST_F(AuthServerTest, RoomsWalletAppConfigurationAndSessionStatus) {
     EXPECT_EQ(config->maintenanceMessage, "Back at six");
 
     EXPECT_FALSE(Run(auth->IsSessionBlockedElsewhere())) << "no other device holds the account";
+    // Answers that were read are no failures.
+    EXPECT_FALSE(app->log().Contains("FetchAppConfig failed"));
+    EXPECT_FALSE(app->log().Contains("IsSessionBlockedElsewhere failed"));
 }
 
 class AuthShortTokenTest : public AuthServerTest {
