@@ -64,6 +64,10 @@ void AimLineDots::Show(Vector2 start, Vector2 dir, float back) {
         }
         float e = i < nb ? -(back - step * i) : spacing * (i - nb) + startOffset;
         Vector2 p = start + unit * e;
+        if (clipHalfSize > 0 && (std::fabs(p.x) > clipHalfSize || std::fabs(p.y) > clipHalfSize)) {
+            if (dot->activeSelf()) dot->SetActive(false);
+            continue;
+        }
         dot->transform().SetPosition({p.x, p.y, 0});
         float u = L > 0.001f ? std::clamp(e / L, 0.0f, 1.0f) : 0.0f;
         float s = dotBaseScale * dotScaleCurve.Evaluate(u);

@@ -1,6 +1,7 @@
 #pragma once
 // AimLineDots: the dotted aim line: dots ahead of the striker along the shot, whose length
-// grows with the pull, and a few dots behind it reaching the power circle's edge.
+// grows with the pull, and a few dots behind it reaching the power circle's edge, all kept on
+// the playing surface.
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,7 @@ public:
     Curve dotScaleCurve = Curve::Linear(1, 0.4f);
     float dotBaseScale = 1;
     Curve dotAlphaCurve = Curve::Constant(1);
+    float clipHalfSize = 0;  // world units: dots beyond ±this on either axis stay hidden; 0 keeps all
 
     void Show(Vector2 start, Vector2 dir) { Show(start, dir, backLength); }
     void Show(Vector2 start, Vector2 dir, float back);

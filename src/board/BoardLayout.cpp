@@ -225,6 +225,7 @@ AimParts MakeAimParts(GameObject* owner) {
     a.line->dotSortingOrder = kAimOrder;
     a.line->dotColor = Color{1, 1, 1, 1};
     a.line->dotBaseScale = 1.0f;
+    a.line->clipHalfSize = CushionInner;
 
     a.forceField =
         ArtChild(line, "ForceField", art::UiGlowRing, 1.6f, kAimOrder, Color::Hex(0xffc85a, 0.45f));

@@ -81,6 +81,10 @@ Vector2 StrikerAim::PullFrom(Vector2 pointerScreen) const {
 }
 
 void StrikerAim::PointerDown(Vector2 pointerScreen) {
+    if (_s.PlayerTurn() && !_s.Paused() && _s._placement.blocked() && !_isCharging && !_shooting) {
+        _s.onBlockedPress.Raise();
+        return;
+    }
     // A press while gliding in or while a release is being launched would fight that motion.
     if (!_s.PlayerTurn() || _s.Paused() || !_s._body || _s.BodySpeed() > kRestSpeed ||
         _s._placement.blocked() || _s._staging.entering() || _shooting || _isCharging)

@@ -196,16 +196,21 @@ void StrikerController::ResetForStaging() {
     StopBody(_body.get());
 }
 
+// Both stagings end on the free spot nearest the baseline's centre, the knob under it.
 void StrikerController::EnterFromKnob() {
     ResetForStaging();
     if (Rigidbody2D* rb = _body.get()) rb->SetBodyType(RigidbodyType2D::Dynamic);
-    _staging.StartGlide(_placement.KnobWorldPosition(), true, false);
+    float x = _placement.FreeBaselineX();
+    _placement.SetSliderToWorldX(x);
+    _staging.StartGlide(_placement.KnobWorldPosition(), x, true, false);
 }
 
 void StrikerController::ReturnToBaseline() {
     ResetForStaging();
     _staging.SetOpacity(1);
-    _staging.StartGlide(transform().position(), false, false);
+    float x = _placement.FreeBaselineX();
+    _placement.SetSliderToWorldX(x);
+    _staging.StartGlide(transform().position(), x, false, false);
 }
 
 void StrikerController::ParkAtKnob() {

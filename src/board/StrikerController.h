@@ -23,6 +23,7 @@
 #include "board/StrikerPlacement.h"
 #include "board/StrikerStaging.h"
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/render/Color.h"
@@ -112,6 +113,8 @@ public:
     void UpdateOpponentVisualPosition(float wx, float wy);
     void UpdateOpponentAim(float wx, float wy, float dx, float dy, bool aiming);
 
+    // Raised when the local player presses the striker on a spot that is taken.
+    Event<> onBlockedPress;
     // A pull in progress ends without a shot (the match was paused under the finger).
     void CancelAim();
 

@@ -72,6 +72,26 @@ Vector3 StrikerPlacement::KnobWorldPosition() const {
     return {w.x, w.y, 0};
 }
 
+void StrikerPlacement::SetSliderToWorldX(float x) const {
+    if (Slider* s = _s.slider.get())
+        s->SetValueWithoutNotify(SliderToWorldX(x));  // the mapping is its own inverse
+}
+
+float StrikerPlacement::FreeBaselineX() {
+    constexpr float kStep = 0.05f;
+    const float reach = SliderMaxValue();
+    const GameObject* ignored[] = {_s.gameObject(), _s.positionHighlight.get(), _s.powerCircle.get()};
+    for (int i = 0; i * kStep <= reach; ++i) {
+        for (float x : {i * kStep, -i * kStep}) {
+            if (!FindBlockingPiece({x, _s._baselineY}, _s.blockCheckRadius, _s.pieceLayers, _s.pieceTags,
+                                   _overlaps, ignored))
+                return x;
+            if (i == 0) break;
+        }
+    }
+    return 0;
+}
+
 void StrikerPlacement::OnSliderMoved() {
     const StrikerAim& aim = _s._aim;
     if (!_s.PlayerTurn() || aim.aiming() || aim.isCharging() || aim.shooting() || _s._staging.entering())

@@ -28,6 +28,10 @@ public:
     void SetSliderInteractable(bool on) const;
     // The knob's place in the world (x from the slider's value without a knob on screen).
     Vector3 KnobWorldPosition() const;
+    // The free spot on the baseline nearest its centre (the centre when none is free), and the
+    // knob moved under it.
+    float FreeBaselineX();
+    void SetSliderToWorldX(float x) const;
 
     // --- Each frame -----------------------------------------------------------------------------
     // Placing while it is the local turn and the striker rests out of every gesture and glide.

@@ -70,13 +70,13 @@ void StrikerStaging::SetCollidersTrigger(bool trigger) {
 // ---------------------------------------------------------------------------------------------
 // Glides
 
-void StrikerStaging::StartGlide(Vector3 from, bool fadeIn, bool fadeOut) {
+void StrikerStaging::StartGlide(Vector3 from, float x, bool fadeIn, bool fadeOut) {
     _glide = {};
     _entering = true;
     SetCollidersTrigger(true);
     _glide.active = true;
     _glide.start = {from.x, from.y, 0};
-    _glide.target = {0, _s._baselineY, 0};
+    _glide.target = {x, _s._baselineY, 0};
     _glide.dur = std::max(_s.transitionDuration, 0.01f);
     _glide.fadeIn = fadeIn;
     _glide.fadeOut = fadeOut;

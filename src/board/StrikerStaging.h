@@ -30,8 +30,8 @@ public:
     void SetCollidersTrigger(bool trigger);
 
     // --- Glides ---------------------------------------------------------------------------------
-    // From `from` to the centre of the baseline, fading in or out on the way.
-    void StartGlide(Vector3 from, bool fadeIn, bool fadeOut);
+    // From `from` to the baseline at `x`, fading in or out on the way.
+    void StartGlide(Vector3 from, float x, bool fadeIn, bool fadeOut);
     // To the knob, fading out; the striker is deactivated there.
     void GlideToKnob(Vector3 knob);
     void AdvanceGlide(float dt);

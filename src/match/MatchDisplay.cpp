@@ -31,7 +31,10 @@ void Mark(Image* card, bool moving) {
 
 void PlayerDisplay::Fill(const MatchPlayerInfo& info) const {
     if (Text* t = name.get()) t->text = info.name;
-    if (Text* t = level.get()) t->text = info.level.empty() ? std::string() : "Lv " + info.level;
+    if (Text* t = level.get())
+        t->text = !info.levelLabel.empty() ? info.levelLabel
+                  : info.level.empty()     ? std::string()
+                                           : "Lv " + info.level;
     if (Image* i = avatar.get(); i && info.avatar) i->sprite = info.avatar;
 }
 
@@ -87,6 +90,20 @@ void MatchDisplay::ShowQueenRing(bool shown) {
     if (!ring) return;
     if (shown) ring->SetFollowTarget(queen.get());
     SetShown(ring->gameObject(), shown);
+}
+
+void MatchDisplay::ShowHint(const std::string& message, float seconds) {
+    Text* t = statusText.get();
+    if (!t) return;
+    t->text = _hintText = message;
+    t->gameObject()->SetActive(true);
+    StartCoroutine(HideHintLater(seconds, ++_hintSerial));
+}
+
+Task<> MatchDisplay::HideHintLater(float seconds, int serial) {
+    co_await WaitForSeconds(seconds);
+    if (serial != _hintSerial) co_return;  // a later hint keeps the line
+    if (Text* t = statusText.get(); t && t->text == _hintText) t->gameObject()->SetActive(false);
 }
 
 void MatchDisplay::Announce(const std::string& message) {

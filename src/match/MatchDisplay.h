@@ -47,6 +47,7 @@ struct MatchPlayerInfo {
     std::string name;
     std::string level;  // shown as "Lv <level>"; empty shows nothing
     std::shared_ptr<Sprite> avatar;
+    std::string levelLabel;  // shown as it is instead of the level (a bot's difficulty)
 };
 
 // One side's name, level and avatar on screen.
@@ -73,6 +74,7 @@ public:
 
     MatchSideWidgets mine, theirs;
     Ref<Text> turnText;
+    Ref<Text> statusText;  // one line of board news and hints
     Ref<QueenHighlight> queenRing;
     Ref<GameObject> queen;  // the ring follows it
     Ref<StrikerController> striker;
@@ -94,6 +96,10 @@ public:
     // The ring around the queen (the controller decides when it helps).
     void ShowQueenRing(bool shown);
     void Announce(const std::string& message);
+    // A short hint on the status line, e.g. why the striker will not shoot.
+    void ShowHint(const std::string& message, float seconds = HintSeconds);
+    static constexpr float HintSeconds = 2;  // game time
+    static constexpr const char* BlockedHint = "Move the striker off the coin";
 
     // --- Clock -----------------------------------------------------------------------------------
     // `mover` is the side whose ring runs.
@@ -123,12 +129,15 @@ public:
 private:
     MatchSideWidgets& Widgets(MatchSide side) { return side == MatchSide::Mine ? mine : theirs; }
     void MarkCards();
+    Task<> HideHintLater(float seconds, int serial);
     void WriteTurnText();
 
     std::optional<MatchSide> _mover;
     std::string _turnLine;
     QueenShown _queen = QueenShown::OnBoard;
     std::optional<MatchSide> _queenHolder;
+    int _hintSerial = 0;
+    std::string _hintText;
 };
 
 }  // namespace carrom

@@ -96,12 +96,8 @@ void PracticeAutoplay::Update() {
             report(line);
         else
             std::printf("%s\n", line.c_str()), std::fflush(stdout);
-        if (matches > 0 && _played >= matches) {
-            if (Application* app = Application::Instance) app->Quit(0);
-            return;
-        }
         _busy = true;
-        StartCoroutine(NextMatch());
+        StartCoroutine(NextMatch(matches > 0 && _played >= matches));
         return;
     }
     if (MyTurn(*m) && m->StrikerPositioning()) {
@@ -110,8 +106,12 @@ void PracticeAutoplay::Update() {
     }
 }
 
-Task<> PracticeAutoplay::NextMatch() {
-    co_await WaitForSeconds(1.0);
+Task<> PracticeAutoplay::NextMatch(bool last) {
+    co_await WaitForSeconds(ResultSeconds);
+    if (last) {
+        if (Application* app = Application::Instance) app->Quit(0);
+        co_return;
+    }
     PracticeMatchManager* m = _match.get();
     PracticeGameOverUI* ui = m ? m->gameOverPanel.get() : nullptr;
     PracticeBotSettings::Set(vsBot, level);

@@ -34,6 +34,7 @@ public:
     float skill = 0.85f;         // of the careful planner behind the autoplayed shots
     float thinkSeconds = 0.45f;  // game time before each shot
     float gestureSeconds = 0.35f;
+    static constexpr double ResultSeconds = 2.5;  // game time the result panel stays up
     // Where the result lines go (standard output by default).
     std::function<void(const std::string&)> report;
 
@@ -49,7 +50,7 @@ public:
 private:
     bool MyTurn(const PracticeMatchManager& m) const;
     Task<> PlayShot();
-    Task<> NextMatch();
+    Task<> NextMatch(bool last);
     PlannedShot Plan(const PracticeMatchManager& m, bool mirrored);
     PlannedShot WeakShot(const BotQueenContext& queen) const;
     float PlannerSkill() const;

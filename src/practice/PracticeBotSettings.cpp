@@ -14,6 +14,20 @@ PracticeChoice PracticeBotSettings::Consume() {
     return choice;
 }
 
+std::string_view PracticeBotSettings::NameOf(Difficulty level) {
+    switch (level) {
+        case Difficulty::Easy:
+            return "Easy";
+        case Difficulty::Medium:
+            return "Medium";
+        case Difficulty::Hard:
+            return "Hard";
+        case Difficulty::Expert:
+            return "Expert";
+    }
+    return "Hard";
+}
+
 float PracticeBotSettings::SkillFor(Difficulty level) {
     switch (level) {
         case Difficulty::Easy:

@@ -1,6 +1,8 @@
 #pragma once
 // PracticeBotSettings: carries the home screen's choice of opponent and difficulty to the practice screen.
 
+#include <string_view>
+
 namespace carrom {
 
 enum class Difficulty { Easy = 0, Medium = 1, Hard = 2, Expert = 3 };
@@ -21,6 +23,7 @@ public:
     // Returns the choice and resets to self-play, so a screen loaded again without a new choice plays itself.
     static PracticeChoice Consume();
     static float SkillFor(Difficulty level);
+    static std::string_view NameOf(Difficulty level);  // "Easy" .. "Expert"
 };
 
 }  // namespace carrom

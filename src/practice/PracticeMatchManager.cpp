@@ -70,6 +70,10 @@ void PracticeMatchManager::Awake() {
     _subscriptions.push_back(PhysicsManager::OnSimDoneLocal().Subscribe([this] { OnSimDone(); }));
 }
 
+void PracticeMatchManager::OnBlockedPress() {
+    if (MatchDisplay* d = display.get()) d->ShowHint(MatchDisplay::BlockedHint);
+}
+
 void PracticeMatchManager::OnDestroy() {
     _subscriptions.clear();
     ++_botToken;
@@ -124,6 +128,8 @@ void PracticeMatchManager::Start() {
         }
     }
     RegisterBodies();
+    if (StrikerController* s = striker.get())
+        _subscriptions.push_back(s->onBlockedPress.Subscribe([this] { OnBlockedPress(); }));
     PracticeChoice choice = PracticeBotSettings::Consume();
     _vsBot = choice.vsBot;
     _level = choice.level;
@@ -197,7 +203,7 @@ void PracticeMatchManager::FillPlayerDisplays() {
     MatchDisplay* d = display.get();
     if (!d) return;
     d->ShowPlayer(MatchSide::Mine, PracticePlayers::Local());
-    d->ShowPlayer(MatchSide::Theirs, PracticePlayers::Opponent(_vsBot, botDisplayName, botAvatar));
+    d->ShowPlayer(MatchSide::Theirs, PracticePlayers::Opponent(_vsBot, botDisplayName, botAvatar, _level));
 }
 
 void PracticeMatchManager::SetPlayerTurn(bool on) {
@@ -296,11 +302,11 @@ void PracticeMatchManager::ApplyDecision(const ShotDecision& d) {
     }
 
     if (d.winnerSid) {
-        EndMatch(*d.winnerSid);
+        EndMatch(*d.winnerSid, d.reason);
         return;
     }
     if (d.playerLoses) {
-        EndMatch(std::string(OpponentColor(_currentColor)));
+        EndMatch(std::string(OpponentColor(_currentColor)), d.reason);
         return;
     }
 
@@ -528,7 +534,19 @@ Task<> PracticeMatchManager::BotTurn(int token) {
 // ---------------------------------------------------------------------------------------------
 // Ending
 
-void PracticeMatchManager::EndMatch(const std::string& winnerColor) {
+MatchSummary PracticeMatchManager::Summary(const std::string& reason) const {
+    MatchSummary s;
+    s.pocketedWhite = _pocketedWhite;
+    s.totalWhite = _totalWhite;
+    s.pocketedBlack = _pocketedBlack;
+    s.totalBlack = _totalBlack;
+    if (_queenAlreadyCovered || _queenPendingCover) s.queenHolder = _queenPocketedBy;
+    s.reason = reason;
+    s.shooter = _currentColor;
+    return s;
+}
+
+void PracticeMatchManager::EndMatch(const std::string& winnerColor, const std::string& reason) {
     _matchOver = true;
     _winner = winnerColor;
     _endTime = Time::time;
@@ -537,8 +555,8 @@ void PracticeMatchManager::EndMatch(const std::string& winnerColor) {
     SetPlayerTurn(false);
     if (MatchDisplay* d = display.get()) d->EndMatch();
     if (PracticeGameOverUI* ui = gameOverPanel.get())
-        ui->Show(winnerColor, _vsBot, botDisplayName, botAvatar);
-    Log::Info("[Practice] Match over: winner={} shots={}", winnerColor, _shots);
+        ui->Show(winnerColor, _vsBot, botDisplayName, botAvatar, Summary(reason));
+    Log::Info("[Practice] Match over: winner={} shots={} reason={}", winnerColor, _shots, reason);
 }
 
 void PracticeMatchManager::OnExitClicked() {
@@ -589,7 +607,8 @@ void PracticeMatchManager::OnExitConfirmed() {
     StopTurnTimer();
     SetPlayerTurn(false);
     if (MatchDisplay* d = display.get()) d->EndMatch();
-    if (PracticeGameOverUI* ui = gameOverPanel.get()) ui->ShowExited(_vsBot, botDisplayName, botAvatar);
+    if (PracticeGameOverUI* ui = gameOverPanel.get())
+        ui->ShowExited(_vsBot, botDisplayName, botAvatar, Summary({}));
 }
 
 // ---------------------------------------------------------------------------------------------

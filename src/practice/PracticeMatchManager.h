@@ -27,6 +27,7 @@ class BoardTurnState;
 class GameObject;
 class MatchDisplay;
 class PracticeGameOverUI;
+struct MatchSummary;
 class Sprite;
 class StrikerController;
 
@@ -104,6 +105,7 @@ private:
     void OnColorPocketed(const PocketEvent& e);
     void OnQueenPocketed(const PocketEvent& e);
     void OnStrikerPocketed();
+    void OnBlockedPress();
     void OnSimDone();
     ShotContext BuildContext() const;
     void ApplyDecision(const ShotDecision& d);
@@ -126,7 +128,8 @@ private:
     Task<> BotTurn(int token);
     std::vector<PieceSnapshot> Snapshot() const;
 
-    void EndMatch(const std::string& winnerColor);
+    void EndMatch(const std::string& winnerColor, const std::string& reason);
+    MatchSummary Summary(const std::string& reason) const;
     void SetPlayerTurn(bool on);
     void UpdateTurnText();
     void UpdateQueenHighlight();

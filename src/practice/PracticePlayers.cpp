@@ -14,9 +14,13 @@ PracticePlayerInfo PracticePlayers::Local() {
 }
 
 PracticePlayerInfo PracticePlayers::Opponent(bool vsBot, const std::string& botName,
-                                             const std::shared_ptr<Sprite>& botAvatar) {
+                                             const std::shared_ptr<Sprite>& botAvatar, Difficulty level) {
     if (!vsBot) return Local();
-    return {botName, "", botAvatar};
+    PracticePlayerInfo bot;
+    bot.name = botName;
+    bot.levelLabel = PracticeBotSettings::NameOf(level);
+    bot.avatar = botAvatar;
+    return bot;
 }
 
 }  // namespace carrom

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "match/MatchDisplay.h"
+#include "practice/PracticeBotSettings.h"
 
 namespace carrom {
 
@@ -20,9 +21,10 @@ public:
     static inline std::function<std::optional<PracticePlayerInfo>()> localPlayer;
 
     static PracticePlayerInfo Local();
-    // Black's side: the bot against the bot, else the same person as White.
+    // Black's side: the bot (its difficulty as its level) against the bot, else the same
+    // person as White.
     static PracticePlayerInfo Opponent(bool vsBot, const std::string& botName,
-                                       const std::shared_ptr<Sprite>& botAvatar);
+                                       const std::shared_ptr<Sprite>& botAvatar, Difficulty level);
 };
 
 }  // namespace carrom

@@ -78,7 +78,7 @@ Image* PlayerCard(GameObject* parent, const std::string& name, float x, bool whi
     side.queenBadge = badge->gameObject();
     badge->gameObject()->SetActive(false);
     Label(g, "Side", white ? "WHITE" : "BLACK", 26, {-140, -118}, {200, 36}, TextAnchor::MiddleCenter,
-          UIStyle::TextMuted, true);
+          UIStyle::TextSecondary, true);
     return card;
 }
 
@@ -109,22 +109,27 @@ void PlayerCards(Hud& hud, GameObject* root) {
     hud.blackAvatar = d->theirs.player.avatar.get();
     root->AddComponent<PracticeHud>();
 
+    // The board's status line (pockets, why the striker will not shoot) under the slider.
     Text* updates =
-        UIFactory::CreateText(root, "UpdatesText", "", 36, TextAnchor::MiddleCenter, UIStyle::Accent);
-    UIKit::Put(updates, {0.5f, 1}, {0, -500}, {1000, 56});
+        UIFactory::CreateText(root, "UpdatesText", "", 40, TextAnchor::MiddleCenter, UIStyle::Accent);
+    UIKit::Put(updates, {0.5f, 0}, {0, 70}, {1000, 64});
+    updates->fontStyle = FontStyle::Bold;
     updates->shadowColor = {0, 0, 0, 0.5f};
     updates->gameObject()->SetActive(false);
+    hud.display->statusText = updates;
 }
 
-// The clock in the top bar, its rings round the avatars; the banner over the player cards, so
-// the board stays clear for the shot being lined up.
+// The clock in the top bar, its rings round the avatars; the banner in the strip between the
+// cards and the board, so it hides neither the counts nor a baseline.
 void ClockAndBanner(Hud& hud, GameObject* root) {
     TimerScript* clock =
         HudBuilder::CreateTurnClock(root, hud.whiteAvatar->gameObject(), hud.blackAvatar->gameObject());
     UIKit::Put(clock, {1, 1}, {-40, -36}, {120, 120});
     hud.display->clock = clock;
     EventBannerUI* banner = HudBuilder::CreateEventBanner(root);
-    UIKit::Put(banner, {0.5f, 1}, {0, -255}, {900, 140});
+    UIKit::Put(banner, {0.5f, 1}, {0, -478}, {900, 92});
+    banner->messageText->fontSize = 46;
+    banner->messageText->minFontSize = 30;
     hud.display->banner = banner;
 }
 
@@ -186,31 +191,35 @@ void ResultPanel(PracticeMatchManager* match, GameObject* root) {
     GameObject* host = GameObject::Create("GameOver", root);
     host->SetActive(false);
     host->AddComponent<RectTransform>()->Stretch();
-    UIKit::Overlay overlay = UIKit::DimmedCard(host, "Panel", {960, 1000});
+    UIKit::Overlay overlay = UIKit::DimmedCard(host, "Panel", {960, 1120});
     GameObject* card = overlay.card;
     auto* ui = host->AddComponent<PracticeGameOverUI>();
     ui->panel = overlay.root;
-    Text* title =
-        Label(card, "Result", "", 80, {0, 390}, {880, 120}, TextAnchor::MiddleCenter, UIStyle::Accent, true);
-    ui->resultText = title;
-    auto side = [&](float x, bool white, PlayerDisplay& display, Ref<GameObject>& badge) {
-        GameObject* col = UIFactory::CreateRect(card, white ? "White" : "Black", {400, 460})->gameObject();
-        UIKit::Put(col->GetComponent<RectTransform>(), {0.5f, 0.5f}, {x, 60}, {400, 460});
+    ui->resultText =
+        Label(card, "Result", "", 80, {0, 465}, {880, 110}, TextAnchor::MiddleCenter, UIStyle::Accent, true);
+    ui->reasonText =
+        Label(card, "Reason", "", 38, {0, 375}, {880, 60}, TextAnchor::MiddleCenter, UIStyle::TextSecondary);
+    auto side = [&](float x, bool white, PlayerDisplay& display, Ref<GameObject>& badge, Ref<Text>& count) {
+        GameObject* col = UIFactory::CreateRect(card, white ? "White" : "Black", {400, 520})->gameObject();
+        UIKit::Put(col->GetComponent<RectTransform>(), {0.5f, 0.5f}, {x, 60}, {400, 520});
         display.avatar =
-            Picture(col, "Avatar", art::AvatarSprite(white ? 0 : 5).c_str(), {0, 70}, {210, 210});
-        display.name = Label(col, "Name", "", 46, {0, -80}, {380, 64}, TextAnchor::MiddleCenter,
+            Picture(col, "Avatar", art::AvatarSprite(white ? 0 : 5).c_str(), {0, 110}, {210, 210});
+        display.name = Label(col, "Name", "", 46, {0, -40}, {380, 64}, TextAnchor::MiddleCenter,
                              UIStyle::TextPrimary, true);
-        display.level = Label(col, "Level", "", 34, {0, -135}, {380, 48}, TextAnchor::MiddleCenter,
+        display.level = Label(col, "Level", "", 34, {0, -95}, {380, 48}, TextAnchor::MiddleCenter,
                               UIStyle::TextSecondary);
-        Image* trophy = Picture(col, "WinnerBadge", art::IconTrophy, {105, 170}, {110, 110});
+        count = Label(col, "Count", "", 36, {0, -160}, {380, 52}, TextAnchor::MiddleCenter, UIStyle::Accent,
+                      true);
+        Image* trophy = Picture(col, "WinnerBadge", art::IconTrophy, {105, 210}, {110, 110});
         badge = trophy->gameObject();
     };
-    side(-230, true, ui->whiteDisplay, ui->whiteWinnerBadge);
-    side(230, false, ui->blackDisplay, ui->blackWinnerBadge);
-    Label(card, "Versus", "VS", 54, {0, 130}, {120, 70}, TextAnchor::MiddleCenter, UIStyle::TextMuted, true);
+    side(-230, true, ui->whiteDisplay, ui->whiteWinnerBadge, ui->whiteCountText);
+    side(230, false, ui->blackDisplay, ui->blackWinnerBadge, ui->blackCountText);
+    Label(card, "Versus", "VS", 54, {0, 170}, {120, 70}, TextAnchor::MiddleCenter, UIStyle::TextSecondary,
+          true);
     ui->playAgainButton =
-        UIKit::PlacedButton(card, "PlayAgain", "Play Again", ButtonStyle::Success, {0, -250}, {600, 140});
-    ui->homeButton = UIKit::PlacedButton(card, "Home", "Home", ButtonStyle::Secondary, {0, -400}, {600, 120});
+        UIKit::PlacedButton(card, "PlayAgain", "Play Again", ButtonStyle::Success, {0, -300}, {600, 140});
+    ui->homeButton = UIKit::PlacedButton(card, "Home", "Home", ButtonStyle::Secondary, {0, -450}, {600, 120});
     host->SetActive(true);  // wakes the panel, which hides itself
     match->gameOverPanel = ui;
 }

@@ -47,6 +47,27 @@ TEST(AimLine, DotCountsFollowThePullAndTheCap) {
     EXPECT_NEAR(line->pool()[0]->transform().position().y, 2 - 0.75f, 1e-5f);
     EXPECT_NEAR(line->pool()[4]->transform().position().y, 2 + 0.3f, 1e-5f);
     EXPECT_NEAR(line->pool()[4]->transform().localScale().x, 1 - 0.6f * (0.3f / 3), 1e-5f);
+
+    // Near a cushion the line stops at the playing surface, ahead and behind alike.
+    line->clipHalfSize = 4.15f;
+    struct Clip {
+        const char* name;
+        Vector2 start, dir;
+        int shown;
+    } clips[] = {
+        {"ahead: one dot before the cushion", {3.5f, -3}, {1.5f, 0}, 4 + 1},
+        {"behind: the pull-back dots past the top cushion", {0, 3.7f}, {0, -1.5f}, 2 + 7},
+    };
+    for (const Clip& c : clips) {
+        SCOPED_TRACE(c.name);
+        line->Show(c.start, c.dir, 0.75f);
+        EXPECT_EQ(line->VisibleDots(), c.shown);
+        for (const auto& dot : line->pool())
+            if (dot->activeSelf()) {
+                EXPECT_LE(std::fabs(dot->transform().position().x), 4.15f);
+                EXPECT_LE(std::fabs(dot->transform().position().y), 4.15f);
+            }
+    }
     line->gameObject()->SetActive(false);
     EXPECT_EQ(line->VisibleDots(), 0);
     Engine::Get().Reset();

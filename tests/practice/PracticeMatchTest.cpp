@@ -231,6 +231,79 @@ TEST_F(PracticeMatch, PlayAgainReplaysTheSameOpponentAndAReloadWithoutAChoiceIsS
     EXPECT_FALSE(match->VsBot());
 }
 
+// A whole win played shot by shot: the queen, its cover, then every white coin.
+TEST_F(PracticeMatch, TheResultPanelSaysWhatHappened) {
+    Open(true, Difficulty::Easy);
+    auto pockets = BoardLayout::PocketCentres();
+    std::vector<std::string> order{"piece_0"};
+    for (const std::string& id : match->PieceOrder())
+        if (match->ColorOf(id) == "white") order.push_back(id);
+    for (const std::string& id : order) {
+        SCOPED_TRACE(id);
+        ASSERT_EQ(match->CurrentColor(), "white");
+        ASSERT_TRUE(app->StepUntil([&] { return match->StrikerPositioning(); }, 2));
+        Send(Piece(id), pockets[3] - Vector2{0.8f, 0.8f}, pockets[3], 4);
+        ASSERT_TRUE(PlayShotUntilSettled());
+    }
+    ASSERT_TRUE(match->IsMatchOver());
+    PracticeGameOverUI* ui = match->gameOverPanel.get();
+    ASSERT_TRUE(ui->IsShown());
+    EXPECT_EQ(ui->resultText->text, "You Win!");
+    EXPECT_EQ(ui->reasonText->text, "You cleared your coins with the queen covered");
+    EXPECT_EQ(ui->whiteCountText->text, "9 of 9 coins + queen");
+    EXPECT_EQ(ui->blackCountText->text, "0 of 9 coins");
+    EXPECT_EQ(ui->blackDisplay.level->text, "Easy") << "the bot's card shows its level";
+}
+
+TEST_F(PracticeMatch, ABlockedStrikerSaysWhyAndTheNextTurnStartsOnAFreeSpot) {
+    Open(false);
+    ASSERT_TRUE(app->StepUntil([&] { return match->StrikerPositioning(); }, 2));
+    Text* status = match->display->statusText.get();
+    Piece("piece_1")->transform().SetPosition({0.5f, -3.05f, 0});
+    app->Step(2);
+    ASSERT_TRUE(Striker()->blocked());
+    PressAt(Striker()->transform().position().xy());
+    EXPECT_FALSE(Striker()->aiming());
+    EXPECT_TRUE(status->gameObject()->activeSelf());
+    EXPECT_EQ(status->text, MatchDisplay::BlockedHint);
+    ReleaseAt(Striker()->transform().position().xy());
+    app->StepSeconds(MatchDisplay::HintSeconds + 0.1);
+    EXPECT_FALSE(status->gameObject()->activeSelf());
+
+    // Black's baseline has a coin on its centre: the striker comes back beside it.
+    Piece("piece_2")->transform().SetPosition({0, 3.05f, 0});
+    ASSERT_TRUE(PlayShotUntilSettled());
+    ASSERT_EQ(match->CurrentColor(), "black");
+    ASSERT_TRUE(app->StepUntil([&] { return match->StrikerPositioning(); }, 2));
+    Vector2 at = Striker()->transform().position().xy();
+    EXPECT_FLOAT_EQ(at.y, 3.05f);
+    EXPECT_NEAR(std::fabs(at.x), 0.8f, 0.026f) << "the nearest free spot to the centre";
+    EXPECT_FALSE(Striker()->blocked());
+    EXPECT_FLOAT_EQ(Piece("piece_2")->transform().position().x, 0) << "the coin stays where it was";
+}
+
+TEST(PracticeResult, EachEndingHasItsOwnLine) {
+    struct Case {
+        const char* reason;
+        const char* shooter;
+        bool vsBot;
+        const char* line;
+    } cases[] = {
+        {"lose_opponent_cleared", "black", true, "The bot pocketed your last coin"},
+        {"lose_opponent_cleared", "white", false, "White pocketed Black's last coin"},
+        {"win", "black", true, "The bot cleared its coins with the queen covered"},
+        {"lose_cleared_without_queen", "white", true, "You cleared your coins before covering the queen"},
+        {"lose_both_cleared_opp_first", "white", true, "You pocketed the bot's last coin before your own"},
+        {"", "white", true, "You left the match"},
+    };
+    for (const Case& c : cases) {
+        MatchSummary summary;
+        summary.reason = c.reason;
+        summary.shooter = c.shooter;
+        EXPECT_EQ(PracticeGameOverUI::ReasonLine(summary, c.vsBot), c.line) << c.reason;
+    }
+}
+
 TEST_F(PracticeMatch, ThePickerOpensOnTheLastChoice) {
     Open(false);
     match->OnExitClicked();
