@@ -350,6 +350,10 @@ void GameStateManager::ForceResync(const CarromState& state) {
 void GameStateManager::Apply(const CarromState& state) {
     if (!_piecesReady) return;
     CheckPendingSimDone(state);
+    if (_snapOnOutcome && !state.striker.inMotion) {
+        _snapOnOutcome = false;
+        SnapToServer(state, false);
+    }
     if (_frozenForDisconnect && !state.paused && state.phase == "playing")
         ExitDisconnectFreeze(false);
     else if (!_frozenForDisconnect && state.paused && state.phase == "playing")
@@ -393,8 +397,10 @@ void GameStateManager::Apply(const CarromState& state) {
         ApplyOpponentConnection(state);
         return;
     }
+    // After a shot reported from this board the server's positions are the reported ones, so a
+    // full snap moves only what its rules moved (a coin returned after a foul).
     if ((turnChanged && (lastWasMine || lastWasBot)) || (!turnChanged && lastWasBot))
-        StartCoroutine(DelayedSnap(PocketOnlySnapDelay, true, state));
+        StartCoroutine(DelayedSnap(PocketOnlySnapDelay, false, state));
     if (turnChanged || lastWasBot) _lastShotWasBot = false;
     if (_pendingTurnState)
         ApplyOpponentConnection(state);
@@ -489,7 +495,12 @@ void GameStateManager::SnapToServer(const CarromState& state, bool pocketOnly) {
 }
 
 Task<> GameStateManager::DelayedSnap(float seconds, bool pocketOnly, std::optional<CarromState> fallback) {
+    int token = ++_snapToken;
+    _snapPending = true;
+    _snapPocketOnly = pocketOnly;
     co_await WaitForSeconds(seconds);
+    if (token != _snapToken || !_snapPending) co_return;
+    _snapPending = false;
     const CarromState* s = Latest();
     if (!s && fallback) s = &*fallback;
     if (s) SnapToServer(*s, pocketOnly);
@@ -647,7 +658,18 @@ void GameStateManager::LogBoardCheck(const char* when) {
               fmt::format("[GSM] board {} shot={} stateDiff={:.4f}{}", when, _shotsSeen, worst, positions));
 }
 
+// A new shot starts from the server's board: a snap still waiting runs now, glides end at once.
+void GameStateManager::SettleBeforeShot() {
+    if (_snapPending) {
+        _snapPending = false;
+        if (const CarromState* s = Latest()) SnapToServer(*s, _snapPocketOnly);
+    }
+    AdvanceGlides(1000);
+    AdvanceShrinks(1000);
+}
+
 void GameStateManager::SetPiecesDynamic() {
+    SettleBeforeShot();
     LogBoardCheck("before");
     ++_shotsSeen;
     if (BoardTurnState* t = turnState.get()) {
@@ -674,7 +696,9 @@ void GameStateManager::OnSimDone() {
         if (!s || s->currentTurn != _mySessionId) return;
         _lastShotSettleTime = Time::time;
         _lastShotWasBot = false;
-        std::optional<ShotReplayData> record = _recorder.EndAndBuild();
+        StrikerController* st = Striker();
+        std::optional<ShotReplayData> record =
+            _recorder.EndAndBuild(_recorderPieces, st ? &st->transform() : nullptr);
         if (record && NetManager::Instance) NetManager::Instance->SendShotReplay(&*record);
     }
     BoardTurnState* turn = turnState.get();
@@ -744,6 +768,7 @@ void GameStateManager::OnStrikeVisual(float forceX, float forceY, float posX, fl
         if (!s) Log::Info("[Skins] ApplyOpponentSkinToSharedStriker: LatestState is null.");
         ApplyOpponentSkin(false);
         SetAllKinematic();
+        SettleBeforeShot();
         LogBoardCheck("before");
         ++_shotsSeen;
         striker->gameObject()->SetActive(false);
@@ -820,8 +845,14 @@ void GameStateManager::EndReplay() {
     _playingStreamedShot = false;
     _player.End();
     ++_replaysPlayed;
-    Log::Info("{}", fmt::format("[GSM] Replay finished ({} played)", _replaysPlayed));
-    if (const CarromState* s = Latest()) SnapToServer(*s, false);
+    Log::Info("[GSM] Replay finished ({} played)", _replaysPlayed);
+    // A replay can end before the state with the shot's outcome arrives (the server still shows
+    // the striker in motion): the snap then waits for that state instead of undoing the shot.
+    const CarromState* s = Latest();
+    if (s && s->striker.inMotion)
+        _snapOnOutcome = true;
+    else if (s)
+        SnapToServer(*s, false);
     FlushDeferredTurn();
 }
 
@@ -883,7 +914,6 @@ void GameStateManager::ApplyPhase(const CarromState& s) {
     if (s.phase == "playing") {
         Banner("Match Started!");
     } else if (s.phase == "finished") {
-        LogBoardCheck("final");
         StopCountdown();
         if (EventBannerUI::Instance) EventBannerUI::Instance->EndPersistent("", 0);
         if (GameAudio::Instance) GameAudio::Instance->UnmuteAfterFreeze();
@@ -929,6 +959,8 @@ void GameStateManager::ApplyTurn(const CarromState& s) {
                              std::fabs(p.y - striker->BaselineY()) <= 0.15f;
         needsRestaging = atRest && !standingReady && !_strikerReady;
     }
+    // The server still waits for a shot report: a patch now is no answer to the last shot.
+    if (!turnChanged && s.striker.inMotion) return;
     if (!turnChanged && !needsRestaging) return;
     if (!turnChanged && _strikerRefreshing) return;
     if (s.phase != "playing" && s.currentTurn.empty()) return;

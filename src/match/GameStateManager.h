@@ -116,7 +116,13 @@ public:
     int ReplaysPlayed() const { return _replaysPlayed; }
     int BotShotsReported() const { return _botShotsReported; }
     int OwnShotsReported() const { return _ownShotsReported; }
-    bool PlayerTurn() const;          // the local player may place and shoot
+    // Logs this board against the latest state: "[GSM] board <when> shot=N stateDiff=D id:x,y…".
+    void LogBoardCheck(const char* when);
+    bool PlayerTurn() const;
+    // A replay, a glide or a shrink still moves pieces, or a snap waits.
+    bool Busy() const {
+        return _player.IsActive() || !_glides.empty() || !_shrinks.empty() || _snapOnOutcome || _snapPending;
+    }                                 // the local player may place and shoot
     bool StrikerPositioning() const;  // the striker stands ready to be placed
 
     void Awake() override;
@@ -174,9 +180,9 @@ private:
     Vector2 NearestPocket(Vector2 p);
     void SetAllKinematic();
     void FlushDeferredTurn();
+    void SettleBeforeShot();
     void EndReplay();
     void CheckPendingSimDone(const CarromState& state);
-    void LogBoardCheck(const char* when);
 
     // Display.
     void ApplyPhase(const CarromState& s);
@@ -244,6 +250,9 @@ private:
     bool _countdownRunning = false;
     int _countdownToken = 0;
 
+    int _snapToken = 0;
+    bool _snapPending = false, _snapPocketOnly = false;
+    bool _snapOnOutcome = false;  // a finished replay waits for the state with its outcome
     int _shotsSeen = 0;
     int _replaysPlayed = 0;
     int _botShotsReported = 0;

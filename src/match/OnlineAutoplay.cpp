@@ -83,6 +83,14 @@ void OnlineAutoplay::Update() {
 }
 
 Task<> OnlineAutoplay::Finish(std::string line) {
+    // The last shot's replay and snap first: the final board is then the server's.
+    for (int i = 0; i < 300; ++i) {
+        GameStateManager* gsm = _gsm.get();
+        if (!gsm || (!gsm->IsPlayingStreamedShot() && !gsm->Busy())) break;
+        co_await NextFrame();
+    }
+    co_await WaitForSeconds(0.6);
+    if (GameStateManager* gsm = _gsm.get()) gsm->LogBoardCheck("final");
     if (report)
         report(line);
     else

@@ -88,6 +88,31 @@ void ShotRecorder::Sample(std::span<const Piece> pieces, const Transform* strike
     _strikerSpeed.push_back(strikerRb ? strikerRb->velocity().magnitude() : 0.0f);
 }
 
+std::optional<ShotReplayData> ShotRecorder::EndAndBuild(std::span<const Piece> pieces,
+                                                        const Transform* strikerTf) {
+    if (_active) {
+        for (Track& t : _tracks) {
+            for (const Piece& p : pieces) {
+                if (!p.id || *p.id != t.id || !p.object || !p.object->activeSelf()) continue;
+                Vector3 at = p.object->transform().position();
+                if (t.x.back() != at.x || t.y.back() != at.y) {
+                    t.t.push_back(_clock);
+                    t.x.push_back(at.x);
+                    t.y.push_back(at.y);
+                }
+            }
+        }
+        if (strikerTf && !_strikerT.empty()) {
+            Vector3 s = strikerTf->position();
+            _strikerT.push_back(_clock);
+            _strikerX.push_back(s.x);
+            _strikerY.push_back(s.y);
+            _strikerSpeed.push_back(0);
+        }
+    }
+    return EndAndBuild();
+}
+
 std::optional<ShotReplayData> ShotRecorder::EndAndBuild() {
     _active = false;
     GameAudio::EndShotSoundCapture();

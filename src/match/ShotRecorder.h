@@ -33,7 +33,9 @@ public:
     // into a pocket.
     void Tick(std::span<const Piece> pieces, const Transform* strikerTf, const Rigidbody2D* strikerRb,
               bool strikerFalling, float step);
-    // The record, or none when nothing at all was sampled.
+    // Ends every track and the striker's samples where they came to rest, so that a replay ends
+    // on the shooter's final board; then the record, or none when nothing at all was sampled.
+    std::optional<ShotReplayData> EndAndBuild(std::span<const Piece> pieces, const Transform* strikerTf);
     std::optional<ShotReplayData> EndAndBuild();
 
 private:
