@@ -99,13 +99,14 @@ std::vector<std::string> ResultLines(const std::string& out) {
 class OnlineMatchE2ETest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        server = new ReferenceServer({{"SMS_MIN_INTERVAL_SECONDS", "0"},
-                                      {"ANON_KEY", "carrom-local-anon-key"},
-                                      {"MATCHMAKING_BOT_WAIT_MS", "600000"},
-                                      {"BOT_THINK_MS", "100"},
-                                      {"BOT_FIRST_SHOT_WAIT_MS", "3000"},
-                                      {"POST_MATCH_LINGER_MS", "5000"},
-                                      {"STARTING_COINS", "2000"}});
+        server = new ReferenceServer(
+            {{"SMS_MIN_INTERVAL_SECONDS", "0"},
+             {"ANON_KEY", "carrom-local-anon-key"},
+             {"MATCHMAKING_BOT_WAIT_MS", "600000"},
+             {"BOT_THINK_MS", "1500"},  // the default: a bot strike never comes before the board settles
+             {"BOT_FIRST_SHOT_WAIT_MS", "3000"},
+             {"POST_MATCH_LINGER_MS", "5000"},
+             {"STARTING_COINS", "2000"}});
         startError = server->Start();
     }
     static void TearDownTestSuite() {
