@@ -7,6 +7,7 @@
 #include "account/PlayerAvatarView.h"
 #include "art/ArtNames.h"
 #include "board/SoundSettingsToggles.h"
+#include "match/NetManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
 #include "platform/ui/ArtSprites.h"
@@ -17,8 +18,10 @@
 #include "practice/PracticePickerUI.h"
 #include "shell/AnnouncementManager.h"
 #include "shell/AnnouncementPopupUI.h"
+#include "shell/ConfirmDialog.h"
 #include "shell/GameRulesPanelUI.h"
 #include "shell/HomeUI.h"
+#include "shell/LoadingOverlay.h"
 #include "shell/RoomTierPanelUI.h"
 #include "shell/ShellServices.h"
 
@@ -200,7 +203,7 @@ Button* HomePanel(GameObject* root, HomeUI* home) {
                                           {kWide, UIStyle::ButtonHeight});
     Bind(bot, home, &HomeUI::OnPlayVsBotClicked);
     home->playVsBotButton = bot;
-    Bind(UIFactory::CreateButton(col, "Practice", "Practice", ButtonStyle::Success,
+    Bind(UIFactory::CreateButton(col, "Practice", "Practice", ButtonStyle::Secondary,
                                  {kWide, UIStyle::ButtonHeight}),
          home, &HomeUI::OnPracticeClicked);
 
@@ -384,6 +387,19 @@ void AnnouncementPopup(GameObject* root) {
     popup.root->SetActive(false);
 }
 
+// A match against the server's bot, with the busy overlay while the room is joined.
+Task<> PlayVsBot() {
+    NetManager& net = NetManager::Ensure();
+    if (net.JoinInProgress() || net.InMatchRoom()) co_return;
+    if (LoadingOverlay::Instance) LoadingOverlay::Instance->Show("Setting up your match...");
+    auto join = net.JoinBot();
+    co_await join;
+    if (LoadingOverlay::Instance) LoadingOverlay::Instance->Hide();
+    if (NetManager::Instance && !NetManager::Instance->InMatchRoom() && ConfirmDialog::Instance)
+        ConfirmDialog::Instance->ShowInfo(
+            "Couldn't Start", "The match against the bot could not be started. Please try again.", "OK");
+}
+
 void EnsureServices() {
     EnsureShellServices();
     if (!AnnouncementManager::Instance)
@@ -409,6 +425,7 @@ void Build() {
     SettingsPanel(root, home);
     Navigation(root, home);
     home->practicePicker = Picker(root);
+    home->joinBot = [] { Spawn(PlayVsBot()); };
     RulesPanel(root, rulesButton);
     AnnouncementPopup(root);
     host->SetActive(true);

@@ -208,6 +208,17 @@ TEST_F(ShellE2E, AnActiveAnnouncementPopsUpAndLogOutReturnsToLogin) {
     EXPECT_EQ(app.Screen(), "Login");
 }
 
+TEST_F(ShellE2E, PlayVersusBotOpensTheBoardOfABotMatch) {
+    RegisterDirectly("+94775550107", "secret12", "botfan");
+    AppProcess& app = Launch("player");
+    SignIn(app, "0775550107", "secret12");
+    ExpectHomeFor(app, "botfan");
+    ASSERT_TRUE(Ok(app.Click(H + "HomePanel/Column/PlayVsBot")));
+    json w = app.WaitInactive("MainMenuCanvas", 60);
+    ASSERT_TRUE(Ok(w)) << w.dump() << "\n" << app.Log();
+    EXPECT_EQ(app.Screen(), "MainScene");
+}
+
 TEST_F(ShellE2E, ADeletedAccountGoesBackToLoginAndCannotSignInAgain) {
     RegisterDirectly("+94775550105", "secret12", "leaving");
     AppProcess& app = Launch("player");
