@@ -349,15 +349,15 @@ void RulesPanel(GameObject* root, Button* infoButton) {
     catcher->pressedScale = 1;
     catcher->colors.pressedColor = Color::White();
     Image* card = UIFactory::CreatePanel(g, "Card", UIStyle::Panel, 48);
-    UIKit::Put(card, {0.5f, 0.5f}, {0, 20}, {980, 1560});
+    UIKit::Put(card, {0.5f, 0.5f}, {0, 20}, {980, 1400});
     card->raycastTarget = false;  // a press anywhere closes the panel
-    UIKit::Label(card->gameObject(), "Title", "How to play", 64, {0, 700}, {880, 90},
+    UIKit::Label(card->gameObject(), "Title", "How to play", 64, {0, 620}, {880, 90},
                  TextAnchor::MiddleCenter, UIStyle::Accent, true);
     Text* text = UIFactory::CreateText(card->gameObject(), "Text", "", 34, TextAnchor::UpperLeft,
                                        UIStyle::TextPrimary);
-    UIKit::Put(text, {0.5f, 0.5f}, {0, -20}, {880, 1280});
+    UIKit::Put(text, {0.5f, 0.5f}, {0, -20}, {880, 1100});
     text->lineSpacing = 1.05f;
-    UIKit::Label(card->gameObject(), "Hint", "Tap anywhere to close", 34, {0, -720}, {880, 60},
+    UIKit::Label(card->gameObject(), "Hint", "Tap anywhere to close", 34, {0, -630}, {880, 60},
                  TextAnchor::MiddleCenter, UIStyle::TextMuted);
     // Wired before it wakes: the panel closes itself then.
     GameObject* host = GameObject::Create("GameRulesPanelUI", root);
