@@ -38,22 +38,22 @@ Task<ContentFetch<T>> FetchActive(std::string path, std::string tag) {
 template Task<ContentFetch<AnnouncementDto>> FetchActive(std::string, std::string);
 template Task<ContentFetch<WelcomeBannerDto>> FetchActive(std::string, std::string);
 
-Task<std::shared_ptr<Sprite>> DownloadImage(std::string imageUrl, std::string tag) {
+Task<std::shared_ptr<Sprite>> DownloadImage(std::string imageUrl, ContentImageLimits limits,
+                                            std::string tag) {
     if (imageUrl.empty()) co_return nullptr;
     // Outside pictures: bounded in bytes and time, and scaled to a sensible texture.
     HttpRequest request = HttpRequest::Get(std::move(imageUrl));
-    request.maxBodyBytes = ContentImageLimits::MaxBytes;
-    request.timeoutSeconds = ContentImageLimits::TimeoutSeconds;
+    request.maxBodyBytes = limits.maxBytes;
+    request.timeoutSeconds = limits.timeoutSeconds;
     auto fetch = HttpClient::Shared().FetchImage(std::move(request));
     ImageResponse r = co_await fetch;
     if (!r.ok()) {
         Log::Warning("{} Image download failed: {}", tag, r.response.status);
         co_return nullptr;
     }
-    DecodedImage picture =
-        r.image->width > ContentImageLimits::MaxSide || r.image->height > ContentImageLimits::MaxSide
-            ? r.image->ScaledToLongestSide(ContentImageLimits::MaxSide)
-            : std::move(*r.image);
+    DecodedImage picture = r.image->width > limits.maxSide || r.image->height > limits.maxSide
+                               ? r.image->ScaledToLongestSide(limits.maxSide)
+                               : std::move(*r.image);
     auto texture = Texture::FromPixels(picture.width, picture.height, std::move(picture.pixels), "content");
     co_return Sprite::Create(std::move(texture), 100.0f, Vector2{0.5f, 0.5f});
 }
@@ -72,7 +72,7 @@ Task<ContentFetch<AnnouncementDto>> AnnouncementManager::FetchActive() {
     return content_client::FetchActive<AnnouncementDto>("/announcement/active", "[Announcement]");
 }
 Task<std::shared_ptr<Sprite>> AnnouncementManager::DownloadImage(std::string imageUrl) {
-    return content_client::DownloadImage(std::move(imageUrl), "[Announcement]");
+    return content_client::DownloadImage(std::move(imageUrl), imageLimits, "[Announcement]");
 }
 
 void WelcomeBannerManager::Awake() {
@@ -85,7 +85,7 @@ Task<ContentFetch<WelcomeBannerDto>> WelcomeBannerManager::FetchActive() {
     return content_client::FetchActive<WelcomeBannerDto>("/welcome-banner/active", "[WelcomeBanner]");
 }
 Task<std::shared_ptr<Sprite>> WelcomeBannerManager::DownloadImage(std::string imageUrl) {
-    return content_client::DownloadImage(std::move(imageUrl), "[WelcomeBanner]");
+    return content_client::DownloadImage(std::move(imageUrl), imageLimits, "[WelcomeBanner]");
 }
 
 }  // namespace carrom

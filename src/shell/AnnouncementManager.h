@@ -35,15 +35,17 @@ struct ContentFetch {
     std::optional<T> record;  // none: nothing active
 };
 
-// Limits of a content picture: its download and the texture made of it.
+// Limits of a content picture from outside: its download and the texture made of it.
 struct ContentImageLimits {
-    static constexpr std::int64_t MaxBytes = 4LL * 1024 * 1024;
-    static constexpr double TimeoutSeconds = 20;
-    static constexpr int MaxSide = 2048;  // pixels; larger pictures are scaled down
+    std::int64_t maxBytes = 4LL * 1024 * 1024;  // a longer body fails the download
+    double timeoutSeconds = 20;                 // the whole download
+    int maxSide = 2048;                         // pixels; larger pictures are scaled down
 };
 
 class AnnouncementManager : public SingleInstance<AnnouncementManager> {
 public:
+    ContentImageLimits imageLimits;
+
     Task<ContentFetch<AnnouncementDto>> FetchActive();
     Task<std::shared_ptr<Sprite>> DownloadImage(std::string imageUrl);
 
@@ -54,6 +56,8 @@ public:
 
 class WelcomeBannerManager : public SingleInstance<WelcomeBannerManager> {
 public:
+    ContentImageLimits imageLimits;
+
     Task<ContentFetch<WelcomeBannerDto>> FetchActive();
     Task<std::shared_ptr<Sprite>> DownloadImage(std::string imageUrl);
 
@@ -66,7 +70,7 @@ public:
 namespace content_client {
 template <typename T>
 Task<ContentFetch<T>> FetchActive(std::string path, std::string tag);
-Task<std::shared_ptr<Sprite>> DownloadImage(std::string imageUrl, std::string tag);
+Task<std::shared_ptr<Sprite>> DownloadImage(std::string imageUrl, ContentImageLimits limits, std::string tag);
 }  // namespace content_client
 
 }  // namespace carrom
