@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { DEFAULT_GEOMETRY, botValue, planStrike, type PlannedStrike } from "#src/bot/planner.js";
 import type { BoardPiece } from "#src/rules/board.js";
 import type { TestServer } from "./helpers.js";
-import { Inbox, newPlayer, profile, report, shoot, startRoomServer, until, type Seated } from "./roomsHarness.js";
+import { Inbox, newPlayer, profile, report, settledState, shoot, startRoomServer, until, type Seated } from "./roomsHarness.js";
 
 const coin = (id: string, color: BoardPiece["color"], x: number, y: number): BoardPiece => ({ id, color, x, y, pocketed: false });
 const g = DEFAULT_GEOMETRY;
@@ -140,7 +140,7 @@ describe("bot matches", () => {
       return id;
     })();
     room.send("sim_done", report(me, [black]));
-    await new Promise((r) => setTimeout(r, 150));
+    await settledState(me);
     assert.equal(me.inbox.all("strike_visual").length, 0);
     let pocketed = false;
     room.state.pieces.forEach((x: any) => (pocketed ||= x.id === black && x.pocketed));

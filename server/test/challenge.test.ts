@@ -43,10 +43,18 @@ async function invite(from: Online, to: Online, roomCode = "BRONZE"): Promise<{ 
   return { sent: await sent, invite: await got };
 }
 
+/** A reply over the player's presence connection: everything the server sent it before is in its inbox. */
+async function roundTrip(o: Online): Promise<void> {
+  const failed = o.inbox.next("challenge_failed");
+  o.room.send("challenge_invite", { toUserId: "nobody", roomCode: "FREE" });
+  await failed;
+}
+
 describe("friend challenges", () => {
   test("accepted: both friends get one match room and play it at the chosen stake", async () => {
     const [a, b] = await friends();
     const { sent, invite: inv } = await invite(a, b);
+    const expiresBy = Date.now() + sent.expiresInMs;
     assert.equal(typeof sent.challengeId, "string");
     assert.equal(sent.expiresInMs, 700);
     assert.deepEqual(inv, {
@@ -67,8 +75,10 @@ describe("friend challenges", () => {
     const seats = [await joinMatch(a.p, ra.roomId), await joinMatch(b.p, ra.roomId)];
     await until(() => seats[0].room.state.phase === "playing", "playing");
     assert.equal(seats[0].room.state.reward, 180);
-    // Nothing expires after the challenge was taken up.
-    await new Promise((r) => setTimeout(r, 800));
+    // Nothing expires after the challenge was taken up: past its expiry (and the room clock's next
+    // tick), nothing came over either connection.
+    await until(() => Date.now() > expiresBy + 100, "the challenge's expiry", 5000);
+    await Promise.all([roundTrip(a), roundTrip(b)]);
     assert.equal(a.inbox.all("challenge_expired").length + b.inbox.all("challenge_expired").length, 0);
   });
 
@@ -96,10 +106,9 @@ describe("friend challenges", () => {
     const { sent } = await invite(a, b);
     a.room.send("challenge_response", { challengeId: sent.challengeId, accept: true });
     b.room.send("challenge_cancel", { challengeId: sent.challengeId });
-    await new Promise((r) => setTimeout(r, 200));
+    // The challenge stays open until it expires; anything the wrong answers caused would come first.
+    await Promise.all([a.inbox.first("challenge_expired", 3000), b.inbox.first("challenge_expired", 3000)]);
     assert.equal(a.inbox.all("challenge_ready").length + b.inbox.all("challenge_cancelled").length, 0);
-    const expired = b.inbox.next("challenge_expired", () => true, 3000);
-    await expired;
   });
 
   test("refusals before the invitation goes out, each with its reason", async () => {

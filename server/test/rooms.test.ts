@@ -3,8 +3,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import type { TestServer } from "./helpers.js";
-import { sleep } from "./helpers.js";
-import { Inbox, byTurn, joinMatch, matchUp, newPlayer, piece, pieceIds, profile, shoot, startRoomServer, until, type Seated } from "./roomsHarness.js";
+import { Inbox, byTurn, joinMatch, matchUp, newPlayer, piece, pieceIds, profile, roundTrip, settledState, shoot, startRoomServer, until, type Seated } from "./roomsHarness.js";
 
 let t: TestServer;
 before(async () => {
@@ -52,9 +51,9 @@ describe("matchmaking", () => {
     const ra = await a.sdk.joinOrCreate("matchmaking_room", { matchType: "REAL_1V1", roomCode: "FREE", token: a.accessToken });
     const rb = await b.sdk.joinOrCreate("matchmaking_room", { matchType: "REAL_1V1", roomCode: "BRONZE", token: b.accessToken });
     const ia = new Inbox(ra);
-    await sleep(300);
-    assert.equal(ia.all("matchFound").length, 0);
+    // A pair would leave the queue at once: two searching means the second search found no partner.
     await until(() => ra.state.searching === 2, "two searching");
+    assert.equal(ia.all("matchFound").length, 0);
     await Promise.all([ra.leave(), rb.leave()]);
   });
 
@@ -163,7 +162,7 @@ describe("classic match", () => {
     const invalid = l.inbox.next("invalidStrike");
     l.room.send("strike", { forceX: 1, forceY: 10, posX: 0, posY: 3 });
     assert.equal(typeof (await invalid), "string");
-    await sleep(150);
+    await roundTrip(w);
     assert.equal(w.inbox.all("strike_visual").length, 0);
     // The shooter's own strike reaches the other seat only.
     w.room.send("strike", { forceX: 1.5, forceY: 22, posX: 0.5, posY: -3.05 });
@@ -175,7 +174,8 @@ describe("classic match", () => {
     const [w, l] = await match("FREE");
     const coin = pieceIds(w, "black")[0];
     l.room.send("sim_done", { piecePositions: [], pocketEvents: [{ id: coin }], strikerFoul: false, strikerX: 0, strikerY: 3 });
-    await sleep(200);
+    await roundTrip(l);
+    await settledState(w);
     assert.equal(piece(w, coin).pocketed, false);
     assert.equal(w.room.state.currentTurn, w.sid);
     await shoot(w, []);
@@ -187,7 +187,7 @@ describe("classic match", () => {
     const [c1, c2] = pieceIds(w, "white");
     await shoot(w, [c1]);
     w.room.send("sim_done", { piecePositions: [], pocketEvents: [{ id: c2 }, { id: c1 }], strikerFoul: false });
-    await sleep(200);
+    await settledState(w);
     assert.equal(piece(w, c2).pocketed, false);
     assert.equal(w.room.state.currentTurn, w.sid);
   });

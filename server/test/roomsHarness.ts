@@ -165,3 +165,28 @@ export function dropConnection(room: Room): void {
   room.reconnection.enabled = false;
   (room as any).connection.close(4999, "test drop");
 }
+
+let roundTrips = 0;
+
+/** A reply over the seat's own connection: afterwards the server has handled everything the seat sent
+ * before, and the seat's inbox holds everything the server sent it before. */
+export async function roundTrip(s: Seated): Promise<void> {
+  const id = `round_trip_${++roundTrips}`;
+  const back = s.inbox.next("chat_message", (m) => m.id === id);
+  s.room.send("chat_send", { id });
+  await back;
+}
+
+/** A round trip, then the next state the seat receives: it holds every change made before the round
+ * trip. A running turn clock sends one at least every second. */
+export async function settledState(s: Seated): Promise<void> {
+  await roundTrip(s);
+  let states = 0;
+  const seen = () => void states++;
+  s.room.onStateChange(seen);
+  try {
+    await until(() => states > 0, "a state after the round trip");
+  } finally {
+    s.room.onStateChange.remove(seen);
+  }
+}

@@ -2,7 +2,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { sleep, type TestServer } from "./helpers.js";
-import { byTurn, dropConnection, joinMatch, matchUp, newPlayer, piece, pieceIds, profile, report, shoot, startRoomServer, until, Inbox, type Seated } from "./roomsHarness.js";
+import { byTurn, dropConnection, joinMatch, matchUp, newPlayer, piece, pieceIds, profile, report, roundTrip, shoot, startRoomServer, until, Inbox, type Seated } from "./roomsHarness.js";
 
 let t: TestServer;
 before(async () => {
@@ -67,20 +67,32 @@ describe("dropped connections", () => {
     a.room.send("strike", { forceX: 0, forceY: 20, posX: 0, posY: -3.05 });
     await until(() => a.room.state.striker.inMotion, "the strike");
     dropConnection(b.room);
+    const droppedAt = Date.now();
     await until(() => a.room.state.paused, "paused");
-    await sleep(800);
     a.room.send("sim_done", report(a, [coin]));
     await until(() => piece(a, coin).pocketed, "the shot applied during the pause");
     assert.equal(a.room.state.players.get(a.sid).score, 1);
     assert.equal(a.room.state.currentTurn, a.sid);
-    // The next turn's clock starts only when play resumes, with the full time.
-    await sleep(400);
+    // The next turn began during the pause. Away past the first of its 2 s, well inside the 2 s window:
+    // a clock that had counted the time away would show less than the full time on the return.
+    await sleep(Math.max(0, droppedAt + 1200 - Date.now()));
     assert.equal(a.room.state.phase, "playing");
+    let atReturn: number | undefined;
+    const watch = (s: any) => {
+      if (atReturn === undefined && !s.paused) atReturn = s.turnTimeRemaining;
+    };
+    a.room.onStateChange(watch);
     const back = await b.player.sdk.reconnect(b.room.reconnectionToken);
-    await until(() => !a.room.state.paused, "resumed");
+    await until(() => atReturn !== undefined, "resumed");
+    a.room.onStateChange.remove(watch);
     assert.equal(back.state.currentTurn, a.sid);
-    await sleep(250);
-    assert.equal(a.room.state.turnTimeRemaining, 2);
+    assert.equal(atReturn, 2, "the full time when play resumes");
+    // Three moves of the striker, each seen in its own patch, span more than one tick of the clock.
+    for (const x of [0.5, -0.5, 0.25]) {
+      a.room.send("striker_pos", { x, y: a.room.state.striker.y });
+      await until(() => a.room.state.striker.x === x, "the striker's new place");
+    }
+    assert.equal(a.room.state.turnTimeRemaining, 2, "the clock counts from the return");
     assert.equal(a.inbox.all("turn_timeout").length, 0);
   });
 
@@ -145,7 +157,9 @@ describe("rematch", () => {
     b.room.send("rematch_accept");
     const [ga, gb] = await Promise.all(go);
     assert.equal(ga.roomId, gb.roomId);
-    await sleep(200);
+    // b's late accept is handled before b's round trip, and anything it sent a comes before a's.
+    await roundTrip(b);
+    await roundTrip(a);
     assert.deepEqual([...a.inbox.all("rematch_unavailable"), ...b.inbox.all("rematch_unavailable")], []);
   });
 
