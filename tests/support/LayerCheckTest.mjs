@@ -1,5 +1,6 @@
 // The layer check (scripts/check-layers.mjs) on small trees: it must refuse an include that
-// points up, a file of no layer and a CMake link hidden behind if(TARGET), and accept the rest.
+// points up, a file of no layer, a CMake link hidden behind if(TARGET) and a target using a
+// library it does not link, and accept the rest.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -23,10 +24,15 @@ function tree(files) {
   return dir;
 }
 
-function check(files) {
+function check(files, targets = null) {
   const dir = tree(files);
   try {
-    const r = spawnSync(process.execPath, [script, dir], { encoding: 'utf8' });
+    const extra = [];
+    if (targets) {
+      fs.writeFileSync(path.join(dir, 'targets.json'), JSON.stringify(targets.map((t) => ({ ...t, dir }))));
+      extra.push('--targets', path.join(dir, 'targets.json'));
+    }
+    const r = spawnSync(process.execPath, [script, dir, ...extra], { encoding: 'utf8' });
     return { code: r.status, out: r.stdout + r.stderr };
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
@@ -73,4 +79,14 @@ test('a link hidden behind if(TARGET) fails', () => {
   const r = check({ ...base, 'src/board/board.cmake': 'if(TARGET carrom)\n  target_link_libraries(carrom PRIVATE x)\nendif()\n' });
   assert.equal(r.code, 1);
   assert.match(r.out, /src\/board\/board\.cmake:1: links by "if\(TARGET/);
+});
+
+test('a target that includes a library it does not link fails; linking it passes', () => {
+  const files = { ...base, 'src/platform/core/Log.cpp': '#include "platform/core/Log.h"\n', 'src/board/BoardScript.cpp': '#include "board/BoardScript.h"\n' };
+  const core = { name: 'carrom_core', sources: ['src/platform/core/Log.cpp'], links: [] };
+  const board = (links) => ({ name: 'carrom_board', sources: ['src/board/BoardScript.cpp'], links });
+  const r = check(files, [core, board([])]);
+  assert.equal(r.code, 1);
+  assert.match(r.out, /src\/board\/BoardScript\.h:2: includes "platform\/core\/Log\.h" of carrom_core, which carrom_board does not link/);
+  assert.equal(check(files, [core, board(['carrom_core'])]).code, 0);
 });

@@ -1,6 +1,47 @@
-# Checks of the source tree itself: the layer order of docs/architecture.md (and a test of
-# that check on small trees).
+# Checks of the source tree itself: the layer order of docs/architecture.md, the libraries each
+# target links (and a test of that check on small trees).
 find_program(CARROM_NODE node REQUIRED)
-add_test(NAME layers COMMAND ${CARROM_NODE} ${CARROM_SOURCE_ROOT}/scripts/check-layers.mjs)
+
+# Every target with its sources and the libraries it links directly, for the link check; written
+# once the whole project has been read.
+function(carrom_collect_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    carrom_collect_targets(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+function(carrom_write_targets)
+  carrom_collect_targets(${CMAKE_SOURCE_DIR} all)
+  set(entries "")
+  foreach(t ${all})
+    get_target_property(type ${t} TYPE)
+    if(NOT type STREQUAL "STATIC_LIBRARY" AND NOT type STREQUAL "EXECUTABLE")
+      continue()
+    endif()
+    get_target_property(dir ${t} SOURCE_DIR)
+    get_target_property(sources ${t} SOURCES)
+    get_target_property(links ${t} LINK_LIBRARIES)
+    if(NOT links)
+      set(links "")
+    endif()
+    list(TRANSFORM sources PREPEND "\"")
+    list(TRANSFORM sources APPEND "\"")
+    list(JOIN sources "," sources)
+    list(TRANSFORM links PREPEND "\"")
+    list(TRANSFORM links APPEND "\"")
+    list(JOIN links "," links)
+    list(APPEND entries "{\"name\":\"${t}\",\"dir\":\"${dir}\",\"sources\":[${sources}],\"links\":[${links}]}")
+  endforeach()
+  list(JOIN entries ",\n" entries)
+  file(WRITE ${CMAKE_BINARY_DIR}/carrom-targets.json "[\n${entries}\n]\n")
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL carrom_write_targets)
+
+add_test(NAME layers COMMAND ${CARROM_NODE} ${CARROM_SOURCE_ROOT}/scripts/check-layers.mjs ${CARROM_SOURCE_ROOT}
+                             --targets ${CMAKE_BINARY_DIR}/carrom-targets.json)
 add_test(NAME layer_check_test COMMAND ${CARROM_NODE} --test ${CMAKE_CURRENT_LIST_DIR}/LayerCheckTest.mjs)
 set_tests_properties(layers layer_check_test PROPERTIES LABELS tree TIMEOUT 60)
+
