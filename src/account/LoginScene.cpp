@@ -86,8 +86,8 @@ void LoginPanel(GameObject* column, LoginUI* ui) {
     SubmitOnEnter(ui->loginPasswordInput.get(), ui, &LoginUI::OnLoginClicked);
     Bind(UIKit::PrimaryButton(card, "SignIn", "Sign In", kInner), ui, &LoginUI::OnLoginClicked);
     GameObject* links = UIKit::ButtonRow(card, "Links", kInner, 30);
-    Button* forgot = UIFactory::CreateButton(links, "ForgotPassword", "Forgot password?", ButtonStyle::Ghost,
-                                             {425, 110});
+    Button* forgot =
+        UIFactory::CreateButton(links, "ForgotPassword", "Forgot password?", ButtonStyle::Ghost, {425, 110});
     forgot->gameObject()->GetComponentInChildren<Text>()->wrap = false;  // shrinks to one line instead
     Bind(forgot, ui, &LoginUI::ShowForgotPassword);
     Bind(UIFactory::CreateButton(links, "Register", "Create account", ButtonStyle::Secondary, {425, 110}), ui,
@@ -137,11 +137,10 @@ void OtpPanel(GameObject* column, LoginUI* ui) {
     Bind(UIKit::PrimaryButton(card, "Verify", "Verify", kInner), ui, &LoginUI::OnVerifyOtpClicked);
     GameObject* row = UIKit::ButtonRow(card, "Links", kInner, 30);
     Ref<LoginUI> target_ui = ui;
-    UIFactory::CreateButton(row, "Back", "Back", ButtonStyle::Ghost, {320, 110})
-        ->onClick.Listen([target_ui] {
-            if (!target_ui) return;
-            target_ui->otpIsForReset() ? target_ui->ShowForgotPassword() : target_ui->ShowRegister();
-        });
+    UIFactory::CreateButton(row, "Back", "Back", ButtonStyle::Ghost, {320, 110})->onClick.Listen([target_ui] {
+        if (!target_ui) return;
+        target_ui->otpIsForReset() ? target_ui->ShowForgotPassword() : target_ui->ShowRegister();
+    });
     Button* resend =
         UIFactory::CreateButton(row, "Resend", "Resend code", ButtonStyle::Secondary, {530, 110});
     Bind(resend, ui, &LoginUI::OnResendOtpClicked);
