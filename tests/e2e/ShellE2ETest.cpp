@@ -203,9 +203,19 @@ TEST_F(ShellE2E, AnActiveAnnouncementPopsUpAndLogOutReturnsToLogin) {
     ASSERT_TRUE(Ok(app.WaitInactive(H + "AnnouncementPopup")));
 
     ASSERT_TRUE(Ok(app.Click(H + "Navigation/Items/Settings")));
+    // The music switch turns the setting off, and it is kept.
+    const std::string music = H + "SettingsPanel/Column/Sound/MusicSwitch";
+    EXPECT_EQ(app.Get(music).value("value", false), true);
+    ASSERT_TRUE(Ok(app.Click(music)));
+    EXPECT_EQ(app.Get(music).value("value", true), false);
+
     ASSERT_TRUE(Ok(app.Click(H + "SettingsPanel/Column/Account/LogOut")));
     ExpectLoginPanel(app);
     EXPECT_EQ(app.Screen(), "Login");
+    EXPECT_EQ(app.Quit(), 0);
+    std::ifstream in(app.profile() / "config" / "carrom" / "settings.json");
+    json settings = json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
+    EXPECT_EQ(settings.value("settings_music_on", json()).dump(), "0") << settings.dump();
 }
 
 TEST_F(ShellE2E, PlayVersusBotOpensTheBoardOfABotMatch) {
