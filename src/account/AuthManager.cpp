@@ -161,8 +161,7 @@ Task<bool> AuthManager::TryAutoSignIn() {
 
 Task<std::optional<PlayerProfile>> AuthManager::LoadPlayerData() {
     _lastProfileLoadWasServerError = false;
-    auto call =
-        CallGameServerAsPlayer({HttpMethod::Get, "/users/me", {}, std::nullopt, profileTimeoutSeconds});
+    auto call = CallGameServerAsPlayer(GameServerRequest::Get("/users/me").Timeout(profileTimeoutSeconds));
     auto profile = ReadAnswer<PlayerProfile>(co_await call);
     if (!profile) {
         if (profile.unreadable()) {

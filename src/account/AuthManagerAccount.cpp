@@ -5,7 +5,7 @@
 namespace carrom {
 
 Task<OpResult> AuthManager::DeactivateAccount() {
-    auto call = CallGameServerAsPlayer({HttpMethod::Post, "/users/me/deactivate"});
+    auto call = CallGameServerAsPlayer(GameServerRequest::Post("/users/me/deactivate"));
     ServiceResult<std::string> r = co_await call;
     co_return r.ToOpResult();
 }

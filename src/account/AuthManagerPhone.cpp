@@ -71,11 +71,9 @@ std::string AuthManager::FormatPhoneForDisplay(std::string_view e164) {
 }
 
 Task<ServiceResult<bool>> AuthManager::IsPhoneRegistered(std::string e164) {
-    auto call = CallGameServer({HttpMethod::Get,
-                                "/users/phone-registered?phone=" + Url::EncodeQueryValue(e164),
-                                {},
-                                std::nullopt,
-                                profileTimeoutSeconds});
+    auto call =
+        CallGameServer(GameServerRequest::Get("/users/phone-registered?phone=" + Url::EncodeQueryValue(e164))
+                           .Timeout(profileTimeoutSeconds));
     ServiceResult<std::string> r = co_await call;
     if (!r) co_return ServiceResult<bool>::Fail(std::string(ServerUnreachableMessage));
     // An empty answer counts as not registered.
@@ -86,8 +84,8 @@ Task<ServiceResult<bool>> AuthManager::IsPhoneRegistered(std::string e164) {
 }
 
 Task<OpResult> AuthManager::IsUsernameAvailable(std::string username) {
-    auto call =
-        CallGameServer({HttpMethod::Get, "/users/available?username=" + Url::EncodeQueryValue(username)});
+    auto call = CallGameServer(
+        GameServerRequest::Get("/users/available?username=" + Url::EncodeQueryValue(username)));
     ServiceResult<std::string> r = co_await call;
     if (!r) co_return OpResult::Fail("Could not reach server");
     auto answer = ReadAnswer<AvailabilityResponse>(std::move(r));
@@ -194,7 +192,8 @@ Task<OpResult> AuthManager::CreateUserProfile(std::string username, std::optiona
     double delaySeconds = 1;
     std::string lastError;
     for (int attempt = 1; attempt <= Attempts; ++attempt) {
-        auto call = CallGameServer({HttpMethod::Post, "/users", bearer, body, profileTimeoutSeconds});
+        auto call = CallGameServer(
+            GameServerRequest::Post("/users", body).Bearer(bearer).Timeout(profileTimeoutSeconds));
         ServiceResult<std::string> r = co_await call;
         if (r) co_return OpResult::Ok();
         lastError = r.error;

@@ -47,7 +47,7 @@ void AuthManager::SetWallet(std::int32_t coins, std::int32_t gems) {
 }
 
 Task<std::optional<RoomCatalogue>> AuthManager::FetchRooms() {
-    auto call = CallGameServerAsPlayer({HttpMethod::Get, "/rooms"});
+    auto call = CallGameServerAsPlayer(GameServerRequest::Get("/rooms"));
     auto catalogue = ReadAnswer<RoomCatalogue>(co_await call);
     if (!catalogue) {
         WarnFetchFailed("[Auth] FetchRooms", catalogue);
@@ -67,7 +67,7 @@ void AuthManager::PrefetchRooms() {
 }
 
 Task<std::optional<AppConfigDto>> AuthManager::FetchAppConfig() {
-    auto call = CallGameServer({HttpMethod::Get, "/app-config"});
+    auto call = CallGameServer(GameServerRequest::Get("/app-config"));
     auto config = ReadAnswer<AppConfigDto>(co_await call);
     WarnFetchFailed("[Auth] FetchAppConfig", config);
     co_return std::move(config).ToOptional();
@@ -75,8 +75,7 @@ Task<std::optional<AppConfigDto>> AuthManager::FetchAppConfig() {
 
 Task<bool> AuthManager::IsSessionBlockedElsewhere() {
     const std::string path = "/users/me/session-status?deviceId=" + Url::EncodeQueryValue(DeviceId::Get());
-    auto call =
-        CallGameServerAsPlayer({HttpMethod::Get, path, {}, std::nullopt, sessionStatusTimeoutSeconds});
+    auto call = CallGameServerAsPlayer(GameServerRequest::Get(path).Timeout(sessionStatusTimeoutSeconds));
     ServiceResult<std::string> answer = co_await call;
     // Fails open: an empty answer, like any failure, is no block.
     if (answer && account_text::Trim(*answer).empty()) co_return false;

@@ -2,7 +2,7 @@
 // CallGameServer: the one request pattern of every operation on the game server's REST API.
 // Kept out of AuthManager.h so that screens including it do not pull in the HTTP layer.
 //
-//     auto call = CallGameServer({HttpMethod::Get, "/rooms", token});
+//     auto call = CallGameServer(GameServerRequest::Get("/rooms").Bearer(token));
 //     ServiceResult<RoomCatalogue> rooms = ReadAnswer<RoomCatalogue>(co_await call);
 //
 // Calls made as the signed-in player go through AuthManager::CallGameServerAsPlayer, which
@@ -22,6 +22,28 @@ struct GameServerRequest {
     std::string token;                // bearer token; empty sends no credentials
     std::optional<std::string> json;  // sent as "application/json"
     double timeoutSeconds = 0;        // 0: no time-out of the call's own
+
+    static GameServerRequest Get(std::string path) { return With(HttpMethod::Get, std::move(path), {}); }
+    static GameServerRequest Post(std::string path, std::optional<std::string> json = {}) {
+        return With(HttpMethod::Post, std::move(path), std::move(json));
+    }
+    GameServerRequest& Timeout(double seconds) {
+        timeoutSeconds = seconds;
+        return *this;
+    }
+    GameServerRequest& Bearer(std::string t) {
+        token = std::move(t);
+        return *this;
+    }
+
+private:
+    static GameServerRequest With(HttpMethod m, std::string p, std::optional<std::string> j) {
+        GameServerRequest r;
+        r.method = m;
+        r.path = std::move(p);
+        r.json = std::move(j);
+        return r;
+    }
 };
 
 // Success is a whole answer with a status below 400; its value is the body.
