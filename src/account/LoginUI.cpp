@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/ui/BackKey.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
@@ -58,6 +59,25 @@ void LoginUI::Start() {
         loginPhoneInput->SetTextWithoutNotify(AuthManager::FormatPhoneForDisplay(saved.phoneE164));
     if (!saved.password.empty() && loginPasswordInput)
         loginPasswordInput->SetTextWithoutNotify(saved.password);
+}
+
+void LoginUI::OnEnable() {
+    _back = BackKey::onBack().Subscribe([this] { OnBack(); });
+}
+
+void LoginUI::OnDisable() {
+    _back.Reset();
+}
+
+void LoginUI::OnBack() {
+    if (_busy) return;
+    auto shown = [](const Ref<GameObject>& panel) { return panel && panel->activeSelf(); };
+    if (shown(registerPanel) || shown(forgotPasswordPanel))
+        ShowLogin();
+    else if (shown(otpPanel))
+        _otpIsForReset ? ShowForgotPassword() : ShowRegister();
+    else if (shown(newPasswordPanel) || shown(finishRegistrationPanel))
+        BackToLogin();
 }
 
 void LoginUI::HideAllPanels() {

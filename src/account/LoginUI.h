@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/Object.h"
 #include "platform/core/Task.h"
 
@@ -66,7 +67,12 @@ public:
     bool otpIsForReset() const { return _otpIsForReset; }
     float resendCooldownRemaining() const { return _resendCooldownRemaining; }
 
+    // The device's back key: from a side panel back the way its Back button goes.
+    void OnBack();
+
     void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
 private:
@@ -90,6 +96,7 @@ private:
     void StartResendCooldown();
     void RefreshResendButton();
 
+    Subscription _back;
     bool _busy = false;
     bool _otpIsForReset = false;
     std::string _pendingPhoneE164;

@@ -7,6 +7,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
+#include "platform/ui/BackKey.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Text.h"
@@ -67,6 +68,23 @@ void HomeUI::SetProfile(const std::string& username, std::int32_t level, std::sh
 void HomeUI::ShowWallet(std::int32_t coins, std::int32_t gems) {
     if (coinsText) coinsText->text = AmountFormatter::Format(coins);
     if (gemsText) gemsText->text = AmountFormatter::Format(gems);
+}
+
+// ---- Back key ----
+
+void HomeUI::OnEnable() {
+    _back = BackKey::onBack().Subscribe([this] { OnBack(); });
+}
+
+void HomeUI::OnDisable() {
+    _back.Reset();
+}
+
+void HomeUI::OnBack() {
+    if (ConfirmDialog::Instance && ConfirmDialog::Instance->isOpen()) return;  // the dialog answers first
+    if (PracticePickerUI* picker = practicePicker.get(); picker && picker->root && picker->root->activeSelf())
+        return picker->Close();
+    if (_shown != Panel::Home) Show(Panel::Home);
 }
 
 // ---- Panels ----

@@ -72,7 +72,12 @@ public:
     void OnLogoutClicked();
     void OnDeactivateAccountClicked();
 
+    // The device's back key: a side panel goes back to the home panel, the picker closes.
+    void OnBack();
+
     void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
     bool WantsUpdate() const override { return false; }
 
 private:
@@ -83,7 +88,7 @@ private:
     Task<> DeactivateAccount();
 
     Panel _shown = Panel::Home;
-    Subscription _profileChanged, _walletChanged;
+    Subscription _profileChanged, _walletChanged, _back;
     bool _deleting = false;
 };
 

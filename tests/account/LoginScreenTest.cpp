@@ -133,7 +133,10 @@ TEST_F(LoginScreen, TheRegisterChecksRefuseBeforeAnyRequest) {
         Until([] { return HttpClient::Shared().InFlight() == 0; });
         EXPECT_EQ(Status(), c.message);
         EXPECT_EQ(http.RequestCount(), 0u);
-        Tap(L + "RegisterPanel/Actions/Back");
+        // The back key leaves the panel as its Back button does.
+        app->Key(KeyCode::Escape);
+        app->Step();
+        ASSERT_TRUE(GameObject::Find(L + "LoginPanel")->activeSelf());
         for (const char* f : {"Phone", "Username", "Password", "ConfirmPassword"})
             GameObject::Find(L + "RegisterPanel/" + f + "/Input")->GetComponent<InputField>()->SetText("");
     }

@@ -136,6 +136,13 @@ TEST_F(ShellE2E, SignUpReachesHomeAndTheNextStartSignsInAutomatically) {
     ASSERT_TRUE(Ok(app.Type(L + "OtpPanel/Code/Input", *code)));
     ASSERT_TRUE(Ok(app.Click(L + "OtpPanel/Verify")));
     ExpectHomeFor(app, "newcomer");
+    // A game mode opens its room tier without the navigation bar; the back key returns home.
+    ASSERT_TRUE(Ok(app.Click(H + "HomePanel/Column/Modes/Classic")));
+    EXPECT_TRUE(app.Get(H + "Tier1Panel").value("active", false));
+    EXPECT_FALSE(app.Get(H + "Navigation").value("active", true));
+    ASSERT_TRUE(Ok(app.Ask({{"cmd", "key"}, {"key", "escape"}})));
+    EXPECT_TRUE(Ok(app.WaitActive(H + "HomePanel")));
+    EXPECT_TRUE(app.Get(H + "Navigation").value("active", false));
     EXPECT_EQ(app.Quit(), 0);
 
     // The next start restores the session by itself and lands on home again.
