@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "account/LoginScene.h"
+#include "art/ArtLibrary.h"
 #include "art/ArtSpriteSource.h"
 #include "gallery/WidgetGalleryScene.h"
 #include "match/OnlineCommandLine.h"
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (auto unknown = options.UndeclaredOption()) return UsageError("unknown option " + *unknown);
+    // The board picture takes the longest to draw; it is drawn while the window opens.
+    ArtLibrary::DrawBoardAhead();
     if (!options.profileDir.empty())
         if (auto error = UseProfile(options.profileDir)) return UsageError(*error);
     // Practice straight from the command line (--practice LEVEL, --autoplay, --matches N).

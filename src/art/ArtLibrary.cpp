@@ -8,25 +8,62 @@
 namespace carrom {
 
 const ArtLibrary& ArtLibrary::Get() {
-    static const ArtLibrary library = [] {
-        ArtLibrary lib = Build();
-        Log::Info("[Art] {} sprites drawn in {:.1f} ms", lib.sprites().size(), lib.buildMilliseconds());
-        return lib;
-    }();
+    static const ArtLibrary library = Lazy();
     return library;
 }
 
-ArtLibrary ArtLibrary::Build() {
-    const auto start = std::chrono::steady_clock::now();
+ArtLibrary ArtLibrary::Lazy() {
     ArtLibrary lib;
-    art::AddBoard(lib);
-    art::AddPieces(lib);
-    art::AddStrikers(lib);
-    art::AddIcons(lib);
-    art::AddUi(lib);
-    lib._buildMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    // The screens' own pieces first; the board, the costliest, when a board is shown.
+    for (Family f : {art::AddUi, art::AddIcons, art::AddPieces, art::AddStrikers, art::AddBoard})
+        lib._pending.push_back({f, nullptr});
     return lib;
+}
+
+ArtLibrary ArtLibrary::Build() {
+    ArtLibrary lib = Lazy();
+    while (lib.DrawNext()) {
+    }
+    return lib;
+}
+
+bool ArtLibrary::DrawNext() const {
+    if (_pending.empty()) return false;
+    Pending next = std::move(_pending.front());
+    _pending.pop_front();
+    const auto start = std::chrono::steady_clock::now();
+    const std::size_t before = _sprites.size();
+    // Drawing fills the library's caches; the sprites already there do not change.
+    auto& self = const_cast<ArtLibrary&>(*this);
+    if (next.ahead) {
+        for (SpriteArt& sprite : next.ahead->get()._sprites) self.Add(std::move(sprite));
+    } else {
+        next.family(self);
+    }
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    _buildMs += ms;
+    Log::Info("[Art] {} sprites drawn in {:.1f} ms", _sprites.size() - before, ms);
+    return true;
+}
+
+void ArtLibrary::DrawBoardAhead() {
+    const ArtLibrary& lib = Get();
+    for (Pending& p : lib._pending) {
+        if (p.family != art::AddBoard || p.ahead) continue;
+        // Pure pixel work on its own library: nothing is shared with the main thread until get().
+        p.ahead = std::make_shared<std::future<ArtLibrary>>(std::async(std::launch::async, [] {
+            ArtLibrary part;
+            art::AddBoard(part);
+            return part;
+        }));
+    }
+}
+
+const std::deque<SpriteArt>& ArtLibrary::sprites() const {
+    while (DrawNext()) {
+    }
+    return _sprites;
 }
 
 void ArtLibrary::Add(SpriteArt sprite) {
@@ -39,8 +76,11 @@ void ArtLibrary::Add(SpriteArt sprite) {
 }
 
 const SpriteArt* ArtLibrary::Find(std::string_view name) const {
-    auto it = _index.find(std::string(name));
-    return it == _index.end() ? nullptr : &_sprites[it->second];
+    const std::string key(name);
+    do {
+        if (auto it = _index.find(key); it != _index.end()) return &_sprites[it->second];
+    } while (DrawNext());
+    return nullptr;
 }
 
 const PixelImage* ArtLibrary::Image(std::string_view name) const {
@@ -50,7 +90,7 @@ const PixelImage* ArtLibrary::Image(std::string_view name) const {
 
 std::vector<std::string> ArtLibrary::Names() const {
     std::vector<std::string> names;
-    for (auto& s : _sprites) names.push_back(s.name);
+    for (auto& s : sprites()) names.push_back(s.name);
     return names;
 }
 

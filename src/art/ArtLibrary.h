@@ -1,8 +1,13 @@
 #pragma once
-// ArtLibrary: every sprite of the game, drawn procedurally once at start-up. Consumers look
-// sprites up by name (ArtNames.h) and turn the pixels into textures; the pixels per world
-// unit give the size on the board (the board sprite spans its 9.14 units exactly).
+// ArtLibrary: every sprite of the game, drawn procedurally. Consumers look sprites up by name
+// (ArtNames.h) and turn the pixels into textures; the pixels per world unit give the size on
+// the board (the board sprite spans its 9.14 units exactly). The process-wide library draws a
+// family of sprites the first time one of them is asked for, so the boot screen's first frame
+// does not wait for the board and the pieces.
 #include <array>
+#include <deque>
+#include <future>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,24 +29,39 @@ struct SpriteArt {
 
 class ArtLibrary {
 public:
-    // The process-wide library, drawn on first use.
+    // The process-wide library; each family is drawn on first use.
     static const ArtLibrary& Get();
-    // Draws a new library (the same pixels every time).
+    // Draws a new library whole (the same pixels every time).
     static ArtLibrary Build();
+    // Starts drawing the process-wide library's board (its costliest picture, on the first
+    // screen) on a worker thread, so it is ready when the first frame asks for it.
+    static void DrawBoardAhead();
 
+    // Draws the families still pending, in order, until one holds `name`. Pointers stay valid.
     const SpriteArt* Find(std::string_view name) const;
     const PixelImage* Image(std::string_view name) const;
-    const std::vector<SpriteArt>& sprites() const { return _sprites; }
+    // Every sprite (draws whatever is still pending).
+    const std::deque<SpriteArt>& sprites() const;
     std::vector<std::string> Names() const;
-    // How long Build took, milliseconds.
+    // Time spent drawing so far, milliseconds.
     double buildMilliseconds() const { return _buildMs; }
 
     void Add(SpriteArt sprite);
 
 private:
-    std::vector<SpriteArt> _sprites;
-    std::unordered_map<std::string, std::size_t> _index;
-    double _buildMs = 0;
+    using Family = void (*)(ArtLibrary&);
+    struct Pending {
+        Family family;
+        std::shared_ptr<std::future<ArtLibrary>> ahead;  // set when drawn on a worker
+    };
+    static ArtLibrary Lazy();
+    // Draws the next pending family; false when none is left.
+    bool DrawNext() const;
+
+    mutable std::deque<SpriteArt> _sprites;
+    mutable std::unordered_map<std::string, std::size_t> _index;
+    mutable std::deque<Pending> _pending;
+    mutable double _buildMs = 0;
 };
 
 }  // namespace carrom

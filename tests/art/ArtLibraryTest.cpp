@@ -96,6 +96,10 @@ TEST(ArtLibraryTest, PiecesFillTheirColliderRadius) {
 }
 
 TEST(ArtLibraryTest, DrawingIsDeterministic) {
+    // The process-wide library draws its families on first use and its board on a worker;
+    // the pixels are those of a library drawn whole.
+    ArtLibrary::DrawBoardAhead();
+    ASSERT_NE(Lib().Find(art::UiButton), nullptr);
     const ArtLibrary again = ArtLibrary::Build();
     ASSERT_EQ(again.sprites().size(), Lib().sprites().size());
     for (const SpriteArt& s : again.sprites())
