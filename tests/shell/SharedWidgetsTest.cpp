@@ -6,11 +6,14 @@
 #include "../platform/ui/UiFixture.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/device/ScreenSleep.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "shell/CardScrollSnap.h"
 #include "shell/ConfirmDialog.h"
+#include "shell/KeepAwake.h"
 #include "shell/LoadingOverlay.h"
+#include "shell/PersistentCanvas.h"
 #include "shell/UISpinner.h"
 
 using namespace carrom;
@@ -175,6 +178,39 @@ TEST_F(SharedWidgets, CarouselSnapsToTheNearestCardAndToTheChosenOne) {
     EXPECT_TRUE(app->StepUntil([&] { return !snap->isSnapping(); }, 3));
     EXPECT_NEAR(view->horizontalNormalizedPosition(), 1, 1e-4f);
     EXPECT_EQ(snap->GetCurrentIndex(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SharedWidgets, KeepAwakeHoldsTheScreenOnOnlyInFront) {
+    app->app().SetTargetFrameRate(30);
+    ScreenSleep::SetNeverSleep(false);
+    auto* awake = GameObject::Create("KeepAwake")->AddComponent<KeepAwake>();
+    EXPECT_TRUE(ScreenSleep::NeverSleep());
+    EXPECT_EQ(app->app().targetFrameRate(), 60);
+    awake->OnApplicationPause(true);  // to the background: the system's setting again
+    EXPECT_FALSE(ScreenSleep::NeverSleep());
+    awake->OnApplicationPause(false);
+    EXPECT_TRUE(ScreenSleep::NeverSleep());
+    awake->OnApplicationPause(true);
+    awake->OnApplicationFocus(true);
+    EXPECT_TRUE(ScreenSleep::NeverSleep());
+}
+
+TEST_F(SharedWidgets, PersistentCanvasOutlivesItsScreen) {
+    SceneManager::Register("A", [] {
+        UIFactory::CreateCanvas("Kept")->gameObject()->AddComponent<PersistentCanvas>();
+        UIFactory::CreateCanvas("Dropped");
+    });
+    SceneManager::Register("B", [] {});
+    app->Load("A");
+    app->Step();
+    app->Load("B");
+    app->Step(2);
+    EXPECT_NE(app->Find("Kept"), nullptr);
+    EXPECT_EQ(app->Find("Dropped"), nullptr);
 }
 
 }  // namespace
