@@ -177,15 +177,20 @@ Task<> LoadingUI::Run() {
     if (versionText) versionText->text = VersionLabel();
 
     _state = State::Connecting;
-    co_await RunPhase(msgConnecting, connectingDuration, 0, std::nullopt);
+    // Each phase is made in a statement of its own: g++ 12 mishandles temporaries (here the
+    // work task) built inside a co_await expression.
+    Task<> connecting = RunPhase(msgConnecting, connectingDuration, 0, std::nullopt);
+    co_await connecting;
     co_await WaitForNetwork();
 
     _state = State::CheckingUpdate;
-    co_await RunPhase(msgCheckingUpdate, checkingUpdateDuration, 1, CheckWork());
+    Task<> checking = RunPhase(msgCheckingUpdate, checkingUpdateDuration, 1, CheckWork());
+    co_await checking;
     if (!_okToProceed) co_return;  // the forced-update panel owns the screen
 
     _state = State::LoadingProfile;
-    co_await RunPhase(msgProfile, loadingProfileDuration, 2, ProfileWork());
+    Task<> profile = RunPhase(msgProfile, loadingProfileDuration, 2, ProfileWork());
+    co_await profile;
     if (!_loggedIn) {
         SetBar(1, msgSignIn);
         _state = State::Done;
@@ -207,7 +212,8 @@ Task<> LoadingUI::Run() {
     }
 
     _state = State::LoadingMenu;
-    co_await RunPhase(msgMenu, loadingMenuDuration, 3, MenuWork());
+    Task<> menu = RunPhase(msgMenu, loadingMenuDuration, 3, MenuWork());
+    co_await menu;
     _state = State::Done;
     Log::Info("[LoadingUI] Boot finished; opening {}", mainMenuScene);
     ScreenTiming::Mark("boot finished");
