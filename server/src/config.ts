@@ -17,8 +17,12 @@ export interface ServerSettings {
   adminToken?: string;
   /** Development SMS sender: codes go to the log and GET /dev/sms. */
   devSms: boolean;
-  /** Origin used in image addresses; when unset, the request's own origin. */
+  /** Origin used in image addresses; when unset, the listening address. */
   publicUrl?: string;
+  /** Build image addresses from the request's Host header when publicUrl is unset (behind a proxy that sets it). */
+  trustHostHeader: boolean;
+  /** Browser origins allowed to call the API (CORS), never with credentials; empty: none. */
+  corsOrigins: string[];
   /** Attach the Colyseus room server to the HTTP server. */
   rooms: boolean;
   /** Print info log lines. */
@@ -68,6 +72,8 @@ export const defaultSettings: ServerSettings = {
   dataDir: path.resolve(here, "..", "data"),
   anonKey: "carrom-local-anon-key",
   devSms: false,
+  trustHostHeader: false,
+  corsOrigins: [],
   rooms: true,
   quiet: false,
   accessTokenTtlSeconds: 3600,
@@ -124,6 +130,9 @@ export function loadSettingsFromEnv(env: NodeJS.ProcessEnv = process.env): Parti
   set("adminToken", str(env, "ADMIN_TOKEN"));
   if (env.DEV_SMS !== undefined) s.devSms = env.DEV_SMS === "1" || env.DEV_SMS === "true";
   set("publicUrl", str(env, "PUBLIC_URL"));
+  if (env.TRUST_HOST_HEADER !== undefined) s.trustHostHeader = env.TRUST_HOST_HEADER === "1" || env.TRUST_HOST_HEADER === "true";
+  const cors = str(env, "CORS_ORIGINS");
+  if (cors !== undefined) s.corsOrigins = cors.split(",").map((o) => o.trim()).filter(Boolean);
   set("accessTokenTtlSeconds", num(env, "ACCESS_TOKEN_TTL_SECONDS"));
   set("refreshTokenTtlSeconds", num(env, "REFRESH_TOKEN_TTL_SECONDS"));
   set("otpTtlSeconds", num(env, "OTP_TTL_SECONDS"));

@@ -25,7 +25,7 @@ export interface AppContext {
   services: Services;
   /** Claims of a valid, unexpired access token whose session and user are still active, or null. */
   verifyAccessToken(token: string): AccessClaims | null;
-  /** Origin put into image addresses: the publicUrl setting, else the given request origin, else the listening address. */
+  /** Origin put into image addresses: the publicUrl setting, else (when trusted) the request's origin, else the listening address. */
   origin(requestOrigin?: string): string;
   /** Set by startServer once the server listens. */
   listeningPort: number;
@@ -49,7 +49,8 @@ export function createContext(settings: ServerSettings, db: DB, jwtSecret: Buffe
     listeningPort: settings.port,
     origin(requestOrigin?: string): string {
       if (settings.publicUrl) return settings.publicUrl.replace(/\/+$/, "");
-      if (requestOrigin) return requestOrigin;
+      // A Host header is the caller's to choose: it names the pictures' origin only when a proxy sets it.
+      if (requestOrigin && settings.trustHostHeader) return requestOrigin;
       const host = settings.host === "0.0.0.0" || settings.host === "::" ? "127.0.0.1" : settings.host;
       return `http://${host.includes(":") ? `[${host}]` : host}:${ctx.listeningPort}`;
     },

@@ -2,7 +2,7 @@
 import http from "node:http";
 import type { AddressInfo } from "node:net";
 import express, { type NextFunction, type Request, type Response } from "express";
-import { Server as ColyseusServer } from "@colyseus/core";
+import { Server as ColyseusServer, matchMaker } from "@colyseus/core";
 import { WebSocketTransport } from "@colyseus/ws-transport";
 import { defaultSettings, type ServerSettings } from "./config.js";
 import { openDatabase, type DB } from "./db/database.js";
@@ -15,7 +15,7 @@ import { apiRouter } from "./routes/api.js";
 import { adminRouter } from "./routes/admin.js";
 import { checkReconnectUpgrade, registerRooms } from "./rooms/index.js";
 import { STAKE_LOCK } from "./services/wallet.js";
-import { log, setQuiet } from "./log.js";
+import { frameworkLogger, log, setQuiet } from "./log.js";
 import { capRequestBodies } from "./http/bodyLimits.js";
 
 export interface StartOptions extends Partial<ServerSettings> {
@@ -63,6 +63,25 @@ export function buildApp(ctx: AppContext): express.Express {
   return app;
 }
 
+/**
+ * The framework answers CORS for every path of the port, by default any origin with credentials. The API
+ * takes bearer tokens, never cookies: credentials are never allowed, and only the configured origins are.
+ */
+function limitCors(settings: ServerSettings): void {
+  const controller = matchMaker.controller as unknown as {
+    DEFAULT_CORS_HEADERS: Record<string, string>;
+    getCorsHeaders(headers: Headers): Record<string, string>;
+  };
+  const defaults = { ...controller.DEFAULT_CORS_HEADERS };
+  delete defaults["Access-Control-Allow-Credentials"];
+  delete defaults["Access-Control-Allow-Origin"];
+  controller.DEFAULT_CORS_HEADERS = defaults;
+  controller.getCorsHeaders = (headers: Headers): Record<string, string> => {
+    const origin = headers.get("origin");
+    return origin && settings.corsOrigins.includes(origin) ? { "Access-Control-Allow-Origin": origin, Vary: "Origin" } : {};
+  };
+}
+
 export async function startServer(options: StartOptions = {}): Promise<RunningServer> {
   const { sms: smsOverride, ...overrides } = options;
   const given = Object.fromEntries(Object.entries(overrides).filter(([, v]) => v !== undefined));
@@ -90,7 +109,9 @@ export async function startServer(options: StartOptions = {}): Promise<RunningSe
       }),
       gracefullyShutdown: false,
       greet: false,
+      logger: frameworkLogger,
     });
+    limitCors(settings);
     registerRooms(gameServer, ctx);
     await gameServer.listen(settings.port, settings.host);
     capRequestBodies(httpServer);

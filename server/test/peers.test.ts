@@ -79,7 +79,7 @@ describe("slow and stalled peers", () => {
     const [w, l] = await match();
     w.room.send("strike", { forceX: 0, forceY: 10, posX: 0, posY: -3.05 });
     for (let i = 0; i < 5; i++) w.room.send("shot_replay", { pieceIds: [], duration: i });
-    for (let i = 0; i < 200; i++) w.room.send("striker_aim", { x: 0, y: -3.05, dx: 0.1, dy: -1, aiming: true });
+    for (let i = 0; i < 60; i++) w.room.send("striker_aim", { x: 0, y: -3.05, dx: 0.1, dy: -1, aiming: true });
     for (let i = 0; i < 20; i++) w.room.send("chat_send", { id: "gg" });
     await l.inbox.next("opponent_shot_replay");
     await sleep(300);

@@ -12,6 +12,8 @@ export function openDatabase(dataDir: string): DB {
   fs.mkdirSync(dataDir, { recursive: true });
   const db = new Database(path.join(dataDir, "carrom.sqlite"));
   db.pragma("journal_mode = WAL");
+  // Every commit reaches the disk before it is acknowledged: a power loss must not undo a paid reward.
+  db.pragma("synchronous = FULL");
   db.pragma("foreign_keys = ON");
   db.pragma("busy_timeout = 5000");
   migrate(db);

@@ -132,6 +132,8 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
         this.config = config;
       }
       void this.setPrivate(true);
+      // A client sends a few messages a second (aim at most 20); a flood is cut off by the framework.
+      this.maxMessagesPerSecond = 100;
       this.maxClients = this.config.withBot ? 1 : 2;
       // Until both seats are in, a refused join must not close the room on the players it waits for;
       // the join wait closes it instead.
@@ -502,6 +504,9 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
       }
       if (botTurn) this.botRetries = 0;
       this.struck = null;
+      const e = checked.energy!;
+      log("Match", `${this.roomId}: shot of ${turn} reported by ${seat.sid}: ${checked.pocketed.length} pocketed, ` +
+        `${checked.positions.length} moved, ${e.spent.toFixed(2)} of ${e.given.toFixed(2)} energy`);
       this.applyOutcome(applyShot(this.board, { shooter: turn, pocketed: checked.pocketed, strikerFoul: checked.strikerFoul }), turn);
     }
 
@@ -642,7 +647,9 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
           winner: winner && !winner.isBot ? holder(winner) : null,
           losers: this.humans().filter((s) => s.sid !== winnerSid).map(holder),
           voided,
-          rated: !this.config.withBot,
+          // A forfeit of a match barely begun is paid (the stake was at risk) but neither rated nor counted as
+          // played: two accounts could otherwise farm ratings and referral rewards with one shot and a quit.
+          rated: !this.config.withBot && !(leftBy && this.turnsPlayed < settings.minTurnsForRated),
           details: { leftBy, turns: this.turnsPlayed, scores: this.board.seats.map((s) => ({ sid: s.sid, color: s.color, score: s.score })) },
         });
       } catch (e) {

@@ -16,6 +16,7 @@
 // | BOT_NAME                  | Carrom Bot | the bot seat's display name                                 |
 // | DEFAULT_ROOM_CODE         | (first free room) | stake room of a search without a room code and of bot rooms |
 // | MAX_OPEN_ROOMS_PER_ACCOUNT | 3      | unfinished bot rooms one account may have open                 |
+// | MIN_TURNS_FOR_RATED       | 10      | turns a forfeited match needs to be rated and count as played  |
 // | MAX_DROPS_PER_MATCH       | 3       | drops of one player that pause the match; later ones do not    |
 // | MAX_PAUSE_SECONDS_PER_MATCH | 60    | pause time one player's drops may take in a match              |
 // | MAX_CLIENT_BACKLOG_BYTES  | 4194304 | bytes queued for a client that is not reading before it is cut off |
@@ -38,6 +39,7 @@ export interface RoomSettings {
   maxOpenRoomsPerAccount: number;
   maxOpenRoomsPerAddress: number;
   maxDropsPerMatch: number;
+  minTurnsForRated: number;
   maxPauseSecondsPerMatch: number;
   maxClientBacklogBytes: number;
 }
@@ -59,6 +61,7 @@ export const defaultRoomSettings: RoomSettings = {
   maxOpenRoomsPerAccount: 3,
   maxOpenRoomsPerAddress: 20,
   maxDropsPerMatch: 3,
+  minTurnsForRated: 10,
   maxPauseSecondsPerMatch: 60,
   maxClientBacklogBytes: 4 * 1024 * 1024,
 };
@@ -78,6 +81,7 @@ const numeric: Record<string, keyof RoomSettings> = {
   MAX_OPEN_ROOMS_PER_ACCOUNT: "maxOpenRoomsPerAccount",
   MAX_OPEN_ROOMS_PER_ADDRESS: "maxOpenRoomsPerAddress",
   MAX_DROPS_PER_MATCH: "maxDropsPerMatch",
+  MIN_TURNS_FOR_RATED: "minTurnsForRated",
   MAX_PAUSE_SECONDS_PER_MATCH: "maxPauseSecondsPerMatch",
   MAX_CLIENT_BACKLOG_BYTES: "maxClientBacklogBytes",
 };

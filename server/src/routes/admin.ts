@@ -20,6 +20,11 @@ export function adminRouter(ctx: AppContext): express.Router {
   const r = express.Router();
   const { cashier, content, accounts, wallet } = ctx.services;
   const origin = (req: Request) => requestOrigin(ctx, req);
+  // The admin API is for the operator's tools, never for a browser page of another origin.
+  r.use((_req, res, next) => {
+    for (const h of res.getHeaderNames()) if (h.startsWith("access-control-")) res.removeHeader(h);
+    next();
+  });
   r.use(requireAdmin(ctx));
   r.use(["/announcement", "/welcome-banner"], uploadJson());
   r.use(smallJson());

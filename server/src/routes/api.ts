@@ -109,6 +109,8 @@ export function apiRouter(ctx: AppContext): express.Router {
         if (b[k] === undefined || b[k] === null) return current;
         if (typeof b[k] !== "string") throw fail(400, `${k} must be text`);
         const v = (b[k] as string).trim();
+        // Control characters (NUL among them) and bidirectional overrides would let a name hide or reorder text.
+        if (/[\p{Cc}\u200e\u200f\u061c\u202a-\u202e\u2066-\u2069]/u.test(v)) throw fail(400, `${k} contains characters that are not allowed`);
         if (v.length > MAX_NAME_LENGTH) throw fail(400, `${k} is limited to ${MAX_NAME_LENGTH} characters`);
         return v;
       };

@@ -45,6 +45,8 @@ export interface CheckedShot {
   pocketed: string[];
   strikerFoul: boolean;
   positions: { id: string; x: number; y: number }[];
+  /** The strike's energy and the least the result cost, once checked. */
+  energy?: { given: number; spent: number };
 }
 
 const num = (v: unknown): number | undefined => (typeof v === "number" && Number.isFinite(v) ? v : undefined);
@@ -129,5 +131,6 @@ export function checkShot(pieces: readonly BoardPiece[], strike: Strike, m: Reco
   // The striker's own slide is left out: where a client puts it after the shot is its own business.
   const e = shotEnergy(pieces, strike, shot);
   if (e.spent > e.given * ENERGY_SLACK) return `needs ${e.spent.toFixed(1)} of energy, the strike gave ${e.given.toFixed(1)}`;
+  shot.energy = e;
   return shot;
 }

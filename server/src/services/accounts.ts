@@ -163,8 +163,9 @@ export class AccountService {
   }
 
   setAvatar(userId: string, imageId: string): UserRow {
-    this.require(userId);
+    const previous = this.require(userId).avatar_image_id;
     this.q.avatar.run(imageId, userId);
+    if (previous && previous !== imageId) this.ctx.services.images.remove(previous);
     return this.get(userId)!;
   }
 

@@ -27,6 +27,7 @@ export class ImageService {
     this.q = {
       insert: ctx.db.prepare("INSERT INTO images (id, owner_id, kind, content_type, file_name, size, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
       get: ctx.db.prepare("SELECT id, content_type, file_name, size FROM images WHERE id = ?"),
+      remove: ctx.db.prepare("DELETE FROM images WHERE id = ?"),
     };
   }
 
@@ -47,6 +48,14 @@ export class ImageService {
     fs.writeFileSync(path.join(this.dir, fileName), bytes);
     this.q.insert.run(id, ownerId, kind, type, fileName, bytes.length, nowIso());
     return id;
+  }
+
+  /** Removes an image no record refers to any more: its row and its file. */
+  remove(id: string): void {
+    const img = this.get(id);
+    if (!img) return;
+    this.q.remove.run(id);
+    fs.rmSync(img.path, { force: true });
   }
 
   get(id: string): (StoredImage & { path: string }) | undefined {
