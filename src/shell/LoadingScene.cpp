@@ -29,7 +29,7 @@ void Logo(GameObject* root) {
     UIKit::Picture(root, "Queen", ShellArt::Get(art::Queen), {0, 470}, {120, 120});
     UIKit::Label(root, "Title", "CARROM", 130, {0, 170}, {900, 160}, TextAnchor::MiddleCenter,
                  UIStyle::TextPrimary, true);
-    UIKit::Label(root, "Tagline", "Flick. Pocket. Win.", 44, {0, 60}, {900, 64}, TextAnchor::MiddleCenter,
+    UIKit::Label(root, "Tagline", "Flick, pocket, win.", 44, {0, 60}, {900, 64}, TextAnchor::MiddleCenter,
                  UIStyle::TextSecondary);
 }
 
