@@ -36,7 +36,9 @@
 // - Geometry follows the board art: cushions' inner faces at ±4.15, pockets at (±3.83, ±3.83)
 //   with a 0.42 hole, coins 0.31, striker 0.45, baselines at ±3.05, the striker's reach ±2.7.
 // - A pocket trigger of radius 0.12 takes a coin once its centre is over the hole (within 0.43
-//   of the pocket centre) and the striker within 0.57: a coin grazing the rim stays out.
+//   of the pocket centre), and the striker likewise: its trigger contact comes at 0.57, then
+//   the pocket follows it until its centre is within 0.43 or it rolls away. A piece grazing the
+//   rim stays out.
 // - Density 1, friction 0.2; restitution 0.8 between pieces (lively clicks) and 0.7 off the
 //   cushions. Linear and angular damping 0.7 plus a sliding friction of 2.5 units/s^2
 //   (BoardFriction): fast pieces carry across the board, slow ones stop instead of creeping.
@@ -148,7 +150,9 @@ void MakePockets(BoardParts& parts) {
         auto* trigger = p->AddComponent<CircleCollider2D>();
         trigger->SetRadius(PocketTriggerRadius);
         trigger->SetTrigger(true);
-        p->AddComponent<BoardScript>()->turn = parts.turn;
+        auto* detector = p->AddComponent<BoardScript>();
+        detector->turn = parts.turn;
+        detector->strikerCaptureDistance = PocketTriggerRadius + CoinRadius;
         parts.pockets[i] = p;
     }
 }

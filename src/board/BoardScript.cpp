@@ -7,6 +7,7 @@
 #include "board/SceneQuery.h"
 #include "board/StrikerController.h"
 #include "platform/core/GameObject.h"
+#include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/ui/Text.h"
 
@@ -66,15 +67,54 @@ void BoardScript::OnTriggerEnter2D(Collider2D* other) {
     } else if (tag == Tags::Striker) {
         // Sliding along the baseline over a pocket's edge is no foul.
         if (state->isPositioning) return;
-        state->strikerPocketedThisTurn = true;
-        if (auto* striker = piece->GetComponentInParent<StrikerController>()) striker->HidePocketed(centre);
-        if (match) match->PreviewStrikerFoul();
-        OnStrikerPocketedLocal().Raise();
-        message = "Foul! Striker pocketed.";
+        if (Vector2::Distance(piece->transform().position().xy(), centre) > strikerCaptureDistance) {
+            if (!_followingStriker) StartCoroutine(FollowStriker(piece));
+            return;
+        }
+        CaptureStriker(piece, *state);
+        return;
     } else {
         return;
     }
     ShowMessage(message);
+}
+
+void BoardScript::CaptureStriker(GameObject* piece, BoardTurnState& state) {
+    state.strikerPocketedThisTurn = true;
+    if (auto* striker = piece->GetComponentInParent<StrikerController>())
+        striker->HidePocketed(transform().position().xy());
+    if (BoardMatchController* match = BoardMatchController::Instance) match->PreviewStrikerFoul();
+    OnStrikerPocketedLocal().Raise();
+    ShowMessage("Foul! Striker pocketed.");
+}
+
+// The striker touched the trigger with its rim: it falls only if it rolls on over the hole,
+// checked after each physics step until it leaves the trigger's reach.
+Task<> BoardScript::FollowStriker(Ref<GameObject> striker) {
+    _followingStriker = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{_followingStriker};
+    const Vector2 centre = transform().position().xy();
+    float reach = strikerCaptureDistance + 0.3f;  // the trigger's and the striker's radii together
+    if (auto* own = GetComponent<CircleCollider2D>(); own && striker)
+        if (auto* theirs = striker->GetComponent<CircleCollider2D>())
+            reach = own->worldRadius() + theirs->worldRadius() + 0.02f;
+    while (true) {
+        co_await WaitForFixedUpdate();
+        GameObject* g = striker.get();
+        BoardTurnState* state = turn.get();
+        if (!g || !g->activeInHierarchy() || !state || state->isPositioning) co_return;
+        auto* controller = g->GetComponentInParent<StrikerController>();
+        if (controller && controller->HiddenAfterPocket()) co_return;
+        float d = Vector2::Distance(g->transform().position().xy(), centre);
+        if (d <= strikerCaptureDistance) {
+            CaptureStriker(g, *state);
+            co_return;
+        }
+        if (d > reach) co_return;
+    }
 }
 
 void BoardScript::ShowMessage(const std::string& message) {

@@ -19,6 +19,9 @@ public:
     static constexpr float MessageSeconds = 2;
 
     Ref<BoardTurnState> turn;  // the screen's pocket order and striker flags
+    // The striker falls once its centre is this close to the pocket's (world units), as a
+    // coin's does when its edge meets the trigger; a striker only grazing the rim stays out.
+    float strikerCaptureDistance = 0.43f;
 
     static Event<const PocketEvent&>& OnColorPocketedLocal();  // a white or black coin
     static Event<const PocketEvent&>& OnQueenPocketedLocal();
@@ -30,10 +33,13 @@ public:
 
 private:
     void FindUpdatesText();
+    void CaptureStriker(GameObject* striker, BoardTurnState& state);
+    Task<> FollowStriker(Ref<GameObject> striker);
     void ShowMessage(const std::string& message);
     Task<> HideLater();
 
     Ref<Text> _updatesText;
+    bool _followingStriker = false;
 };
 
 }  // namespace carrom

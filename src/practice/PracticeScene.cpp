@@ -208,7 +208,7 @@ void ResultPanel(PracticeMatchManager* match, GameObject* root) {
                              UIStyle::TextPrimary, true);
         display.level = Label(col, "Level", "", 34, {0, -95}, {380, 48}, TextAnchor::MiddleCenter,
                               UIStyle::TextSecondary);
-        count = Label(col, "Count", "", 36, {0, -160}, {380, 52}, TextAnchor::MiddleCenter, UIStyle::Accent,
+        count = Label(col, "Count", "", 32, {0, -160}, {380, 52}, TextAnchor::MiddleCenter, UIStyle::Accent,
                       true);
         Image* trophy = Picture(col, "WinnerBadge", art::IconTrophy, {105, 210}, {110, 110});
         badge = trophy->gameObject();

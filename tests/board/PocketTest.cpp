@@ -108,6 +108,32 @@ TEST_F(Pockets, TheStrikerIsAFoulOnlyWhenNotBeingPlaced) {
     EXPECT_EQ(audio.CountPlays(sound::Pot), 0u);
 }
 
+// As a coin, the striker falls only when its centre passes over the hole; its rim crossing
+// the pocket's trigger is not enough.
+TEST_F(Pockets, TheStrikerFallsOnlyWhenItsCentrePassesOverTheHole) {
+    struct Case {
+        float offset;  // of the striker's path from the pocket's centre
+        bool falls;
+    } cases[] = {{0.5f, false}, {0.3f, true}, {0, true}};
+    StrikerController* striker = parts.striker;
+    const Vector2 pocket = BoardLayout::PocketCentres()[1];  // bottom right
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        events.clear();
+        parts.turn->strikerPocketedThisTurn = false;
+        striker->EnterFromKnob();
+        app->StepSeconds(0.6);
+        parts.turn->playerTurn = false;
+        striker->GetComponent<Collider2D>()->SetTrigger(false);
+        Vector2 from{2.4f, pocket.y + c.offset};
+        Send(striker->gameObject(), from, from + Vector2{1, 0}, 4);
+        app->StepSeconds(1.5);
+        EXPECT_EQ(parts.turn->strikerPocketedThisTurn, c.falls);
+        EXPECT_EQ(striker->HiddenAfterPocket(), c.falls);
+        EXPECT_EQ(events, c.falls ? std::vector<std::string>{"Striker"} : std::vector<std::string>{});
+    }
+}
+
 TEST_F(Pockets, RestoredPieceIsWholeAndStill) {
     GameObject* g = Piece(9);
     auto* anim = g->GetComponent<PocketAnimator>();
