@@ -3,14 +3,14 @@
 # one, headless on virtual time. Prints, for each pairing (White, the autoplayer, against
 # Black, the bot), the matches, each side's wins, striker fouls per shot, and the summary of
 # each level against the level below (both ways round, so White's first move evens out).
-# usage: practice_balance.sh CARROM [MATCHES_PER_PAIRING] [JOBS]
+# usage: practice_balance.sh CARROM [MATCHES_PER_PAIRING] [JOBS]   (PAIRINGS="White:Black ..." to pick)
 carrom=${1:?usage: practice_balance.sh CARROM [MATCHES] [JOBS]}
 matches=${2:-60}
 jobs=${3:-6}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-pairings="Weak:Easy Careful:Easy Careful:Medium Easy:Medium Medium:Easy Medium:Hard Hard:Medium Hard:Expert Expert:Hard"
+pairings=${PAIRINGS:-"Weak:Easy Careful:Easy Careful:Medium Easy:Medium Medium:Easy Medium:Hard Hard:Medium Hard:Expert Expert:Hard"}
 per=$(( (matches + jobs - 1) / jobs ))
 
 # One process: WHITE BLACK JOB, its result lines in out and its log in log.

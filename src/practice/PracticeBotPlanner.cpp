@@ -526,7 +526,8 @@ Vector2 PracticeBotPlanner::FinalForce(Vector2 dir, float impulse, float skill, 
     const float power = 1 + (1 - skill) * 0.25f * float(2 * b - 1);
     const float imp =
         std::max(kImpulseFloor, std::min(maxImpulse, maxImpulse / MAX_IMPULSE * impulse * power));
-    const float aimed = angle + (1 - skill) * 0.18f * float(2 * a - 1);
+    const float spread = (1 - skill) * 0.18f + (skill < CASUAL_SKILL ? CASUAL_AIM_ERROR : 0.0f);
+    const float aimed = angle + spread * float(2 * a - 1);
     Vector2 force{imp * std::cos(aimed), imp * std::sin(aimed)};
 
     const float m = 0.3f * imp;

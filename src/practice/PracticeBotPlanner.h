@@ -65,6 +65,10 @@ public:
     static constexpr float CONTACT_OFFSET = 0.76f;
     static constexpr float MAX_IMPULSE = 40;
     static constexpr float MIN_IMPULSE = 12;
+    // Below this skill (the Easy bot) the aim wanders a further ±CASUAL_AIM_ERROR radians, so
+    // it clearly loses to Medium and a careful player beats it (measured by practice_balance).
+    static constexpr float CASUAL_SKILL = 0.5f;
+    static constexpr float CASUAL_AIM_ERROR = 0.4f;
     static constexpr std::string_view BotColor = PieceColors::Black;
     static constexpr std::string_view OppColor = PieceColors::White;
 
@@ -121,8 +125,9 @@ public:
                                 std::span<const Vector2> pockets, float reach, float contactOffset,
                                 float boardHalf);
 
-    // The launched impulse: skill-scaled noise on angle (draw a) and power (draw b), the measured max
-    // force, the 9.6 floor, and a forward component of at least 30 % so no shot crawls along the baseline.
+    // The launched impulse: skill-scaled noise on angle (draw a, wider below CASUAL_SKILL) and power
+    // (draw b), the measured max force, the 9.6 floor, and a forward component of at least 30 % so no
+    // shot crawls along the baseline.
     static Vector2 FinalForce(Vector2 dir, float impulse, float skill, float maxImpulse, double a, double b);
 
 private:

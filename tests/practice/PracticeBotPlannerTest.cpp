@@ -517,9 +517,12 @@ TEST(PlannerForceTest, NoiseShrinksWithSkillAndVanishesAtFullSkill) {
             }
         return std::tuple{aim, lowPower, highPower};
     };
-    // Skill 0: the aim strays up to 0.18 rad either way and the power up to 25 %.
+    // Skill 0: the aim strays up to 0.18 rad either way, plus the casual player's error below
+    // CASUAL_SKILL, and the power up to 25 %.
     auto [aim0, low0, high0] = spread(0);
-    EXPECT_NEAR(aim0, 0.18f, 1e-3f);
+    EXPECT_NEAR(aim0, 0.18f + PracticeBotPlanner::CASUAL_AIM_ERROR, 1e-3f);
+    EXPECT_NEAR(std::get<0>(spread(PracticeBotPlanner::CASUAL_SKILL)), 0.09f, 1e-3f)
+        << "no casual error from there";
     EXPECT_NEAR(low0, 0.75f, 1e-3f);
     EXPECT_NEAR(high0, 1.25f, 1e-3f);
     float wider = aim0;
