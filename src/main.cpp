@@ -80,6 +80,9 @@ int main(int argc, char** argv) {
     ArtLibrary::DrawBoardAhead();
     if (!options.profileDir.empty())
         if (auto error = UseProfile(options.profileDir)) return UsageError(*error);
+    // The console shows what needs attention; the log file under the state folder keeps it all.
+    if (!options.verbose) Log::SetConsoleLevel(LogLevel::Warning);
+    Log::OpenFile(StoragePaths::LogFile());
     // Practice straight from the command line (--practice LEVEL, --autoplay, --matches N).
     PracticeLaunch practice;
     if (auto error = ParsePracticeOptions(options, practice)) {

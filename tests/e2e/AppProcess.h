@@ -46,9 +46,9 @@ public:
         std::filesystem::create_directories(_profile);
         _socket = (_profile / "automation.sock").string();
         std::filesystem::remove(_socket);
-        std::vector<std::string> args = {CARROM_BINARY, "--headless",      "--virtual-time",
-                                         "--profile",   _profile.string(), "--server",
-                                         _origin,       "--automation",    _socket};
+        std::vector<std::string> args = {
+            CARROM_BINARY,     "--headless", "--virtual-time", "--verbose",    "--profile",
+            _profile.string(), "--server",   _origin,          "--automation", _socket};
         args.insert(args.end(), _extra.begin(), _extra.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());

@@ -181,9 +181,9 @@ protected:
         ClientRun r;
         r.out = dir / (p.username + ".out");
         r.err = dir / (p.username + ".err");
-        std::vector<std::string> args = {CARROM_BINARY, "--headless",  "--virtual-time",
-                                         "--dev",       "--profile",   p.profile.string(),
-                                         "--server",    server->url(), "--autoplay"};
+        std::vector<std::string> args = {CARROM_BINARY, "--headless", "--virtual-time",   "--verbose",
+                                         "--dev",       "--profile",  p.profile.string(), "--server",
+                                         server->url(), "--autoplay"};
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());

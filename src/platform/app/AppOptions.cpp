@@ -34,6 +34,7 @@ const AppOptions::OptionHelp kPlatformOptions[] = {
     {"--frame-time", "S", "seconds per frame with --virtual-time (default 1/60)"},
     {"--fps", "N", "target frame rate (default 60)"},
     {"--automation", "PATH", "serve the automation driver on the Unix socket PATH"},
+    {"--verbose", "", "print every log line on the console, not only warnings and errors"},
 };
 }  // namespace
 
@@ -51,6 +52,8 @@ std::optional<std::string> AppOptions::Parse(int argc, char** argv, AppOptions& 
             out.virtualTime = true;
         } else if (a == "--dev") {
             out.dev = true;
+        } else if (a == "--verbose") {
+            out.verbose = true;
         } else if (a == "--help" || a == "-h") {
             out.help = true;
         } else if (a == "--scene" || a == "--automation" || a == "--profile") {

@@ -19,6 +19,7 @@ struct AppOptions {
     std::string profileDir;         // every setting, credential file, device id and cache of the run
     std::string serverOrigin;       // development runs: the reference server's http(s) origin
     bool help = false;              // print the usage and exit
+    bool verbose = false;           // Info lines on the console too (the log file always has them)
     std::vector<std::string> rest;  // options the platform does not know, for the game to read
 
     // Returns an error text for bad input, else nullopt.

@@ -1,7 +1,10 @@
 #pragma once
-// Log: tagged log lines ("[Net] ...") with levels, routed to stderr and to test captures.
+// Log: tagged log lines ("[Net] ...") with levels, routed to stderr (from a chosen level), to
+// an optional log file (every line, rotated) and to test captures.
 #include <fmt/format.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -35,6 +38,12 @@ public:
     // Lines below this level are not printed (captures still see everything).
     static void SetConsoleLevel(LogLevel level);
     static void SetConsoleEnabled(bool enabled);
+
+    // Every line from now on also goes to `path` (created with its folder, appended to), with
+    // the time of day. Past `rotateBytes` the file is renamed to "<path>.1", replacing an older
+    // one, and a new file is started. False (and no file) when it cannot be opened.
+    static bool OpenFile(const std::filesystem::path& path, std::uintmax_t rotateBytes = 4u << 20);
+    static void CloseFile();
 };
 
 // Collects every line logged while it lives; used by tests to read log output.

@@ -44,6 +44,12 @@ std::filesystem::path StoragePaths::DataDir() {
     return XdgDir("XDG_DATA_HOME", ".local/share") / "carrom";
 }
 
+std::filesystem::path StoragePaths::StateDir() {
+    const auto root = EffectiveRoot();
+    if (!root.empty()) return root / "state" / "carrom";
+    return XdgDir("XDG_STATE_HOME", ".local/state") / "carrom";
+}
+
 void StoragePaths::SetRoot(std::filesystem::path root) {
     g_root = std::move(root);
     ++g_generation;

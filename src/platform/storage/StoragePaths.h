@@ -13,8 +13,12 @@ public:
     // $XDG_DATA_HOME/carrom (default ~/.local/share/carrom); <root>/data/carrom when redirected.
     static std::filesystem::path DataDir();
 
+    // $XDG_STATE_HOME/carrom (default ~/.local/state/carrom); <root>/state/carrom when redirected.
+    static std::filesystem::path StateDir();
+
     static std::filesystem::path SettingsFile() { return ConfigDir() / "settings.json"; }
     static std::filesystem::path SecureStoreFile() { return DataDir() / "secure-store.json"; }
+    static std::filesystem::path LogFile() { return StateDir() / "carrom.log"; }
 
     // Puts everything under `root`; the environment variable CARROM_STORAGE_ROOT does the
     // same for a whole process. An empty path goes back to the XDG locations.

@@ -1,5 +1,5 @@
 carrom_test(CoreLifecycleTest LABEL platform SOURCES LifecycleTest.cpp LIBS carrom_test_support)
 carrom_test(CoreTaskTest LABEL platform SOURCES TaskTest.cpp LIBS carrom_test_support)
 carrom_test(CoreSceneTest LABEL platform SOURCES SceneTest.cpp LIBS carrom_test_support)
-carrom_test(CoreEventTest LABEL platform SOURCES EventTest.cpp TransformTest.cpp AppOptionsTest.cpp LIBS carrom_test_support)
+carrom_test(CoreEventTest LABEL platform SOURCES EventTest.cpp TransformTest.cpp AppOptionsTest.cpp LogFileTest.cpp LIBS carrom_test_support)
 carrom_test(CoreObjectCoroutinesTest LABEL platform SOURCES ObjectCoroutinesTest.cpp LIBS carrom_test_support)
