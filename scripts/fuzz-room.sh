@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${FUZZ_BUILD_DIR:-build/fuzz}"
 seconds="${FUZZ_SECONDS:-20}"
-targets=(room_state_fuzz room_frame_fuzz room_msgpack_fuzz)
+targets=(room_state_fuzz room_frame_fuzz room_msgpack_fuzz match_shot_record_fuzz)
 
 cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" -j"${JOBS:-6}" --target "${targets[@]}"
@@ -18,6 +18,7 @@ seed room_state_fuzz array '\xff\x02\xc0\x07\x1b\xff\x1b\x80\xa1p\xff\x02\x21\x0
 seed room_frame_fuzz join '\x0a\x03tok\x06schema\x0c\x80\x01\xff\x01\x80\x00\x02\xff\x02\x80\x00'
 seed room_frame_fuzz data '\x0d\xa6strike\x82\xa6forceX\xca\x3f\xc0\x00\x00\xa4posY\xcb\x40\x08\x66\x66\x66\x66\x66\x66'
 seed room_frame_fuzz error '\x0b\xcd\x0b\x02\xa9some_word'
+seed match_shot_record_fuzz track '\x84\xa8pieceIds\x91\xa7piece_3\xaatrackStart\x91\x00\xa8trackLen\x91\x01\xa8duration\xca\x3f\x80\x00\x00'
 seed room_msgpack_fuzz shot '\x83\xa8pieceIds\x91\xa7piece_3\xa6trackT\x92\xca\x00\x00\x00\x00\xcb\x3f\x94\x7a\xe1\x47\xae\x14\x7b\xa3snd\x91\x02'
 
 for t in "${targets[@]}"; do

@@ -427,7 +427,11 @@ void NetManager::SendStrike(float forceX, float forceY, float posX, float posY) 
 }
 
 void NetManager::SendShotReplay(const ShotReplayData* record) {
-    if (record) Send(MatchMessage::ShotReplay, record->ToPayload());
+    if (!record || !_room) return;
+    std::string bytes = record->ToPayload().Encode();
+    Log::Info("[Net] SendShotReplay bytes={} pieces={} duration={:.2f}s", bytes.size(),
+              record->pieceIds.size(), record->duration);
+    _room->SendRaw(MatchMessage::ShotReplay, bytes);
 }
 
 void NetManager::SendSimDone(const SimDoneMsg& report) {
