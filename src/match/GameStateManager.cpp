@@ -1,6 +1,7 @@
 #include "match/GameStateManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -350,6 +351,7 @@ void GameStateManager::ForceResync(const CarromState& state) {
 void GameStateManager::Apply(const CarromState& state) {
     if (!_piecesReady) return;
     CheckPendingSimDone(state);
+    TrackOutcome(state);
     if (_snapOnOutcome && !state.striker.inMotion) {
         _snapOnOutcome = false;
         SnapToServer(state, false);
@@ -682,7 +684,7 @@ void GameStateManager::SetPiecesDynamic() {
             rb->SetGravityScale(0);
         }
     const CarromState* s = Latest();
-    if (s && !_mySessionId.empty() && s->currentTurn == _mySessionId) _recorder.Begin();
+    if (s && !_mySessionId.empty() && s->currentTurn == _mySessionId) _recorder.Begin(_recorderPieces);
 }
 
 void GameStateManager::OnSimDone() {
@@ -727,6 +729,11 @@ void GameStateManager::OnSimDone() {
         turn->ClearPocketOrder();
     }
     _pendingSimDone = pending;
+    _awaitingOutcome = true;
+    _sawStrikeInMotion = s && s->striker.inMotion;
+    _reportTurn = s ? s->currentTurn : std::string();
+    _reportTimeRemaining = s ? s->turnTimeRemaining : 0;
+    _reportDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     if (NetManager::Instance) NetManager::Instance->SendSimDone(pending.report);
     if (bot)
         ++_botShotsReported;
@@ -734,6 +741,21 @@ void GameStateManager::OnSimDone() {
         ++_ownShotsReported;
     SetAllKinematic();
     _strikerReady = false;
+}
+
+// After a report the server answers with a state that ends the strike (the striker no longer in
+// motion after it was), passes the turn or starts the turn's clock afresh; patches sent before
+// the report reached it are no answer. A wall-clock limit keeps a lost answer from blocking.
+void GameStateManager::TrackOutcome(const CarromState& state) {
+    if (!_awaitingOutcome) return;
+    if (state.striker.inMotion) {
+        _sawStrikeInMotion = true;
+        return;
+    }
+    bool answered = _sawStrikeInMotion || state.currentTurn != _reportTurn ||
+                    state.turnTimeRemaining > _reportTimeRemaining ||
+                    std::chrono::steady_clock::now() > _reportDeadline;
+    if (answered) _awaitingOutcome = false;
 }
 
 void GameStateManager::CheckPendingSimDone(const CarromState& state) {
@@ -768,6 +790,11 @@ void GameStateManager::OnStrikeVisual(float forceX, float forceY, float posX, fl
         if (!s) Log::Info("[Skins] ApplyOpponentSkinToSharedStriker: LatestState is null.");
         ApplyOpponentSkin(false);
         SetAllKinematic();
+        // The next strike came before the last replay ended: that replay ends now.
+        if (_player.IsActive()) {
+            _player.Render(_player.Record().duration, striker->gameObject());
+            EndReplay();
+        }
         SettleBeforeShot();
         LogBoardCheck("before");
         ++_shotsSeen;
@@ -959,8 +986,8 @@ void GameStateManager::ApplyTurn(const CarromState& s) {
                              std::fabs(p.y - striker->BaselineY()) <= 0.15f;
         needsRestaging = atRest && !standingReady && !_strikerReady;
     }
-    // The server still waits for a shot report: a patch now is no answer to the last shot.
-    if (!turnChanged && s.striker.inMotion) return;
+    // The server still has the shot in flight: a patch now is no answer to the last report.
+    if (!turnChanged && (s.striker.inMotion || _awaitingOutcome)) return;
     if (!turnChanged && !needsRestaging) return;
     if (!turnChanged && _strikerRefreshing) return;
     if (s.phase != "playing" && s.currentTurn.empty()) return;

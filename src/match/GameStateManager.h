@@ -8,6 +8,7 @@
 //
 // Index: set-up and mapping · applying a state · snapping · shots (record, report, replay, bot)
 // · display (phase, turn, counters, queen, colours, clock, banners) · disconnect freeze.
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -183,6 +184,7 @@ private:
     void SettleBeforeShot();
     void EndReplay();
     void CheckPendingSimDone(const CarromState& state);
+    void TrackOutcome(const CarromState& state);
 
     // Display.
     void ApplyPhase(const CarromState& s);
@@ -252,7 +254,13 @@ private:
 
     int _snapToken = 0;
     bool _snapPending = false, _snapPocketOnly = false;
-    bool _snapOnOutcome = false;  // a finished replay waits for the state with its outcome
+    bool _snapOnOutcome = false;
+    bool _awaitingOutcome = false;  // a report of this board has no answer from the server yet
+    bool _sawStrikeInMotion = false;
+    std::string _reportTurn;
+    double _reportTimeRemaining = 0;
+    std::chrono::steady_clock::time_point
+        _reportDeadline;  // a finished replay waits for the state with its outcome
     int _shotsSeen = 0;
     int _replaysPlayed = 0;
     int _botShotsReported = 0;

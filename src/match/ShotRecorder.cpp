@@ -10,8 +10,16 @@
 
 namespace carrom {
 
+void ShotRecorder::Begin(std::span<const Piece> pieces) {
+    Begin();
+    for (const Piece& p : pieces)
+        if (p.id && p.object && p.object->activeSelf())
+            _starts.emplace_back(*p.id, p.object->transform().position().xy());
+}
+
 void ShotRecorder::Begin() {
     _tracks.clear();
+    _starts.clear();
     for (auto* v : {&_strikerT, &_strikerX, &_strikerY, &_strikerSpeed, &_pt, &_pex, &_pey, &_st, &_sspd})
         v->clear();
     _pid.clear();
@@ -100,6 +108,19 @@ std::optional<ShotReplayData> ShotRecorder::EndAndBuild(std::span<const Piece> p
                     t.x.push_back(at.x);
                     t.y.push_back(at.y);
                 }
+            }
+        }
+        for (const auto& [id, start] : _starts) {
+            if (std::any_of(_tracks.begin(), _tracks.end(), [&](const Track& t) { return t.id == id; }))
+                continue;
+            for (const Piece& p : pieces) {
+                if (!p.id || *p.id != id || !p.object || !p.object->activeSelf()) continue;
+                Vector2 at = p.object->transform().position().xy();
+                if ((at - start).sqrMagnitude() <= 1e-6f) continue;
+                Track& t = TrackFor(id);
+                t.t.push_back(_clock);
+                t.x.push_back(at.x);
+                t.y.push_back(at.y);
             }
         }
         if (strikerTf && !_strikerT.empty()) {

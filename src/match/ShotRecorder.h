@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "match/ShotReplayData.h"
+#include "platform/core/Math.h"
 
 namespace carrom {
 
@@ -29,6 +30,9 @@ public:
 
     bool IsActive() const { return _active; }
     void Begin();
+    // Also remembers where each piece starts, so that one pushed too slowly to be sampled still
+    // ends the replay where it came to rest.
+    void Begin(std::span<const Piece> pieces);
     // Once per physics step of `step` seconds. `strikerFalling`: the striker has started to fall
     // into a pocket.
     void Tick(std::span<const Piece> pieces, const Transform* strikerTf, const Rigidbody2D* strikerRb,
@@ -50,6 +54,7 @@ private:
     float _clock = 0;
     float _accumulator = 0;
     std::vector<Track> _tracks;  // in the order pieces started moving
+    std::vector<std::pair<std::string, Vector2>> _starts;
     std::vector<float> _strikerT, _strikerX, _strikerY, _strikerSpeed;
     std::vector<float> _pt, _pex, _pey;
     std::vector<std::string> _pid;

@@ -303,12 +303,11 @@ protected:
 ReferenceServer* OnlineMatchE2ETest::server = nullptr;
 std::string OnlineMatchE2ETest::startError;
 
-// Disabled until the boards agree within 0.01 after every shot in every run (see the report).
-TEST_F(OnlineMatchE2ETest, DISABLED_TwoPlayersPlayAClassicMatchInTheFreeRoomToTheEnd) {
+TEST_F(OnlineMatchE2ETest, TwoPlayersPlayAClassicMatchInTheFreeRoomToTheEnd) {
     PlayWholeMatch("FREE", "CLASSIC");
 }
 
-TEST_F(OnlineMatchE2ETest, DISABLED_TwoPlayersPlayAPointsMatchToTheEnd) {
+TEST_F(OnlineMatchE2ETest, TwoPlayersPlayAPointsMatchToTheEnd) {
     PlayWholeMatch("POINTS", "POINTS");
 }
 
