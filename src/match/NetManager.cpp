@@ -398,6 +398,10 @@ Task<> NetManager::ProceedToGame() {
     static const CarromState empty;
     gsm->Init(me, _latestState ? *_latestState : empty);
     if (UIManager::Instance && _latestState) UIManager::Instance->RefreshPlayers(*_latestState);
+    auto early = std::move(_early);
+    _early.clear();
+    for (const auto& [type, payload] : early)
+        if (_room) Dispatch(type, payload);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -523,6 +527,12 @@ void NetManager::OnStateChange(const CarromState& state) {
 void NetManager::Dispatch(const std::string& type, const MsgPackValue& p) {
     namespace M = MatchMessage;
     GameStateManager* gsm = GameStateManager::Instance;
+    // A shot that comes while the board screen is still opening is played once it is ready.
+    if ((type == M::StrikeVisual || type == M::OpponentShotReplay) && (!gsm || !gsm->PiecesReady()) &&
+        (_boardStarting || _awaitingOpponent)) {
+        if (_early.size() < MaxEarlyMessages) _early.emplace_back(type, p);
+        return;
+    }
     if (type == M::StrikeVisual) {
         StrikeVisualMsg m = StrikeVisualMsg::FromPayload(p);
         Log::Info("{}", fmt::format("[Net] strike_visual force=({:.1f},{:.1f}) pos=({:.1f},{:.1f})", m.forceX,

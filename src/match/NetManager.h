@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "board/MatchLinks.h"
 #include "match/CarromState.h"
@@ -132,6 +134,8 @@ private:
     bool _reconnectCancelled = false;
     bool _awaitingOpponent = false;  // joined without a matchmaking screen: start the board at two seats
     bool _boardStarting = false;
+    static constexpr size_t MaxEarlyMessages = 8;
+    std::vector<std::pair<std::string, MsgPackValue>> _early;  // shots that came before the board
 };
 
 }  // namespace carrom

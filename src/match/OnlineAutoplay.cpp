@@ -59,7 +59,7 @@ std::string OnlineAutoplay::ResultLine(const CarromState& s, const std::string& 
 bool OnlineAutoplay::MyTurn(const GameStateManager& gsm) const {
     const CarromState* s = NetManager::Instance ? NetManager::Instance->LatestState() : nullptr;
     return s && s->phase == "playing" && !s->paused && gsm.PlayerTurn() && gsm.PiecesReady() &&
-           s->currentTurn == gsm.MySessionId() && !gsm.Frozen();
+           s->currentTurn == gsm.MySessionId() && !gsm.Frozen() && !gsm.IsPlayingStreamedShot();
 }
 
 void OnlineAutoplay::Update() {
