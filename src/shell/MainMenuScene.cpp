@@ -7,6 +7,8 @@
 #include "account/PlayerAvatarView.h"
 #include "art/ArtNames.h"
 #include "board/SoundSettingsToggles.h"
+#include "cosmetics/EquipmentManager.h"
+#include "cosmetics/EquipmentUI.h"
 #include "match/NetManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
@@ -242,6 +244,34 @@ void TierPanel(GameObject* root, HomeUI* home, const std::string& name, const st
     tier->pointsMode = points;
 }
 
+// ---- Panels of the subsystems below the shell ----
+
+// The shared dialogs, for panels that cannot include the shell.
+PanelDialogs ShellDialogs() {
+    PanelDialogs d;
+    d.showInfo = [](const std::string& title, const std::string& message, const std::string& button) {
+        ConfirmDialog::Ensure()->ShowInfo(title, message, button);
+    };
+    d.confirm = [](const std::string& title, const std::string& message, const std::string& label,
+                   std::function<void()> onConfirm) {
+        ConfirmDialog::Ensure()->Show(title, message, label, std::move(onConfirm), true);
+    };
+    d.setBusy = [](bool on) {
+        if (on)
+            LoadingOverlay::Ensure()->Show();
+        else if (LoadingOverlay::Instance)
+            LoadingOverlay::Instance->Hide();
+    };
+    return d;
+}
+
+void EquipmentPanel(GameObject* root, HomeUI* home) {
+    GameObject* panel = PanelArea(root, "EquipmentPanel", true);
+    panel->SetActive(false);  // the shop reads the catalogue when it is first shown
+    home->equipmentPanel = panel;
+    BuildEquipmentPanel(panel, ShellDialogs());
+}
+
 // ---- Settings panel ----
 
 void SettingsPanel(GameObject* root, HomeUI* home) {
@@ -328,13 +358,16 @@ PracticePickerUI* Picker(GameObject* root) {
         UIFactory::CreateButton(buttons, "Back", "Back", ButtonStyle::Ghost, {320, UIStyle::ButtonHeight});
     Button* play =
         UIFactory::CreateButton(buttons, "Play", "Play", ButtonStyle::Success, {510, UIStyle::ButtonHeight});
+    // Wired before it wakes: it subscribes to its buttons then.
     GameObject* host = GameObject::Create("PracticePickerUI", root);
+    host->SetActive(false);
     auto* picker = host->AddComponent<PracticePickerUI>();
     picker->root = modal.root;
     picker->vsBotToggle = vsBot;
     picker->difficultyDropdown = level;
     picker->playButton = play;
     picker->backButton = back;
+    host->SetActive(true);
     return picker;
 }
 
@@ -406,6 +439,8 @@ void EnsureServices() {
         GameObject::Create("AnnouncementManager")->AddComponent<AnnouncementManager>();
     if (!WelcomeBannerManager::Instance)
         GameObject::Create("WelcomeBannerManager")->AddComponent<WelcomeBannerManager>();
+    // The board wears the equipped skin before the shop is ever opened.
+    EquipmentManager::Ensure()->Prefetch();
 }
 
 void Build() {
@@ -423,6 +458,7 @@ void Build() {
     TierPanel(root, home, "Tier1Panel", "Classic Rooms", false);
     TierPanel(root, home, "Tier2Panel", "Points Rooms", true);
     SettingsPanel(root, home);
+    EquipmentPanel(root, home);
     Navigation(root, home);
     home->practicePicker = Picker(root);
     home->joinBot = [] { Spawn(PlayVsBot()); };

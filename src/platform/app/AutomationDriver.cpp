@@ -25,6 +25,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
@@ -60,6 +61,13 @@ GameObject* ObjectAt(const json& cmd, json& error) {
 }
 
 // Texts show what the player sees: a password field reads as its mask.
+// The name of the picture an image or a sprite renderer on the object shows.
+std::optional<std::string> SpriteNameOf(const GameObject* g) {
+    if (auto* i = g->GetComponent<Image>(); i && i->sprite) return i->sprite->name;
+    if (auto* r = g->GetComponent<SpriteRenderer>(); r && r->sprite) return r->sprite->name;
+    return std::nullopt;
+}
+
 std::optional<std::string> TextOf(const GameObject* g) {
     if (auto* f = g->GetComponent<InputField>()) return f->displayText();
     if (auto* t = g->GetComponent<Text>()) return t->text;
@@ -378,6 +386,7 @@ json AutomationDriver::Get(const json& cmd) {
     if (auto t = TextOf(g)) out["text"] = *t;
     if (json v = ValueOf(g); !v.is_null()) out["value"] = v;
     if (auto r = RectOf(g)) out["rect"] = RectJson(*r);
+    if (auto s = SpriteNameOf(g)) out["sprite"] = *s;
     return out;
 }
 

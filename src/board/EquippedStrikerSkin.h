@@ -1,0 +1,26 @@
+#pragma once
+// The skin the local player's striker wears where no match state names one (practice). The
+// striker shop, above the board, installs the source; without one the striker keeps its art.
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "platform/render/Sprite.h"
+
+namespace carrom {
+
+using EquippedStrikerSkinSource = std::function<std::shared_ptr<Sprite>()>;
+
+inline EquippedStrikerSkinSource& EquippedStrikerSkinSlot() {
+    static EquippedStrikerSkinSource source;
+    return source;
+}
+inline void SetEquippedStrikerSkinSource(EquippedStrikerSkinSource source) {
+    EquippedStrikerSkinSlot() = std::move(source);
+}
+inline std::shared_ptr<Sprite> EquippedStrikerSkin() {
+    auto& source = EquippedStrikerSkinSlot();
+    return source ? source() : nullptr;
+}
+
+}  // namespace carrom

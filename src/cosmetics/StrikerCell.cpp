@@ -1,0 +1,107 @@
+#include "cosmetics/StrikerCell.h"
+
+#include "account/AmountFormatter.h"
+#include "art/ArtNames.h"
+#include "platform/core/GameObject.h"
+#include "platform/ui/ArtSprites.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UIKit.h"
+
+namespace carrom {
+
+namespace {
+constexpr Vector2 kCellSize{310, 440};
+}
+
+void StrikerCell::Bind(const StrikerDto& entry, const std::shared_ptr<Sprite>& image) {
+    _data = entry;
+    const bool canEquip = entry.owned && !entry.equipped;
+    const bool canBuy = !entry.owned && !entry.locked;
+    const bool isUsing = entry.owned && entry.equipped;
+    if (Text* t = nameText.get()) t->text = entry.name;
+    if (Image* i = icon.get(); i && image) i->sprite = image;
+    if (Image* s = statusIcon.get()) {
+        s->sprite = entry.locked ? lockSprite : checkmarkSprite;
+        // The checkmark marks what is the player's; a lock what is out of reach.
+        s->gameObject()->SetActive(entry.locked || entry.owned);
+    }
+    if (GameObject* o = lockOverlay.get()) o->SetActive(entry.locked);
+    if (Text* t = lockText.get()) t->text = "Unlocks at Lvl " + std::to_string(entry.requiredLevel);
+    if (Button* b = actionButton.get()) b->interactable = canBuy || canEquip;
+    if (Image* bg = actionBackground.get()) bg->color = isUsing ? usingBackground : defaultBackground;
+    if (Text* t = actionLabel.get())
+        t->text = isUsing ? "Using" : canEquip ? "Equip" : AmountFormatter::Format(entry.price);
+    const bool showCoin = canBuy || entry.locked;
+    if (GameObject* c = coinIcon.get()) c->SetActive(showCoin);
+    if (Text* t = actionLabel.get())
+        if (auto* rt = t->GetComponent<RectTransform>()) rt->Stretch(showCoin ? 80 : 24, 24, 0, 10);
+}
+
+void StrikerCell::SetAffordable(bool affordable) {
+    const bool onSale = !_data.owned && !_data.locked;
+    if (Image* bg = actionBackground.get(); bg && onSale)
+        bg->color = affordable ? defaultBackground : unaffordableBackground;
+}
+
+void StrikerCell::SetSelected(bool on) {
+    if (GameObject* h = selectionHighlight.get()) h->SetActive(on);
+}
+
+StrikerCell* StrikerCell::Create(GameObject* parent, const std::string& name) {
+    Image* back = UIFactory::CreatePanel(parent, name, UIStyle::PanelLight, 30);
+    back->shadowColor = Color::Clear();
+    back->GetComponent<RectTransform>()->sizeDelta = kCellSize;
+    GameObject* g = back->gameObject();
+    auto* select = g->AddComponent<Button>();
+    select->targetGraphic = back;
+    select->pressedScale = 0.98f;
+    auto* cell = g->AddComponent<StrikerCell>();
+
+    Image* ring = UIFactory::CreatePanel(g, "Selected", Color::Clear(), 30);
+    ring->outlineWidth = 6;
+    ring->outlineColor = UIStyle::Accent;
+    ring->raycastTarget = false;
+    ring->GetComponent<RectTransform>()->Stretch();
+    ring->gameObject()->SetActive(false);
+    cell->selectionHighlight = ring->gameObject();
+
+    cell->icon = UIKit::Picture(g, "Icon", ArtSprites::Get(art::StrikerFallback), {0, 90}, {190, 190});
+    cell->nameText = UIKit::Label(g, "Name", "", 38, {0, -30}, {280, 54}, TextAnchor::MiddleCenter,
+                                  UIStyle::TextPrimary, true);
+    cell->checkmarkSprite = ArtSprites::Get(art::IconCheck);
+    cell->lockSprite = ArtSprites::Get(art::IconLock);
+
+    Image* lock = UIFactory::CreatePanel(g, "Lock", UIKit::DimColor, 30);
+    lock->raycastTarget = false;
+    auto* lockRect = lock->GetComponent<RectTransform>();
+    lockRect->Stretch(0, 0, 0, 120);  // the button stays readable under it
+    UIKit::Picture(lock->gameObject(), "Icon", cell->lockSprite, {0, 40}, {90, 90});
+    cell->lockText = UIKit::Label(lock->gameObject(), "Text", "", 32, {0, -40}, {280, 50},
+                                  TextAnchor::MiddleCenter, UIStyle::Accent, true);
+    cell->lockOverlay = lock->gameObject();
+    cell->statusIcon = UIKit::Picture(g, "Status", cell->checkmarkSprite, {115, 180}, {56, 56});
+
+    Button* action = UIKit::PlacedButton(g, "Action", "", ButtonStyle::Primary, {0, -160}, {270, 96});
+    cell->actionButton = action;
+    cell->actionBackground = action->GetComponent<Image>();
+    cell->defaultBackground = cell->actionBackground->color;
+    cell->usingBackground = UIStyle::Success;
+    cell->unaffordableBackground = Color::Hex(0x6a7394);
+    cell->actionLabel = action->gameObject()->GetComponentInChildren<Text>();
+    cell->coinIcon =
+        UIKit::Picture(action->gameObject(), "Coin", ArtSprites::Get(art::IconCoin), {-88, 4}, {56, 56})
+            ->gameObject();
+
+    Ref<StrikerCell> self = cell;
+    select->onClick.Listen([self] {
+        if (self) self->OnClicked.Raise(self.get());
+    });
+    action->onClick.Listen([self] {
+        if (self) self->OnActionClicked.Raise(self.get());
+    });
+    return cell;
+}
+
+}  // namespace carrom
