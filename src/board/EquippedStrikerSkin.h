@@ -1,6 +1,7 @@
 #pragma once
 // The skin the local player's striker wears where no match state names one (practice). The
-// striker shop, above the board, installs the source; without one the striker keeps its art.
+// striker shop, above the board, installs the source; without one (or with nothing equipped)
+// it is none and the screen keeps its own art.
 #include <functional>
 #include <memory>
 #include <utility>

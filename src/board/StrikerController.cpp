@@ -4,7 +4,6 @@
 
 #include "board/BoardTurnState.h"
 #include "board/BoardVocabulary.h"
-#include "board/EquippedStrikerSkin.h"
 #include "board/GameAudio.h"
 #include "board/MatchLinks.h"
 #include "board/OpponentStrikerView.h"
@@ -68,8 +67,6 @@ void StrikerController::Start() {
     _placement.BindSlider();
     _placement.SetBlocked(false);
     _staging.SetOpacity(1);
-    // An online match replaces it with the skin its room state names.
-    if (auto skin = EquippedStrikerSkin()) ApplySkin(skin);
 }
 
 void StrikerController::OnEnable() {

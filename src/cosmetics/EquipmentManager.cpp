@@ -17,10 +17,8 @@ namespace {
 constexpr std::string_view SomethingWrong = "Something went wrong";
 
 GameServerRequest Action(const std::string& code, std::string_view verb) {
-    return {HttpMethod::Post,
-            "/strikers/" + Url::EncodePathSegment(code) + "/" + std::string(verb),
-            {},
-            std::string("{}")};
+    return GameServerRequest::Post("/strikers/" + Url::EncodePathSegment(code) + "/" + std::string(verb),
+                                   "{}");
 }
 
 // A strikers call as the signed-in player; without the account client it fails as with no session.

@@ -30,7 +30,7 @@ void StrikerCell::Bind(const StrikerDto& entry, const std::shared_ptr<Sprite>& i
     if (GameObject* o = lockOverlay.get()) o->SetActive(entry.locked);
     if (Text* t = lockText.get()) t->text = "Unlocks at Lvl " + std::to_string(entry.requiredLevel);
     if (Button* b = actionButton.get()) b->interactable = canBuy || canEquip;
-    if (Image* bg = actionBackground.get()) bg->color = isUsing ? usingBackground : defaultBackground;
+    Paint(isUsing ? usingBackground : defaultBackground);
     if (Text* t = actionLabel.get())
         t->text = isUsing ? "Using" : canEquip ? "Equip" : AmountFormatter::Format(entry.price);
     const bool showCoin = canBuy || entry.locked;
@@ -41,8 +41,14 @@ void StrikerCell::Bind(const StrikerDto& entry, const std::shared_ptr<Sprite>& i
 
 void StrikerCell::SetAffordable(bool affordable) {
     const bool onSale = !_data.owned && !_data.locked;
-    if (Image* bg = actionBackground.get(); bg && onSale)
-        bg->color = affordable ? defaultBackground : unaffordableBackground;
+    if (onSale) Paint(affordable ? defaultBackground : unaffordableBackground);
+}
+
+void StrikerCell::Paint(const Color (&look)[2]) {
+    if (Image* bg = actionBackground.get()) {
+        bg->color = look[0];
+        bg->gradientColor = look[1];
+    }
 }
 
 void StrikerCell::SetSelected(bool on) {
@@ -86,9 +92,12 @@ StrikerCell* StrikerCell::Create(GameObject* parent, const std::string& name) {
     Button* action = UIKit::PlacedButton(g, "Action", "", ButtonStyle::Primary, {0, -160}, {270, 96});
     cell->actionButton = action;
     cell->actionBackground = action->GetComponent<Image>();
-    cell->defaultBackground = cell->actionBackground->color;
-    cell->usingBackground = UIStyle::Success;
-    cell->unaffordableBackground = Color::Hex(0x6a7394);
+    cell->defaultBackground[0] = cell->actionBackground->color;
+    cell->defaultBackground[1] = cell->actionBackground->gradientColor;
+    cell->usingBackground[0] = UIStyle::Success;
+    cell->usingBackground[1] = Color::Hex(0x2a9d47);
+    cell->unaffordableBackground[0] = Color::Hex(0x6a7394);
+    cell->unaffordableBackground[1] = Color::Hex(0x474f70);
     cell->actionLabel = action->gameObject()->GetComponentInChildren<Text>();
     cell->coinIcon =
         UIKit::Picture(action->gameObject(), "Coin", ArtSprites::Get(art::IconCoin), {-88, 4}, {56, 56})

@@ -29,8 +29,9 @@ public:
     Ref<Text> lockText;
     Ref<Button> actionButton;
     Ref<Image> actionBackground;
-    Color defaultBackground{1, 1, 1, 1}, usingBackground{1, 1, 1, 1};  // the button's two looks
-    Color unaffordableBackground{1, 1, 1, 1};
+    // The button's looks (top and bottom of its gradient): on sale or "Equip", "Using", and on
+    // sale for more than the wallet holds.
+    Color defaultBackground[2], usingBackground[2], unaffordableBackground[2];
     Ref<Text> actionLabel;
     Ref<GameObject> coinIcon;
 
@@ -51,6 +52,7 @@ public:
     bool WantsUpdate() const override { return false; }
 
 private:
+    void Paint(const Color (&look)[2]);
     StrikerDto _data;
 };
 

@@ -5,6 +5,7 @@
 #include "art/ArtNames.h"
 #include "board/BoardLayout.h"
 #include "board/BoardTurnState.h"
+#include "board/EquippedStrikerSkin.h"
 #include "board/QueenHighlight.h"
 #include "board/SoundSettingsToggles.h"
 #include "board/StrikerController.h"
@@ -245,7 +246,10 @@ void Build() {
     auto* match = matchObject->AddComponent<PracticeMatchManager>();
     match->striker = board.striker;
     match->turn = board.turn;
-    match->whiteStrikerSprite = ArtSprites::Get(art::StrikerSprite("classic"));
+    // The player's side wears the skin equipped in the shop.
+    match->whiteStrikerSprite = EquippedStrikerSkin();
+    if (!match->whiteStrikerSprite)
+        match->whiteStrikerSprite = ArtSprites::Get(art::StrikerSprite("classic"));
     match->blackStrikerSprite = ArtSprites::Get(art::StrikerSprite("phantom"));
     match->botAvatar = ArtSprites::Get(art::AvatarSprite(5));
     match->queen = board.queen;
