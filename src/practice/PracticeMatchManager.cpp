@@ -498,10 +498,14 @@ std::vector<PieceSnapshot> PracticeMatchManager::Snapshot() const {
 
 Task<> PracticeMatchManager::BotTurn(int token) {
     _botTurnRunning = true;
+    // The task can be freed after the manager (a screen torn down mid-turn): then there is no flag.
     struct Done {
+        std::shared_ptr<bool> alive;
         bool& flag;
-        ~Done() { flag = false; }
-    } done{_botTurnRunning};
+        ~Done() {
+            if (*alive) flag = false;
+        }
+    } done{AliveToken(), _botTurnRunning};
     while (striker && striker->entering()) co_await NextFrame();
     co_await WaitRealtimeUnpaused(botThinkSeconds);
     if (token != _botToken || _matchOver) co_return;
