@@ -887,6 +887,8 @@ void GameStateManager::EndReplay() {
 // Display
 
 void GameStateManager::Banner(const std::string& text) {
+    if (_banners.size() >= 32) _banners.erase(_banners.begin());
+    _banners.push_back(text);
     if (EventBannerUI::Instance) EventBannerUI::Instance->Show(text);
 }
 

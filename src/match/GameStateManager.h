@@ -113,7 +113,9 @@ public:
     bool Frozen() const { return _frozenForDisconnect; }
     bool IsGliding(const std::string& id) const;
     float GlideDuration(const std::string& id) const;  // 0 when none runs
-    int ShotsSeen() const { return _shotsSeen; }       // strikes on this board, own and others'
+    // The banners this controller asked for, oldest first (the last 32).
+    const std::vector<std::string>& BannersRequested() const { return _banners; }
+    int ShotsSeen() const { return _shotsSeen; }  // strikes on this board, own and others'
     int ReplaysPlayed() const { return _replaysPlayed; }
     int BotShotsReported() const { return _botShotsReported; }
     int OwnShotsReported() const { return _ownShotsReported; }
@@ -261,6 +263,7 @@ private:
     double _reportTimeRemaining = 0;
     std::chrono::steady_clock::time_point
         _reportDeadline;  // a finished replay waits for the state with its outcome
+    std::vector<std::string> _banners;
     int _shotsSeen = 0;
     int _replaysPlayed = 0;
     int _botShotsReported = 0;

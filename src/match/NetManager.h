@@ -88,8 +88,13 @@ public:
 
     // Replaces the room server address (before the first join creates the client).
     void SetEndpoint(std::string wsUrl) { _endpoint = std::move(wsUrl); }
-    // Tests: binds a room joined elsewhere as the match room.
-    void AdoptRoom(std::shared_ptr<Room<CarromState>> room) { Bind(std::move(room)); }
+    // What the bound room delivers, for a room driven from elsewhere (tests, tools): a state
+    // change and a message, dispatched as the room's own are.
+    void DeliverState(const CarromState& state) {
+        _delivered = state;
+        OnStateChange(_delivered);
+    }
+    void DeliverMessage(const std::string& type, const MsgPackValue& payload) { Dispatch(type, payload); }
 
     void Awake() override;
     void OnDestroy() override;
@@ -120,7 +125,9 @@ private:
     std::string _endpoint;
     std::unique_ptr<RoomClient> _client;
     MatchRoomPtr _room;
-    MatchRoomPtr _stateHolder;  // keeps LatestState readable after the room is forgotten
+    MatchRoomPtr _stateHolder;
+    CarromState
+        _delivered;  // the last DeliverState  // keeps LatestState readable after the room is forgotten
     std::shared_ptr<Room<MatchmakingState>> _search;
     const CarromState* _latestState = nullptr;
     std::string _currentRoomCode;

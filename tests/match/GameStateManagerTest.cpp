@@ -1,0 +1,314 @@
+// The online board's controller on the real board screen, driven by scripted room states and
+// messages through the net manager, as a room would deliver them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/BoardTurnState.h"
+#include "board/SceneQuery.h"
+#include "board/StrikerController.h"
+#include "match/CarromState.h"
+#include "match/GameStateManager.h"
+#include "match/MainScene.h"
+#include "match/NetManager.h"
+#include "match/UIManager.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
+#include "platform/ui/Presentation.h"
+#include "platform/ui/Text.h"
+#include "support/HeadlessApp.h"
+
+namespace carrom {
+namespace {
+
+constexpr const char* kMe = "me_sid";
+constexpr const char* kThem = "them_sid";
+
+class GameStateManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app = std::make_unique<test::HeadlessApp>(
+            [](Application& a) { InstallPresentation(a, {.nullRenderer = true}); });
+        RegisterMainScene();
+        net = &NetManager::Ensure();
+        app->Load(MainSceneName);
+        app->Step(2);
+        gsm = GameStateManager::Instance;
+        ASSERT_NE(gsm, nullptr);
+    }
+    void TearDown() override { app.reset(); }
+
+    // A playing state with the scene's own layout, both colours assigned (the local player white).
+    CarromState State(const std::string& turn, int pieces = 19) {
+        CarromState s;
+        PlayerState me, them;
+        me.id = kMe, me.username = "Me", me.team = 0, me.assignedColor = "white", me.colorAssigned = true;
+        them.id = kThem, them.username = "Them", them.team = 1, them.assignedColor = "black";
+        them.colorAssigned = true;
+        s.players.Set(kMe, me);
+        s.players.Set(kThem, them);
+        for (int i = 0; i < pieces; ++i) {
+            PieceState p;
+            p.id = "piece_" + std::to_string(i);
+            if (GameObject* g = FindObjectByName(p.id)) {
+                Vector3 at = g->transform().position();
+                p.x = at.x, p.y = at.y;
+            }
+            p.color = i == 0 ? "red" : i % 2 ? "white" : "black";
+            s.pieces.push_back(p);
+        }
+        s.phase = "playing";
+        s.currentTurn = turn;
+        s.colorsAssigned = true;
+        s.turnTimeRemaining = 25;
+        return s;
+    }
+    void Start(const CarromState& s) {
+        net->DeliverState(s);
+        gsm->Init(kMe, s);
+        app->StepSeconds(1);
+    }
+    PieceState& PieceIn(CarromState& s, const std::string& id) {
+        for (PieceState& p : s.pieces)
+            if (p.id == id) return p;
+        throw std::runtime_error("no " + id);
+    }
+    Vector2 At(const std::string& id) { return gsm->Piece(id)->transform().position().xy(); }
+    size_t BannerCount(const std::string& text) {
+        const auto& b = gsm->BannersRequested();
+        return static_cast<size_t>(std::count(b.begin(), b.end(), text));
+    }
+    std::string TurnText() { return UIManager::Instance->turnText->text; }
+
+    std::unique_ptr<test::HeadlessApp> app;
+    NetManager* net = nullptr;
+    GameStateManager* gsm = nullptr;
+};
+
+TEST_F(GameStateManagerTest, AnEighteenPieceFirstStateIsCompletedByTheRetryOnceTheNineteenthArrives) {
+    CarromState partial = State(kMe, 18);
+    net->DeliverState(partial);
+    gsm->Init(kMe, partial);
+    EXPECT_EQ(gsm->MappedCount(), 18);
+    EXPECT_TRUE(app->log().Contains("[GSM] Only mapped 18/19 pieces at Init — scheduling a retry."));
+    EXPECT_TRUE(app->log().Contains("[GSM] Skipping init_positions send — only 18/19 pieces mapped so far."));
+    net->DeliverState(State(kMe));
+    app->StepSeconds(0.5);
+    EXPECT_EQ(gsm->MappedCount(), 19);
+}
+
+// After an opponent's turn with no replay, the turn waits 2 s, then the board snaps to the server:
+// a piece 0.05 away stays, 0.3 away glides for 0.09 s, 2 away glides for 0.5 s with a warning.
+TEST_F(GameStateManagerTest, WithoutAReplayTheTurnWaitsTwoSecondsThenPiecesSnapOrGlideByDistance) {
+    Start(State(kThem));
+    CarromState next = State(kMe);
+    struct Case {
+        const char* id;
+        float dx;
+        float glide;  // 0: stays
+    } cases[] = {{"piece_3", 0.05f, 0}, {"piece_4", 0.3f, 0.09f}, {"piece_5", 2.0f, 0.5f}};
+    std::vector<Vector2> before;
+    for (const Case& c : cases) {
+        before.push_back(At(c.id));
+        PieceIn(next, c.id).x += c.dx;
+    }
+    net->DeliverState(next);
+    EXPECT_TRUE(gsm->HasDeferredTurn());
+    EXPECT_EQ(TurnText(), "Opponent's Turn");
+    app->StepSeconds(1.9);
+    EXPECT_TRUE(gsm->HasDeferredTurn());
+    ASSERT_TRUE(app->StepUntil([&] { return !gsm->HasDeferredTurn(); }, 0.3));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].id);
+        EXPECT_NEAR(gsm->GlideDuration(cases[i].id), cases[i].glide, 1e-4);
+    }
+    EXPECT_TRUE(app->log().Contains("[GSM] BIG SNAP piece_5"));
+    EXPECT_FALSE(app->log().Contains("[GSM] BIG SNAP piece_4"));
+    EXPECT_EQ(TurnText(), "YOUR TURN");
+    app->StepSeconds(0.6);
+    EXPECT_NEAR(At("piece_3").x, before[0].x, 1e-5);
+    EXPECT_NEAR(At("piece_4").x, before[1].x + 0.3f, 1e-4);
+    EXPECT_NEAR(At("piece_5").x, before[2].x + 2.0f, 1e-4);
+}
+
+TEST_F(GameStateManagerTest, TheTurnChangeWaitsForTheReplayToEnd) {
+    Start(State(kThem));
+    ShotReplayData shot;
+    shot.pieceIds = {"piece_1"};
+    shot.trackStart = {0};
+    shot.trackLen = {2};
+    Vector2 p1 = At("piece_1");
+    shot.trackT = {0, 1.0f};
+    shot.trackX = {p1.x, p1.x + 1};
+    shot.trackY = {p1.y, p1.y};
+    shot.strikerT = {0, 1.0f};
+    shot.strikerX = {0, 0};
+    shot.strikerY = {3.05f, 2};
+    shot.strikerSpeed = {5, 0};
+    shot.duration = 1.2f;
+    gsm->OnOpponentShotReplay(&shot);
+    CarromState next = State(kMe);
+    PieceIn(next, "piece_1").x += 1;
+    net->DeliverState(next);
+    app->StepSeconds(0.6);
+    EXPECT_TRUE(gsm->IsPlayingStreamedShot());
+    EXPECT_TRUE(gsm->HasDeferredTurn());
+    EXPECT_NEAR(At("piece_1").x, p1.x + 0.6f, 0.05f);
+    ASSERT_TRUE(app->StepUntil([&] { return !gsm->HasDeferredTurn(); }, 1.0));
+    EXPECT_FALSE(gsm->IsPlayingStreamedShot());
+    EXPECT_EQ(gsm->ReplaysPlayed(), 1);
+    EXPECT_EQ(TurnText(), "YOUR TURN");
+    EXPECT_NEAR(At("piece_1").x, p1.x + 1, 1e-4);
+}
+
+TEST_F(GameStateManagerTest, AnOwnShotThatKeepsTheTurnIsNotSnappedAndShowsExtraTurn) {
+    Start(State(kMe));
+    gsm->SetPiecesDynamic();
+    GameObject* piece = gsm->Piece("piece_2");
+    Vector2 local = At("piece_2") + Vector2{0.4f, 0};
+    piece->transform().SetPosition({local.x, local.y, 0});
+    StrikerController* striker = gsm->Striker();
+    striker->transform().SetPosition({1.5f, -1, 0});  // where the shot left it
+    gsm->OnSimDone();
+    EXPECT_TRUE(gsm->HasPendingSimDone());
+    CarromState answer = State(kMe);
+    answer.turnTimeRemaining = 30;  // the server's clock starts the extra turn afresh
+    PieceIn(answer, "piece_2").x = local.x - 0.3f;
+    net->DeliverState(answer);
+    app->StepSeconds(2.5);
+    EXPECT_FALSE(gsm->HasPendingSimDone());
+    EXPECT_FALSE(gsm->IsGliding("piece_2"));
+    EXPECT_NEAR(At("piece_2").x, local.x, 1e-5);
+    EXPECT_EQ(BannerCount("Extra Turn!"), 1u);
+}
+
+TEST_F(GameStateManagerTest, ProvisionalCountersFollowTheLocalShotAndAStrikerFoulNeverGoesBelowZero) {
+    CarromState s = State(kMe);
+    s.players.Find(kMe)->score = 1;
+    Start(s);
+    Text* mine = gsm->myPieceCountText.get();
+    Text* theirs = gsm->oppPieceCountText.get();
+    EXPECT_EQ(mine->text, "1");
+    gsm->PreviewPocketByColor("White");
+    EXPECT_EQ(mine->text, "2");
+    gsm->PreviewPocketByColor("Black");
+    EXPECT_EQ(theirs->text, "1");
+    gsm->PreviewStrikerFoul();
+    gsm->PreviewStrikerFoul();
+    gsm->PreviewStrikerFoul();
+    EXPECT_EQ(mine->text, "0");
+    // The server's state decides.
+    CarromState after = s;
+    after.turnTimeRemaining = 24;
+    net->DeliverState(after);
+    EXPECT_EQ(mine->text, "1");
+    EXPECT_EQ(theirs->text, "0");
+}
+
+TEST_F(GameStateManagerTest, PointsModeShowsTheTargetAndHasNoProvisionalCounts) {
+    CarromState s = State(kMe);
+    s.gameMode = "POINTS";
+    s.targetScore = 120;
+    s.players.Find(kMe)->score = 119.9;
+    Start(s);
+    EXPECT_EQ(gsm->myPieceCountText->text, "119 / 120");
+    gsm->PreviewPocketByColor("White");
+    EXPECT_EQ(gsm->myPieceCountText->text, "119 / 120");
+    EXPECT_EQ(BannerCount("Target Reached!"), 0u);
+    s.players.Find(kMe)->score = 120;
+    s.turnTimeRemaining = 20;
+    net->DeliverState(s);
+    EXPECT_EQ(BannerCount("Target Reached!"), 1u);
+}
+
+TEST_F(GameStateManagerTest, MatchStartedShowsOnceForTheWholePhase) {
+    CarromState waiting = State("");
+    waiting.phase = "waiting";
+    Start(waiting);
+    EXPECT_EQ(BannerCount("Match Started!"), 0u);
+    for (int i = 0; i < 3; ++i) {
+        CarromState playing = State(kMe);
+        playing.turnTimeRemaining = 30 - i;
+        net->DeliverState(playing);
+        app->StepSeconds(0.3);
+    }
+    // The first named turn after none counts as a change after the opponent's turn: it waits 2 s.
+    EXPECT_EQ(BannerCount("Match Started!"), 0u);
+    app->StepSeconds(1.5);
+    EXPECT_EQ(BannerCount("Match Started!"), 1u);
+    net->DeliverState(State(kMe));
+    app->StepSeconds(0.5);
+    EXPECT_EQ(BannerCount("Match Started!"), 1u);
+}
+
+// A turn change within 3 s of a time-out of the player whose turn ended names the time-out.
+TEST_F(GameStateManagerTest, ATimeOutNamesTheNextTurnOnlyWithinThreeSeconds) {
+    Start(State(kMe));
+    gsm->OnTurnTimeout(kMe);
+    app->StepSeconds(1);
+    net->DeliverState(State(kThem));
+    EXPECT_EQ(BannerCount("Time's Up! Opponent's Turn"), 1u);
+
+    gsm->OnTurnTimeout(kThem);
+    app->StepSeconds(3.2);
+    net->DeliverState(State(kMe));
+    ASSERT_TRUE(app->StepUntil([&] { return !gsm->HasDeferredTurn(); }, 2.5));
+    EXPECT_EQ(BannerCount("Time's Up! Your Turn"), 0u);
+    EXPECT_EQ(BannerCount("Your Turn!"), 2u);  // the first at the start
+}
+
+TEST_F(GameStateManagerTest, FoulBannersNameWhoseFoulItWas) {
+    Start(State(kMe));
+    gsm->OnFoul(kMe);
+    gsm->OnFoul(kThem);
+    gsm->OnFoul("");
+    EXPECT_EQ(BannerCount("Foul! Coin Returned."), 1u);
+    EXPECT_EQ(BannerCount("Opponent Fouled!"), 2u);
+}
+
+// Bad input changes nothing and says why.
+TEST_F(GameStateManagerTest, UnknownPiecesImpossiblePositionsAndUnplayableRecordsChangeNothing) {
+    CarromState s = State(kMe);
+    PieceState ghost;
+    ghost.id = "piece_99";
+    s.pieces.push_back(ghost);
+    Start(s);
+    EXPECT_TRUE(app->log().Contains("[GSM] 'piece_99' not found anywhere in scene (checked inactive too)!"));
+    EXPECT_EQ(gsm->MappedCount(), 19);
+
+    Vector2 before = At("piece_6");
+    CarromState wild = State(kThem);
+    PieceIn(wild, "piece_6").x = NAN;
+    PieceIn(wild, "piece_7").y = 1e9;
+    gsm->SetPiecesDynamic();
+    gsm->OnSimDone();
+    net->DeliverState(wild);
+    app->StepSeconds(2);
+    EXPECT_TRUE(app->log().Contains("[GSM] Snap skipped for piece_6"));
+    EXPECT_TRUE(app->log().Contains("[GSM] Snap skipped for piece_7"));
+    EXPECT_NEAR(At("piece_6").x, before.x, 1e-5);
+
+    for (float duration : {0.0f, -1.0f, NAN}) {
+        ShotReplayData bad;
+        bad.duration = duration;
+        gsm->OnOpponentShotReplay(&bad);
+        EXPECT_FALSE(gsm->IsPlayingStreamedShot());
+    }
+    ShotReplayData huge;
+    huge.duration = 1;
+    huge.strikerT = {0};
+    huge.strikerX = {1e9f};
+    huge.strikerY = {0};
+    huge.strikerSpeed = {0};
+    gsm->OnOpponentShotReplay(&huge);
+    EXPECT_FALSE(gsm->IsPlayingStreamedShot());
+    EXPECT_TRUE(app->log().Contains("[GSM] opponent_shot_replay not played: non-positive duration"));
+    EXPECT_TRUE(app->log().Contains("far off the board"));
+}
+
+}  // namespace
+}  // namespace carrom
