@@ -92,10 +92,13 @@ void BoardScript::CaptureStriker(GameObject* piece, BoardTurnState& state) {
 // checked after each physics step until it leaves the trigger's reach.
 Task<> BoardScript::FollowStriker(Ref<GameObject> striker) {
     _followingStriker = true;
+    // The frame may outlive the pocket (its coroutines end after it when the screen goes).
     struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{_followingStriker};
+        Ref<BoardScript> self;
+        ~Done() {
+            if (self) self->_followingStriker = false;
+        }
+    } done{this};
     const Vector2 centre = transform().position().xy();
     float reach = strikerCaptureDistance + 0.3f;  // the trigger's and the striker's radii together
     if (auto* own = GetComponent<CircleCollider2D>(); own && striker)

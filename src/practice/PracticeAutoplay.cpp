@@ -209,10 +209,13 @@ Task<> PracticeAutoplay::Drag(Vector2 from, Vector2 to, int steps, bool release)
 }
 
 Task<> PracticeAutoplay::PlayShot() {
+    // The frame may outlive the autoplayer (its coroutines end after it at shutdown).
     struct Done {
-        bool& busy;
-        ~Done() { busy = false; }
-    } done{_busy};
+        Ref<PracticeAutoplay> self;
+        ~Done() {
+            if (self) self->_busy = false;
+        }
+    } done{this};
     co_await WaitForSeconds(thinkSeconds);
     PracticeMatchManager* m = _match.get();
     StrikerController* striker = m ? m->striker.get() : nullptr;
