@@ -16,7 +16,8 @@ Engine& Engine::Get() {
     return engine;
 }
 
-Engine::Engine() : _active(std::make_unique<Scene>("")), _persistent(std::make_unique<Scene>("DontDestroyOnLoad")) {
+Engine::Engine()
+    : _active(std::make_unique<Scene>("")), _persistent(std::make_unique<Scene>("DontDestroyOnLoad")) {
     // The scheduler must outlive the engine: screens torn down at exit release their
     // coroutines into it, and statics are destroyed in reverse order of construction.
     Scheduler::Get();
@@ -109,12 +110,17 @@ void Engine::CollectActive(std::vector<Component*>& out) {
 void Engine::CollectActive(GameObject* g, std::vector<Component*>& out) {
     if (!g->_activeSelf || g->_destroyPending) return;
     for (auto& c : g->_components)
-        if (c->_enableCalled && !c->_destroyPending && (c->WantsUpdate() || !c->_started)) out.push_back(c.get());
+        if (c->_enableCalled && !c->_destroyPending && (c->WantsUpdate() || !c->_started))
+            out.push_back(c.get());
     for (auto& ch : g->_children) CollectActive(ch.get(), out);
 }
 
-void Engine::QueueDestroy(GameObject* object) { _destroyObjects.emplace_back(object); }
-void Engine::QueueDestroy(Component* component) { _destroyComponents.emplace_back(component); }
+void Engine::QueueDestroy(GameObject* object) {
+    _destroyObjects.emplace_back(object);
+}
+void Engine::QueueDestroy(Component* component) {
+    _destroyComponents.emplace_back(component);
+}
 
 void Engine::DestroyQueued() {
     if (!_destroyObjects.empty() || !_destroyComponents.empty()) TouchStructure();
@@ -134,10 +140,12 @@ void Engine::DestroyQueued() {
                 c->_awoken = false;
                 c->OnDestroy();
             }
+            Scheduler::Get().FreeReleased();  // its coroutines go before it does
             c->MarkDead();
             GameObject* owner = c->_gameObject;
             auto& list = owner->_components;
-            list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }), list.end());
+            list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }),
+                       list.end());
         }
         auto objects = std::move(_destroyObjects);
         _destroyObjects.clear();
@@ -145,9 +153,11 @@ void Engine::DestroyQueued() {
             GameObject* g = ref.get();
             if (!g) continue;
             g->RunDestroyCallbacks();
+            Scheduler::Get().FreeReleased();
             if (g->_parent) {
                 auto& sib = g->_parent->_children;
-                sib.erase(std::remove_if(sib.begin(), sib.end(), [g](auto& p) { return p.get() == g; }), sib.end());
+                sib.erase(std::remove_if(sib.begin(), sib.end(), [g](auto& p) { return p.get() == g; }),
+                          sib.end());
             } else if (g->_scene) {
                 g->_scene->TakeRoot(g);  // the returned owner frees it here
             }
@@ -199,6 +209,7 @@ void Engine::SwitchTo(const std::string& name) {
     }
     DestroyQueued();
     for (size_t i = 0; i < _active->_roots.size(); ++i) _active->_roots[i]->RunDestroyCallbacks();
+    Scheduler::Get().FreeReleased();
     _active = std::make_unique<Scene>(name);
     TouchStructure();
     DestroyQueued();
@@ -211,6 +222,7 @@ void Engine::SwitchTo(const std::string& name) {
 void Engine::Reset() {
     for (auto& r : _active->_roots) r->RunDestroyCallbacks();
     for (auto& r : _persistent->_roots) r->RunDestroyCallbacks();
+    Scheduler::Get().FreeReleased();
     _active = std::make_unique<Scene>("");
     _persistent = std::make_unique<Scene>("DontDestroyOnLoad");
     TouchStructure();

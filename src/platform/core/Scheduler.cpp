@@ -19,8 +19,8 @@ WaitId Scheduler::AddWait(WaitKind kind, double amount, std::function<bool()> pr
     if (kind == WaitKind::GameTime) until = Time::time + amount;
     if (kind == WaitKind::RealTime) until = Time::realtimeSinceStartup + amount;
     WaitId id = ++_nextWait;
-    _waits.push_back(
-        {id, kind, until, Time::frameCount, _fixedSteps, std::move(predicate), h, std::move(cancelled), true});
+    _waits.push_back({id, kind, until, Time::frameCount, _fixedSteps, std::move(predicate), h,
+                      std::move(cancelled), true});
     return id;
 }
 
@@ -46,11 +46,20 @@ void Scheduler::ResumeFrameWaits() {
         }
         bool ready = false;
         switch (_waits[i].kind) {
-            case WaitKind::GameTime: ready = Time::time >= _waits[i].until; break;
-            case WaitKind::RealTime: ready = Time::realtimeSinceStartup >= _waits[i].until; break;
-            case WaitKind::NextFrame: ready = true; break;
-            case WaitKind::Predicate: ready = !_waits[i].predicate || _waits[i].predicate(); break;
-            case WaitKind::FixedStep: break;
+            case WaitKind::GameTime:
+                ready = Time::time >= _waits[i].until;
+                break;
+            case WaitKind::RealTime:
+                ready = Time::realtimeSinceStartup >= _waits[i].until;
+                break;
+            case WaitKind::NextFrame:
+                ready = true;
+                break;
+            case WaitKind::Predicate:
+                ready = !_waits[i].predicate || _waits[i].predicate();
+                break;
+            case WaitKind::FixedStep:
+                break;
         }
         if (!ready || !_waits[i].live) continue;
         _waits[i].live = false;
@@ -117,6 +126,10 @@ void Scheduler::Release(Task<void> task) {
     _released.push_back(std::make_unique<Task<void>>(std::move(task)));
 }
 
+void Scheduler::FreeReleased() {
+    if (_resumeDepth == 0) _released.clear();
+}
+
 void Scheduler::Collect() {
     _released.clear();
     for (auto& t : _free) {
@@ -141,7 +154,9 @@ size_t Scheduler::PendingWaits() const {
     return std::count_if(_waits.begin(), _waits.end(), [](const Wait& w) { return w.live; });
 }
 
-size_t Scheduler::FreeTasks() const { return _free.size(); }
+size_t Scheduler::FreeTasks() const {
+    return _free.size();
+}
 
 void Scheduler::Clear() {
     // Destroying frames withdraws their waits, so drop tasks first.
@@ -163,6 +178,8 @@ void Scheduler::Tick(double dt) {
     Collect();
 }
 
-void Spawn(Task<> task) { Scheduler::Get().Spawn(std::move(task)); }
+void Spawn(Task<> task) {
+    Scheduler::Get().Spawn(std::move(task));
+}
 
 }  // namespace carrom

@@ -38,6 +38,10 @@ public:
     void Release(Task<void> task);
     // Frees finished free tasks and released tasks; called at the end of each frame.
     void Collect();
+    // Frees released tasks now, unless a coroutine is being resumed: the engine calls it after
+    // stopping a dying component's coroutines and before freeing the component, so that what a
+    // frame's locals do as they go (a guard clearing a busy flag) still finds their owner alive.
+    void FreeReleased();
 
     size_t PendingWaits() const;
     size_t FreeTasks() const;

@@ -26,8 +26,8 @@ protected:
 };
 
 // Records the frame (and physics step) on which it resumes.
-Task<> RecordResume(std::function<detail::SchedulerAwaiter()> make, std::uint64_t& frame, int* steps = nullptr,
-                    int* stepsAtResume = nullptr) {
+Task<> RecordResume(std::function<detail::SchedulerAwaiter()> make, std::uint64_t& frame,
+                    int* steps = nullptr, int* stepsAtResume = nullptr) {
     co_await make();
     frame = Time::frameCount;
     if (steps) *stepsAtResume = *steps;
@@ -53,7 +53,8 @@ TEST_F(Tasks, TimedWaitsResumeOnTheRightFrame) {
         Time::timeScale = c.timeScale;
         std::uint64_t resumed = 0;
         auto t = RecordResume(
-            [&] { return c.realtime ? WaitForSecondsRealtime(c.seconds) : WaitForSeconds(c.seconds); }, resumed);
+            [&] { return c.realtime ? WaitForSecondsRealtime(c.seconds) : WaitForSeconds(c.seconds); },
+            resumed);
         for (int i = 0; i < 200 && !t.Done(); ++i) Frame();
         // Clocks accumulate in floating point; allow the frame either side of the exact one.
         EXPECT_NEAR(static_cast<double>(resumed), static_cast<double>(c.expectedFrame), 1.0) << c.name;
@@ -173,7 +174,8 @@ TEST_F(Tasks, FutureResumesItsWaiterAndIgnoresAStoppedOne) {
 
     auto [f2, p2] = MakeFuture<std::string>();
     std::string got2;
-    host->StartCoroutine([](Future<std::string> f, std::string& got) -> Task<> { got = co_await f; }(f2, got2));
+    host->StartCoroutine(
+        [](Future<std::string> f, std::string& got) -> Task<> { got = co_await f; }(f2, got2));
     GameObject::Destroy(host->gameObject());
     Frame();
     p2.Set("late");  // the owner is gone: nothing resumes
@@ -190,4 +192,52 @@ TEST_F(Tasks, SpawnedTaskLivesUntilItFinishes) {
     for (int i = 0; i < 10; ++i) Frame();
     EXPECT_EQ(done, 1);
     EXPECT_EQ(Scheduler::Get().FreeTasks(), 0u);
+}
+
+namespace {
+// A component whose coroutine keeps a guard that clears the component's busy flag as the
+// frame goes, the usual shape of "one at a time" work.
+class Busy : public Component {
+public:
+    ~Busy() override { *gone = true; }
+    Task<> Work(bool& guardSawOwner) {
+        busy = true;
+        struct Guard {
+            Busy* owner;
+            std::shared_ptr<bool> ownerGone;
+            bool& sawOwner;
+            ~Guard() {
+                sawOwner = !*ownerGone;
+                if (sawOwner) owner->busy = false;
+            }
+        } guard{this, gone, guardSawOwner};
+        while (true) co_await NextFrame();
+    }
+    bool busy = false;
+    std::shared_ptr<bool> gone = std::make_shared<bool>(false);
+};
+}  // namespace
+
+TEST_F(Tasks, AStoppedCoroutineEndsBeforeTheComponentThatRanItIsFreed) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject*, Busy*)> end;
+    } cases[] = {
+        {"object destroyed", [](GameObject* g, Busy*) { GameObject::Destroy(g); }},
+        {"component destroyed", [](GameObject*, Busy* b) { GameObject::Destroy(b); }},
+        {"screen reset", [](GameObject*, Busy*) { Engine::Get().Reset(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* g = GameObject::Create("busy");
+        Busy* b = g->AddComponent<Busy>();
+        auto gone = b->gone;
+        bool guardSawOwner = false;
+        b->StartCoroutine(b->Work(guardSawOwner));
+        Frame();
+        c.end(g, b);
+        Frame();
+        EXPECT_TRUE(*gone);
+        EXPECT_TRUE(guardSawOwner) << "the frame's guard ran after its component was freed";
+    }
 }
