@@ -1,9 +1,10 @@
 #!/bin/sh
 # Runs one autoplayed practice match headless and checks the program's result line and exit.
-# usage: autoplay_check.sh CARROM LEVEL
+# usage: autoplay_check.sh CARROM LEVEL [OPTION...]
 carrom=$1
 level=$2
-out=$("$carrom" --headless --virtual-time --practice "$level" --autoplay --matches 1 2>/dev/null)
+shift 2
+out=$("$carrom" --headless --virtual-time --practice "$level" --autoplay --matches 1 "$@" 2>/dev/null)
 code=$?
 echo "$out"
 [ "$code" -eq 0 ] || { echo "exit code $code"; exit 1; }

@@ -11,3 +11,9 @@ foreach(level Easy Medium Hard Expert)
     LABELS e2e TIMEOUT 300
     ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=offscreen;CARROM_STORAGE_ROOT=${CMAKE_CURRENT_BINARY_DIR}/autoplay-${level}")
 endforeach()
+# The weak scripted player the Easy bot is measured against plays a whole match too.
+add_test(NAME practice_autoplay_weak_player
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/autoplay_check.sh $<TARGET_FILE:carrom> Easy --autoplayer Weak)
+set_tests_properties(practice_autoplay_weak_player PROPERTIES
+  LABELS e2e TIMEOUT 300
+  ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=offscreen;CARROM_STORAGE_ROOT=${CMAKE_CURRENT_BINARY_DIR}/autoplay-weak")
