@@ -14,6 +14,7 @@
 #include "practice/PracticePickerUI.h"
 #include "shell/ConfirmDialog.h"
 #include "shell/LoadingOverlay.h"
+#include "social/PresenceManager.h"
 
 namespace carrom {
 
@@ -31,6 +32,8 @@ void HomeUI::Start() {
     enable(equipmentButton, static_cast<bool>(equipmentPanel));
     if (playVsBotButton) playVsBotButton->gameObject()->SetActive(static_cast<bool>(joinBot));
     Show(Panel::Home);
+    // The signed-in player joins the presence room here, each time the home screen starts.
+    if (PresenceManager* presence = PresenceManager::Instance) Spawn(presence->Connect());
     if (AuthManager* auth = AuthManager::Instance) {
         RefreshHeader();
         Ref<HomeUI> self = this;
@@ -173,6 +176,8 @@ void HomeUI::OnSettingsClicked() {
 // ---- Log-out and account deletion ----
 
 void HomeUI::SignOutToLogin() {
+    // Presence first: the leave that follows finds the player signed out and does not rejoin.
+    if (PresenceManager* presence = PresenceManager::Instance) Spawn(presence->Disconnect());
     if (AuthManager::Instance) AuthManager::Instance->SignOut();
     SceneManager::LoadScene(loginSceneName);
 }

@@ -26,6 +26,8 @@
 #include "shell/LoadingOverlay.h"
 #include "shell/RoomTierPanelUI.h"
 #include "shell/ShellServices.h"
+#include "social/FriendsManager.h"
+#include "social/PresenceManager.h"
 
 namespace carrom {
 namespace {
@@ -441,6 +443,16 @@ void EnsureServices() {
         GameObject::Create("WelcomeBannerManager")->AddComponent<WelcomeBannerManager>();
     // The board wears the equipped skin before the shop is ever opened.
     EquipmentManager::Ensure()->Prefetch();
+    FriendsManager::Ensure();
+    PresenceManager& presence = PresenceManager::Ensure();
+    if (!presence.showNotice)
+        presence.showNotice = [](const std::string& title, const std::string& message,
+                                 const std::string& label, std::function<void()> onPress) {
+            if (ConfirmDialog::Instance)
+                ConfirmDialog::Instance->Show(title, message, label, std::move(onPress), false);
+            else if (onPress)
+                onPress();
+        };
 }
 
 void Build() {

@@ -1,0 +1,8 @@
+# The social clients: the friends client against a scripted server, presence against the
+# reference server.
+carrom_test(FriendsManagerTest LABEL social
+  SOURCES FriendsManagerTest.cpp ../account/AccountTestApp.cpp
+  LIBS carrom_social carrom_test_support carrom_test_http)
+carrom_test(PresenceManagerTest LABEL social
+  SOURCES PresenceManagerTest.cpp ../account/AccountTestApp.cpp
+  LIBS carrom_social carrom_test_support carrom_test_refserver)
