@@ -28,6 +28,7 @@
 #include "shell/ShellServices.h"
 #include "social/FriendsManager.h"
 #include "social/PresenceManager.h"
+#include "social/SocialPrompt.h"
 
 namespace carrom {
 namespace {
@@ -444,14 +445,14 @@ void EnsureServices() {
     // The board wears the equipped skin before the shop is ever opened.
     EquipmentManager::Ensure()->Prefetch();
     FriendsManager::Ensure();
-    PresenceManager& presence = PresenceManager::Ensure();
-    if (!presence.showNotice)
-        presence.showNotice = [](const std::string& title, const std::string& message,
-                                 const std::string& label, std::function<void()> onPress) {
+    PresenceManager::Ensure();
+    if (!SocialPrompt::show)
+        SocialPrompt::show = [](const std::string& title, const std::string& message,
+                                const std::string& label, std::function<void()> onConfirm, bool showCancel) {
             if (ConfirmDialog::Instance)
-                ConfirmDialog::Instance->Show(title, message, label, std::move(onPress), false);
-            else if (onPress)
-                onPress();
+                ConfirmDialog::Instance->Show(title, message, label, std::move(onConfirm), showCancel);
+            else if (onConfirm)
+                onConfirm();
         };
 }
 

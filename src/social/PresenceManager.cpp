@@ -9,6 +9,7 @@
 #include "platform/core/SceneManager.h"
 #include "platform/device/DeviceId.h"
 #include "shell/ServerConfig.h"
+#include "social/SocialPrompt.h"
 
 namespace carrom {
 
@@ -118,10 +119,8 @@ void PresenceManager::OnJoinRefused(const std::string& error) {
             if (AuthManager::Instance) AuthManager::Instance->SignOut();
             SceneManager::LoadScene(login);
         };
-        if (showNotice)
-            showNotice("Signed In Elsewhere", "Your account was signed in on another device.", "OK", signOut);
-        else
-            signOut();
+        SocialPrompt::Ask("Signed In Elsewhere", "Your account was signed in on another device.", "OK",
+                          signOut, false);
     }
 }
 

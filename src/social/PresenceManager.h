@@ -34,10 +34,6 @@ public:
 
     std::string loadingScene = "Loading";
     std::string loginScene = "Login";
-    // Shows the shared confirm dialog with one button (title, message, label, on press); the
-    // shell sets it. Without it a refused sign-in goes to the login screen at once.
-    std::function<void(const std::string&, const std::string&, const std::string&, std::function<void()>)>
-        showNotice;
 
     // The one manager, created on first use and kept for the whole run.
     static PresenceManager& Ensure();
