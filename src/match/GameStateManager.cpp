@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "board/BoardScript.h"
+#include "board/BoardSliderFit.h"
 #include "board/BoardTurnState.h"
 #include "board/BoardVocabulary.h"
 #include "board/CameraScript.h"
@@ -156,6 +157,9 @@ void GameStateManager::Init(const std::string& mySessionId, const CarromState& s
         _oppColor = _myColor == "white" ? "black" : _myColor == "black" ? "white" : "";
     }
     if (StrikerController* s = Striker()) s->SetupForTeam(_myTeam);
+    // The slider's row sits below the board on this player's screen: beyond their own baseline.
+    if (auto* fit = FindComponentInScene<BoardSliderFit>())
+        fit->worldY = std::fabs(fit->worldY) * (_myTeam == 1 ? 1.0f : -1.0f);
     if (CameraScript::Instance) CameraScript::Instance->SetTeam(_myTeam);
     MapPieces(state, false);
     RecordScenePositions();

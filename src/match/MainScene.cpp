@@ -10,6 +10,7 @@
 #include "board/SoundSettingsToggles.h"
 #include "board/StrikerController.h"
 #include "match/ChatBubbleUI.h"
+#include "match/EventBannerUI.h"
 #include "match/GameStateManager.h"
 #include "match/HudBuilder.h"
 #include "match/MatchChatUI.h"
@@ -75,7 +76,6 @@ struct Card {
     Text* level = nullptr;
     Image* swatch = nullptr;
     Text* count = nullptr;
-    GameObject* coinIcon = nullptr;
     GameObject* queen = nullptr;
     GameObject* bubbleAnchor = nullptr;
 };
@@ -95,9 +95,9 @@ Card PlayerCard(GameObject* parent, const std::string& name, float x, int avatar
                    UIStyle::TextPrimary, true);
     c.level =
         Label(g, "Level", "Lv 1", 30, {95, 34}, {230, 40}, TextAnchor::MiddleLeft, UIStyle::TextSecondary);
-    c.swatch = Picture(g, "ColorSwatch", art::CoinWhite, {-120, -100}, {56, 56});
+    // The player's coin colour beside the count of coins pocketed.
+    c.swatch = Picture(g, "ColorSwatch", art::CoinWhite, {10, -70}, {64, 64});
     c.swatch->gameObject()->SetActive(false);
-    c.coinIcon = Picture(g, "CoinIcon", art::IconCoin, {10, -70}, {60, 60})->gameObject();
     c.count =
         Label(g, "Score", "0", 48, {110, -70}, {150, 60}, TextAnchor::MiddleLeft, UIStyle::Accent, true);
     Image* badge = Picture(g, "QueenBadge", art::Queen, {175, -70}, {64, 64});
@@ -108,17 +108,17 @@ Card PlayerCard(GameObject* parent, const std::string& name, float x, int avatar
 }
 
 ChatBubbleUI* Bubble(GameObject* parent, const std::string& name, float x) {
-    GameObject* host = UIFactory::CreateRect(parent, name, {420, 130})->gameObject();
-    Rect(host->GetComponent<RectTransform>())->Place({0.5f, 1}, {x, -395}, {420, 130});
+    GameObject* host = UIFactory::CreateRect(parent, name, {420, 100})->gameObject();
+    Rect(host->GetComponent<RectTransform>())->Place({0.5f, 1}, {x, -480}, {420, 100});
     host->AddComponent<CanvasGroup>()->blocksRaycasts = false;
     Image* root = UIFactory::CreatePanel(host, "Root", Color{1, 1, 1, 0.96f}, 46);
     Rect(root)->Stretch();
     root->shadowColor = UIStyle::Shadow;
     root->raycastTarget = false;
-    Text* text = Label(root->gameObject(), "Text", "", 46, {0, 0}, {380, 100}, TextAnchor::MiddleCenter,
+    Text* text = Label(root->gameObject(), "Text", "", 44, {0, 0}, {380, 84}, TextAnchor::MiddleCenter,
                        Color::Hex(0x1b2340), true);
     text->shadowColor = {0, 0, 0, 0};
-    Image* icon = Picture(root->gameObject(), "Icon", art::IconChat, {0, 0}, {100, 100});
+    Image* icon = Picture(root->gameObject(), "Icon", art::IconChat, {0, 0}, {84, 84});
     icon->gameObject()->SetActive(false);
     auto* bubble = host->AddComponent<ChatBubbleUI>();
     bubble->root = root->gameObject();
@@ -276,17 +276,17 @@ void Build() {
     gsm->oppColorImage = theirs.swatch;
     gsm->myPieceCountText = mine.count;
     gsm->oppPieceCountText = theirs.count;
-    gsm->classicCoinIcons = {mine.coinIcon, theirs.coinIcon};
     gsm->myQueenIndicator = mine.queen;
     gsm->oppQueenIndicator = theirs.queen;
 
-    Text* queen = Label(root, "QueenStatus", "Queen: On board", 36, {0, 0}, {700, 56},
+    // The queen's line under the turn text; below the cards the chat bubbles appear.
+    Text* queen = Label(root, "QueenStatus", "Queen: On board", 30, {0, 0}, {700, 44},
                         TextAnchor::MiddleCenter, UIStyle::TextSecondary);
-    Rect(queen)->Place({0.5f, 1}, {0, -500}, {700, 56});
+    Rect(queen)->Place({0.5f, 1}, {0, -128}, {700, 44});
     gsm->queenStatusText = queen;
     Text* legend = Label(root, "PointsLegend", "Red 50 · White 20 · Black 10", 32, {0, 0}, {700, 48},
                          TextAnchor::MiddleCenter, UIStyle::TextMuted);
-    Rect(legend)->Place({0.5f, 1}, {0, -548}, {700, 48});
+    Rect(legend)->Place({0.5f, 0}, {-120, 40}, {700, 48});
     legend->gameObject()->SetActive(false);
     gsm->pointsScoreBreakdown = legend->gameObject();
 
@@ -298,7 +298,9 @@ void Build() {
     ChatBubbleUI* oppBubble = Bubble(root, "OpponentBubble", kCardWidth / 2 + 90);
     Chat(root, myBubble, oppBubble);
     LeavePanel(root, ui);
-    HudBuilder::CreateEventBanner(root);
+    // Banners pop up over the player cards, keeping the board clear for the shot being lined up.
+    EventBannerUI* banner = HudBuilder::CreateEventBanner(root);
+    Rect(banner)->Place({0.5f, 1}, {0, -100}, {1000, 150});
 
     GameObject* music = GameObject::Create("RoomMusicPlayer");
     music->AddComponent<AudioSource>();

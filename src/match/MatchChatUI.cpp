@@ -16,12 +16,12 @@ namespace carrom {
 std::vector<ChatItemEntry> MatchChatUI::DefaultItems() {
     using K = ChatItemEntry::Kind;
     return {
-        {"emoji_smile", K::Emoji, nullptr, ":)", true},
-        {"emoji_laugh", K::Emoji, nullptr, ":D", true},
-        {"emoji_wow", K::Emoji, nullptr, ":O", true},
-        {"emoji_sad", K::Emoji, nullptr, ":(", true},
-        {"emoji_angry", K::Emoji, nullptr, ">:(", true},
-        {"emoji_cool", K::Emoji, nullptr, "B)", true},
+        {"emoji_smile", K::Emoji, nullptr, "\u263A"},
+        {"emoji_sad", K::Emoji, nullptr, "\u2639"},
+        {"emoji_love", K::Emoji, nullptr, "\u2665"},
+        {"emoji_star", K::Emoji, nullptr, "\u2605"},
+        {"emoji_peace", K::Emoji, nullptr, "\u270C"},
+        {"emoji_wow", K::Emoji, nullptr, "!!"},
         {"txt_good_shot", K::Text, nullptr, "Good shot!"},
         {"txt_well_played", K::Text, nullptr, "Well played!"},
         {"txt_hurry", K::Text, nullptr, "Hurry up!"},
@@ -61,7 +61,10 @@ void MatchChatUI::BuildItems() {
         }
         if (GameObject* label = b->gameObject()->FindChild("Label")) {
             label->SetActive(!e.icon);
-            if (auto* t = label->GetComponent<Text>()) t->text = e.text;
+            if (auto* t = label->GetComponent<Text>()) {
+                t->text = e.text;
+                if (e.kind == ChatItemEntry::Kind::Emoji) t->fontSize = 64;
+            }
         }
         b->gameObject()->SetActive(true);
         b->onClick.Listen([self = Ref<MatchChatUI>(this), id = e.id] {
