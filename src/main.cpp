@@ -7,6 +7,7 @@
 #include "art/ArtLibrary.h"
 #include "art/ArtSpriteSource.h"
 #include "gallery/WidgetGalleryScene.h"
+#include "match/MatchmakingScene.h"
 #include "match/OnlineCommandLine.h"
 #include "platform/app/Application.h"
 #include "platform/audio/AudioModule.h"
@@ -33,6 +34,7 @@ void RegisterScreens() {
     RegisterLoginScene();
     RegisterMainMenuScene();
     RegisterOnlineScreens();
+    RegisterMatchmakingScene();
     RegisterLoadingScene();
 }
 

@@ -24,7 +24,7 @@
 #include "shell/GameRulesPanelUI.h"
 #include "shell/HomeUI.h"
 #include "shell/LoadingOverlay.h"
-#include "shell/RoomTierPanelUI.h"
+#include "shell/RoomCarousel.h"
 #include "shell/ShellServices.h"
 #include "social/FriendsManager.h"
 #include "social/PresenceManager.h"
@@ -235,16 +235,7 @@ void TierPanel(GameObject* root, HomeUI* home, const std::string& name, const st
     (points ? home->tier2Panel : home->tier1Panel) = panel;
     UIKit::HeaderBar bar = UIKit::Header(panel, "Header", title, true, ArtSprites::Get(art::IconBack), 160);
     Bind(bar.back, home, &HomeUI::OnBackToHomeClicked);
-    UIKit::ListView* list = UIKit::ScrollList(panel, "Rooms", {kWide, 1400}, "Loading rooms…");
-    auto* lrt = RectOf(list);
-    lrt->anchorMin = {0.5f, 0};
-    lrt->anchorMax = {0.5f, 1};
-    lrt->pivot = {0.5f, 1};
-    lrt->sizeDelta = {kWide, -200};
-    lrt->anchoredPosition = {0, -180};
-    auto* tier = panel->AddComponent<RoomTierPanelUI>();
-    tier->list = list;
-    tier->pointsMode = points;
+    BuildRoomCarousel(panel, 160, points, home->coinsText.get(), home->gemsText.get());
 }
 
 // ---- Panels of the subsystems below the shell ----

@@ -17,10 +17,11 @@ add_library(carrom_home STATIC
   ${CMAKE_CURRENT_LIST_DIR}/GameRulesPanelUI.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HomeUI.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainMenuScene.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/RoomTierPanelUI.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ArrowButtonController.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RoomCarousel.cpp
   ${CMAKE_CURRENT_BINARY_DIR}/GameRulesAsset.cpp)
 target_include_directories(carrom_home PUBLIC ${CARROM_SOURCE_ROOT}/src)
 target_link_libraries(carrom_home PUBLIC
   carrom_account carrom_account_ui carrom_ui carrom_render carrom_core carrom_practice carrom_practice_logic
   carrom_board carrom_device carrom_net carrom_server_config carrom_shell carrom_match carrom_cosmetics
-  carrom_social)
+  carrom_social carrom_match_around)

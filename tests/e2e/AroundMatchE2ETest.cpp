@@ -1,0 +1,228 @@
+// Around the match end to end: the built program, headless on virtual time, against the
+// reference server on a free port, driven through its screens by the automation socket — the
+// room cards and their locks, the matchmaking screen to the board, the entry fee held and the
+// reward paid, cancel, a search nobody answers.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/AppProcess.h"
+#include "support/ReferenceServer.h"
+
+namespace carrom::test {
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+// Object paths of the screens (docs/automation.md lists them all).
+const std::string H = "MainMenuCanvas/";
+const std::string Tier1 = H + "Tier1Panel/";
+const std::string Tier2 = H + "Tier2Panel/";
+const std::string M = "MatchmakingCanvas/";
+std::string Card(const std::string& tier, const std::string& code) {
+    return tier + "Rooms/Content/" + code + "/Card/";
+}
+
+// The seed catalogue: Bronze costs 100 and pays 180, Points Rush costs 250.
+constexpr int StartingCoins = 249;
+constexpr int BronzeFee = 100, BronzeReward = 180;
+
+struct Account {
+    std::string username, access;
+    fs::path profile;
+};
+
+class AroundMatchE2E : public ::testing::Test {
+protected:
+    void Boot(ServerEnv env) {
+        // Short: the automation socket's path must fit a socket address.
+        static int run = 0;
+        dir = fs::path(testing::TempDir()) /
+              ("around_" + std::to_string(::getpid()) + "_" + std::to_string(++run));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        env.emplace_back("STARTING_COINS", std::to_string(StartingCoins));
+        env.emplace_back("ANON_KEY", "carrom-local-anon-key");  // the key of the program's local settings
+        server = std::make_unique<ReferenceServer>(env);
+        const std::string problem = server->Start();
+        ASSERT_EQ(problem, "") << problem;
+    }
+    void TearDown() override {
+        if (HasFailure()) {
+            for (auto& a : apps)
+                std::fprintf(stderr, "---- %s ----\n%s\n", a->profile().c_str(), Tail(a->Log()).c_str());
+            if (server) std::fprintf(stderr, "---- server ----\n%s\n", Tail(server->Log()).c_str());
+        }
+        apps.clear();
+        if (server) server->Stop();
+        if (!HasFailure()) fs::remove_all(dir);
+    }
+    static std::string Tail(const std::string& s) {
+        return s.size() > 12000 ? "…" + s.substr(s.size() - 12000) : s;
+    }
+
+    // A verified account with a game profile whose session the client finds in its profile folder.
+    Account Register(const std::string& username) {
+        static int counter = 0;
+        char phone[32];
+        std::snprintf(phone, sizeof phone, "+9477%03d%04d", static_cast<int>(getpid() % 1000), ++counter);
+        const std::vector<std::pair<std::string, std::string>> key = {
+            {"apikey", server->anonKey()}, {"Authorization", "Bearer " + server->anonKey()}};
+        Account a;
+        a.username = username;
+        ServerReply up = server->Request("POST", "/auth/v1/signup",
+                                         json{{"phone", phone}, {"password", "secret123"}}.dump(), key);
+        EXPECT_EQ(up.status, 200) << up.body;
+        ServerReply verified = server->Request(
+            "POST", "/auth/v1/verify",
+            json{{"phone", phone}, {"token", server->DevSmsCode(phone).value_or("")}, {"type", "sms"}}.dump(),
+            key);
+        EXPECT_EQ(verified.status, 200) << verified.body;
+        json session = json::parse(verified.body, nullptr, false);
+        if (!session.is_object()) return a;
+        a.access = session.value("access_token", "");
+        ServerReply made = server->Request("POST", "/users", json{{"username", username}}.dump(),
+                                           {{"Authorization", "Bearer " + a.access}});
+        EXPECT_EQ(made.status, 201) << made.body;
+        a.profile = dir / username;
+        fs::create_directories(a.profile / "data" / "carrom");
+        const fs::path store = a.profile / "data" / "carrom" / "secure-store.json";
+        std::ofstream(store) << json{{"auth_refresh_token", session.value("refresh_token", "")}}.dump();
+        fs::permissions(store, fs::perms::owner_read | fs::perms::owner_write);
+        return a;
+    }
+
+    // The account's wallet as the server holds it: coins and locked coins.
+    std::pair<int, int> Wallet(const Account& a) {
+        ServerReply r = server->Request("GET", "/users/me", {}, {{"Authorization", "Bearer " + a.access}});
+        json j = json::parse(r.body, nullptr, false);
+        if (!j.is_object()) return {-1, -1};
+        return {j.value("coins", -1), j.value("lockedCoins", -1)};
+    }
+
+    AppProcess& Launch(const Account& a) {
+        apps.push_back(std::make_unique<AppProcess>(a.profile, server->url()));
+        AppProcess& app = *apps.back();
+        EXPECT_TRUE(app.Start()) << app.problem();
+        json home = app.WaitText(H + "Header/Profile/Username", a.username, 60);
+        EXPECT_TRUE(Ok(home)) << home.dump() << "\n" << app.Log();
+        return app;
+    }
+
+    static bool WaitLog(AppProcess& app, const std::string& line, double seconds = 30) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (app.Log().find(line) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return true;
+    }
+
+    static void Shot(AppProcess& app, const std::string& name) {
+        if (const char* d = std::getenv("CARROM_SHOTS")) app.Screenshot(std::string(d) + "/" + name + ".png");
+    }
+
+    // From the home panel: the classic rooms, the carousel moved on to Bronze, and Play.
+    static void PlayBronze(AppProcess& app) {
+        ASSERT_TRUE(Ok(app.Click(H + "HomePanel/Column/Modes/Classic")));
+        ASSERT_TRUE(Ok(app.WaitText(Card(Tier1, "BRONZE") + "EntryFee", "Entry Fee: 100 Coins")));
+        ASSERT_TRUE(Ok(app.Click(Tier1 + "Next")));
+        ASSERT_TRUE(Ok(app.Click(Card(Tier1, "BRONZE") + "Play")));
+    }
+
+    fs::path dir;
+    std::unique_ptr<ReferenceServer> server;
+    std::vector<std::unique_ptr<AppProcess>> apps;
+};
+
+TEST_F(AroundMatchE2E, LockedCardsRefuseAndBronzeLeadsBothThroughMatchmakingToTheBoard) {
+    Boot({{"TURN_SECONDS", "2"}});
+    Account alice = Register("alice"), bruno = Register("bruno");
+    AppProcess& a = Launch(alice);
+    AppProcess& b = Launch(bruno);
+
+    // Points Rush costs one coin more than the player has; Silver wants a rating of 1100.
+    ASSERT_TRUE(Ok(a.Click(H + "HomePanel/Column/Modes/Points")));
+    ASSERT_TRUE(Ok(a.WaitText(Card(Tier2, "POINTS") + "Locked/Reason", "Not enough coins")));
+    EXPECT_EQ(a.Text(Card(Tier2, "POINTS") + "Target"), "First to 120");
+    EXPECT_FALSE(a.Get(Card(Tier2, "POINTS") + "Play").value("interactable", true));
+    EXPECT_FALSE(Ok(a.Click(Card(Tier2, "POINTS") + "Play")));
+    EXPECT_EQ(a.Screen(), "MainMenu");
+    Shot(a, "tier-locked");
+    ASSERT_TRUE(Ok(a.Click(Tier2 + "Header/Back")));
+    ASSERT_TRUE(Ok(a.Click(H + "HomePanel/Column/Modes/Classic")));
+    ASSERT_TRUE(Ok(a.WaitText(Card(Tier1, "SILVER") + "Locked/Reason", "Requires ELO 1100")));
+    EXPECT_FALSE(a.Get(Card(Tier1, "BRONZE") + "Locked").value("active", true));
+    EXPECT_EQ(a.Text(Card(Tier1, "FREE") + "EntryFee"), "FREE");
+    EXPECT_EQ(a.Text(Card(Tier1, "BRONZE") + "Reward"), "180 Coins");
+    EXPECT_EQ(a.Text(Card(Tier1, "BRONZE") + "HouseCut"), "10% house cut");
+    EXPECT_FALSE(a.Get(Tier1 + "Previous").value("interactable", true)) << "the first card has no previous";
+    Shot(a, "tier-open");
+    ASSERT_TRUE(Ok(a.Click(Tier1 + "Header/Back")));
+
+    PlayBronze(a);
+    ASSERT_TRUE(Ok(a.WaitActive(M + "Cancel")));
+    EXPECT_EQ(a.Screen(), "MatchmakingScene");
+    Shot(a, "matchmaking-search");
+    PlayBronze(b);
+    json found = a.WaitText(M + "Status", "Opponent found!");
+    ASSERT_TRUE(Ok(found)) << found.dump();
+    EXPECT_EQ(a.Text(M + "Opponent/Name"), "bruno");
+    Shot(a, "matchmaking-found");
+    for (AppProcess* app : {&a, &b}) {
+        json board = app->WaitActive("HUD/BackButton");
+        ASSERT_TRUE(Ok(board)) << board.dump();
+        EXPECT_EQ(app->Screen(), "MainScene");
+    }
+    EXPECT_EQ(a.Text(M + "Reward/Amount"), "<no text>") << "the matchmaking screen is gone";
+    EXPECT_EQ(Wallet(alice), std::make_pair(StartingCoins, BronzeFee))
+        << "the fee is held while the match runs";
+
+    // A match left before its first turn ended is voided; after one lost turn, leaving forfeits it.
+    ASSERT_TRUE(WaitLog(a, "[Net] turn_timeout")) << a.Log();
+    // Bruno leaves: Alice wins the pot less the house cut, Bruno's fee is gone.
+    ASSERT_TRUE(Ok(b.Click("HUD/BackButton")));
+    ASSERT_TRUE(Ok(b.Click("HUD/LeaveConfirm/Card/Leave")));
+    ASSERT_TRUE(Ok(b.WaitText(H + "Header/Coins/Amount", std::to_string(StartingCoins - BronzeFee), 60)));
+    EXPECT_EQ(Wallet(bruno), std::make_pair(StartingCoins - BronzeFee, 0));
+    EXPECT_EQ(Wallet(alice), std::make_pair(StartingCoins - BronzeFee + BronzeReward, 0));
+}
+
+TEST_F(AroundMatchE2E, CancelDuringTheSearchReturnsToTheMenuAndJoinsNoRoom) {
+    // The bot would fill the room half a second into the search: a search left running would join it.
+    Boot({{"MATCHMAKING_BOT_WAIT_MS", "500"}});
+    AppProcess& a = Launch(Register("carla"));
+    ASSERT_TRUE(Ok(a.Click(H + "HomePanel/Column/Modes/Classic")));
+    ASSERT_TRUE(Ok(a.WaitText(Card(Tier1, "FREE") + "EntryFee", "FREE")));
+    ASSERT_TRUE(Ok(a.Click(Card(Tier1, "FREE") + "Play")));
+    ASSERT_TRUE(Ok(a.WaitActive(M + "Cancel")));
+    ASSERT_TRUE(Ok(a.Click(M + "Cancel")));
+    ASSERT_TRUE(Ok(a.WaitActive(H + "HomePanel")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(a.Screen(), "MainMenu");
+    EXPECT_EQ(a.Log().find("[MMU] Room joined"), std::string::npos) << a.Log();
+}
+
+TEST_F(AroundMatchE2E, ASearchNobodyAnswersEndsWithTheTimeOutText) {
+    Boot({{"MATCHMAKING_BOT_WAIT_MS", "600000"}});
+    AppProcess& a = Launch(Register("dana"));
+    ASSERT_TRUE(Ok(a.Click(H + "HomePanel/Column/Modes/Classic")));
+    ASSERT_TRUE(Ok(a.WaitText(Card(Tier1, "FREE") + "EntryFee", "FREE")));
+    ASSERT_TRUE(Ok(a.Click(Card(Tier1, "FREE") + "Play")));
+    json cancelled = a.WaitText(M + "Status", "Match cancelled", 120);
+    ASSERT_TRUE(Ok(cancelled)) << cancelled.dump();
+    EXPECT_FALSE(a.Get(M + "Cancel").value("active", true));
+    ASSERT_TRUE(Ok(a.WaitActive(H + "HomePanel")));
+}
+
+}  // namespace
+}  // namespace carrom::test
