@@ -61,8 +61,8 @@ RoomCard* MakeCard(GameObject* content, const RoomDto& room) {
         UIKit::Label(c, "Target", "", 40, {0, -220}, {760, 56}, TextAnchor::MiddleCenter, UIStyle::Accent);
     card->SetPlayButton(UIKit::PlacedButton(c, "Play", "Play", ButtonStyle::Primary, {0, -400}, {560, 150}));
 
-    // Opaque, so that the disabled Play under it does not show through.
-    Image* lock = UIFactory::CreatePanel(c, "Locked", UIStyle::Field, 40);
+    // Beside the faded card, not in it, and opaque: the disabled Play under it does not show through.
+    Image* lock = UIFactory::CreatePanel(s, "Locked", UIStyle::Field, 40);
     UIKit::Put(lock, {0.5f, 0.5f}, {0, -400}, {700, 170});
     lock->shadowColor = Color::Clear();
     UIKit::Picture(lock->gameObject(), "Icon", ArtSprites::Get(art::IconLock), {-250, 0}, {90, 90});

@@ -28,8 +28,11 @@ const std::string H = "MainMenuCanvas/";
 const std::string Tier1 = H + "Tier1Panel/";
 const std::string Tier2 = H + "Tier2Panel/";
 const std::string M = "MatchmakingCanvas/";
+std::string Slot(const std::string& tier, const std::string& code) {
+    return tier + "Rooms/Content/" + code + "/";
+}
 std::string Card(const std::string& tier, const std::string& code) {
-    return tier + "Rooms/Content/" + code + "/Card/";
+    return Slot(tier, code) + "Card/";
 }
 
 // The seed catalogue: Bronze costs 100 and pays 180, Points Rush costs 250.
@@ -152,7 +155,7 @@ TEST_F(AroundMatchE2E, LockedCardsRefuseAndBronzeLeadsBothThroughMatchmakingToTh
 
     // Points Rush costs one coin more than the player has; Silver wants a rating of 1100.
     ASSERT_TRUE(Ok(a.Click(H + "HomePanel/Column/Modes/Points")));
-    ASSERT_TRUE(Ok(a.WaitText(Card(Tier2, "POINTS") + "Locked/Reason", "Not enough coins")));
+    ASSERT_TRUE(Ok(a.WaitText(Slot(Tier2, "POINTS") + "Locked/Reason", "Not enough coins")));
     EXPECT_EQ(a.Text(Card(Tier2, "POINTS") + "Target"), "First to 120");
     EXPECT_FALSE(a.Get(Card(Tier2, "POINTS") + "Play").value("interactable", true));
     EXPECT_FALSE(Ok(a.Click(Card(Tier2, "POINTS") + "Play")));
@@ -160,8 +163,8 @@ TEST_F(AroundMatchE2E, LockedCardsRefuseAndBronzeLeadsBothThroughMatchmakingToTh
     Shot(a, "tier-locked");
     ASSERT_TRUE(Ok(a.Click(Tier2 + "Header/Back")));
     ASSERT_TRUE(Ok(a.Click(H + "HomePanel/Column/Modes/Classic")));
-    ASSERT_TRUE(Ok(a.WaitText(Card(Tier1, "SILVER") + "Locked/Reason", "Requires ELO 1100")));
-    EXPECT_FALSE(a.Get(Card(Tier1, "BRONZE") + "Locked").value("active", true));
+    ASSERT_TRUE(Ok(a.WaitText(Slot(Tier1, "SILVER") + "Locked/Reason", "Requires ELO 1100")));
+    EXPECT_FALSE(a.Get(Slot(Tier1, "BRONZE") + "Locked").value("active", true));
     EXPECT_EQ(a.Text(Card(Tier1, "FREE") + "EntryFee"), "FREE");
     EXPECT_EQ(a.Text(Card(Tier1, "BRONZE") + "Reward"), "180 Coins");
     EXPECT_EQ(a.Text(Card(Tier1, "BRONZE") + "HouseCut"), "10% house cut");
@@ -192,7 +195,8 @@ TEST_F(AroundMatchE2E, LockedCardsRefuseAndBronzeLeadsBothThroughMatchmakingToTh
     // Bruno leaves: Alice wins the pot less the house cut, Bruno's fee is gone.
     ASSERT_TRUE(Ok(b.Click("HUD/BackButton")));
     ASSERT_TRUE(Ok(b.Click("HUD/LeaveConfirm/Card/Leave")));
-    ASSERT_TRUE(Ok(b.WaitText(H + "Header/Coins/Amount", std::to_string(StartingCoins - BronzeFee), 60)));
+    ASSERT_TRUE(WaitLog(b, "[Net] wallet coins=" + std::to_string(StartingCoins - BronzeFee)));
+    ASSERT_TRUE(WaitLog(a, "[Net] wallet coins=" + std::to_string(StartingCoins - BronzeFee + BronzeReward)));
     EXPECT_EQ(Wallet(bruno), std::make_pair(StartingCoins - BronzeFee, 0));
     EXPECT_EQ(Wallet(alice), std::make_pair(StartingCoins - BronzeFee + BronzeReward, 0));
 }
