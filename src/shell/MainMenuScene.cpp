@@ -27,6 +27,7 @@
 #include "shell/RoomCarousel.h"
 #include "shell/ShellServices.h"
 #include "social/FriendsManager.h"
+#include "social/FriendsScreens.h"
 #include "social/PresenceManager.h"
 #include "social/SocialPrompt.h"
 
@@ -290,6 +291,14 @@ void SettingsPanel(GameObject* root, HomeUI* home) {
          home, &HomeUI::OnDeactivateAccountClicked);
 }
 
+// ---- Friends panel ----
+
+GameObject* FriendsPanel(GameObject* root) {
+    GameObject* panel = PanelArea(root, "FriendsPanel", true);
+    BuildFriendsPanel(panel);
+    return panel;
+}
+
 // ---- Navigation bar ----
 
 Button* NavItem(GameObject* bar, const std::string& name, const std::string& label, Graphic*& icon,
@@ -463,6 +472,7 @@ void Build() {
     TierPanel(root, home, "Tier2Panel", "Points Rooms", true);
     SettingsPanel(root, home);
     EquipmentPanel(root, home);
+    home->friendsPanel = FriendsPanel(root);
     Navigation(root, home);
     home->practicePicker = Picker(root);
     home->joinBot = [] { Spawn(PlayVsBot()); };

@@ -1,0 +1,380 @@
+// Friends, presence and friend challenges end to end: the built program, headless, against
+// the reference server on a free port, driven through the friends screens by the automation
+// socket as players would. One server per case, and as few client processes as the case needs.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "e2e/AppProcess.h"
+#include "match/MatchRooms.h"
+#include "match/PresenceRoomState.h"
+#include "platform/net/RoomClient.h"
+#include "support/ReferenceServer.h"
+
+namespace carrom::test {
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+const std::string L = "LoginCanvas/Column/";
+const std::string H = "MainMenuCanvas/";
+const std::string F = H + "FriendsPanel/";
+const std::string FriendsList = F + "FriendsTab/List/Scroll/Content/";
+const std::string RequestsList = F + "RequestsTab/List/Scroll/Content/";
+const std::string Add = F + "AddFriend/Card/";
+const std::string C = "ChallengeCanvas/";
+const std::string Dialog = "ConfirmDialog/Dialog/";
+constexpr const char* AnonKey = "carrom-local-anon-key";
+
+// A presence connection held by the test for a player who has no client process running.
+class PresenceHolder {
+public:
+    PresenceHolder(int port, const std::string& token, const std::string& deviceId)
+        : _client(std::make_unique<RoomClient>("ws://127.0.0.1:" + std::to_string(port))) {
+        RoomOptions o = {{MatchRooms::OptionToken, token}, {MatchRooms::OptionDeviceId, deviceId}};
+        bool answered = false;
+        _client->JoinOrCreate<PresenceRoomState>(MatchRooms::Presence, o,
+                                                 [&](RoomJoinResult<PresenceRoomState> r) {
+                                                     answered = true;
+                                                     _room = r.room;
+                                                     _error = r.error;
+                                                 });
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!answered && std::chrono::steady_clock::now() < end) {
+            RoomClient::Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (_room)
+            _pump = std::thread([this] {
+                while (!_stop) {
+                    RoomClient::Poll();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+            });
+    }
+    ~PresenceHolder() {
+        _stop = true;
+        if (_pump.joinable()) _pump.join();
+    }
+    bool joined() const { return _room != nullptr; }
+    const std::string& error() const { return _error; }
+
+private:
+    std::unique_ptr<RoomClient> _client;
+    std::shared_ptr<Room<PresenceRoomState>> _room;
+    std::string _error;
+    std::atomic<bool> _stop{false};
+    std::thread _pump;
+};
+
+struct Player {
+    std::string phone;  // local form, as typed on the login screen
+    std::string e164;
+    std::string username;
+    std::string token;
+    std::string id;
+};
+
+class SocialE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Short: the automation socket's path must fit a Unix socket address.
+        static int run = 0;
+        dir = fs::path(testing::TempDir()) /
+              ("social_" + std::to_string(::getpid()) + "_" + std::to_string(++run));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        shots = std::getenv("CARROM_SCREENSHOT_DIR") ? fs::path(std::getenv("CARROM_SCREENSHOT_DIR"))
+                                                     : fs::path();
+    }
+    void StartServer(ServerEnv extra = {}) {
+        extra.emplace_back("ANON_KEY", AnonKey);
+        extra.emplace_back("SMS_MIN_INTERVAL_SECONDS", "0");
+        server = std::make_unique<ReferenceServer>(extra);
+        const std::string problem = server->Start();
+        ASSERT_EQ(problem, "") << problem;
+    }
+    void TearDown() override {
+        apps.clear();
+        if (server) server->Stop();
+        if (!HasFailure()) fs::remove_all(dir);
+    }
+
+    AppProcess& Launch(const std::string& profile) {
+        apps.push_back(std::make_unique<AppProcess>(dir / profile, server->url()));
+        AppProcess& app = *apps.back();
+        EXPECT_TRUE(app.Start()) << app.problem();
+        return app;
+    }
+
+    Player Register(int n, const std::string& username) {
+        Player p;
+        p.phone = "077555" + std::to_string(1000 + n);
+        p.e164 = "+94" + p.phone.substr(1);
+        p.username = username;
+        const std::vector<std::pair<std::string, std::string>> key = {{"apikey", AnonKey}};
+        server->Request("POST", "/auth/v1/signup", json{{"phone", p.e164}, {"password", "secret12"}}.dump(),
+                        key);
+        ServerReply v = server->Request(
+            "POST", "/auth/v1/verify",
+            json{{"phone", p.e164}, {"token", server->DevSmsCode(p.e164).value_or("")}, {"type", "sms"}}
+                .dump(),
+            key);
+        p.token = json::parse(v.body, nullptr, false).value("access_token", "");
+        ServerReply made = server->Request("POST", "/users", json{{"username", username}}.dump(), Bearer(p));
+        EXPECT_EQ(made.status, 201) << made.body;
+        p.id = Profile(p).value("id", "");
+        return p;
+    }
+    static std::vector<std::pair<std::string, std::string>> Bearer(const Player& p) {
+        return {{"Authorization", "Bearer " + p.token}};
+    }
+    json Profile(const Player& p) {
+        return json::parse(server->Admin("GET", "/admin/users/" + p.username).body, nullptr, false);
+    }
+    // Friends straight through the server: a asks, b accepts.
+    void MakeFriends(const Player& a, const Player& b) {
+        ASSERT_EQ(
+            server->Request("POST", "/friends/requests", json{{"username", b.username}}.dump(), Bearer(a))
+                .status,
+            201);
+        json requests =
+            json::parse(server->Request("GET", "/friends/requests", "", Bearer(b)).body, nullptr, false);
+        ASSERT_FALSE(requests["requests"].empty());
+        const std::string id = requests["requests"][0].value("requestId", "");
+        ASSERT_EQ(server->Request("POST", "/friends/requests/" + id + "/accept", "{}", Bearer(b)).status,
+                  200);
+    }
+
+    static void SignIn(AppProcess& app, const Player& p) {
+        json w = app.WaitActive(L + "LoginPanel/SignIn", 60);
+        ASSERT_TRUE(Ok(w)) << w.dump() << "\n" << app.Log();
+        ASSERT_TRUE(Ok(app.SetText(L + "LoginPanel/Phone/Input", p.phone)));
+        ASSERT_TRUE(Ok(app.SetText(L + "LoginPanel/Password/Input", "secret12")));
+        ASSERT_TRUE(Ok(app.Click(L + "LoginPanel/SignIn")));
+        w = app.WaitText(H + "Header/Profile/Username", p.username, 60);
+        ASSERT_TRUE(Ok(w)) << w.dump() << "\n" << app.Log();
+    }
+    static void OpenFriends(AppProcess& app) {
+        json click = app.Click(H + "Navigation/Items/Friends");
+        ASSERT_TRUE(Ok(click)) << click.dump();
+        ASSERT_TRUE(Ok(app.WaitActive(F + "FriendsTab")));
+    }
+    void Shot(AppProcess& app, const std::string& name) {
+        if (!shots.empty()) app.Screenshot((shots / (name + ".png")).string());
+    }
+
+    fs::path dir, shots;
+    std::unique_ptr<ReferenceServer> server;
+    std::vector<std::unique_ptr<AppProcess>> apps;
+};
+
+// A adds B by friend code and C by a name search; B accepts, C declines. Bad input reaches the
+// server as one value and its answer shows on the panel. A then follows B's status live.
+TEST_F(SocialE2E, FriendRequestsByCodeAndSearchThenLiveStatus) {
+    StartServer();
+    Player a = Register(1, "alice_a"), b = Register(2, "bobby_b"), c = Register(3, "carol_c");
+    Player d = Register(4, "dave_d"), e = Register(5, "erin_e");
+    MakeFriends(a, d);
+    MakeFriends(a, e);
+    server->Admin("POST", "/admin/users/" + e.username + "/credit", json{{"coins", 5000}}.dump());
+    PresenceHolder erinOnline(server->port(), e.token, "erin-device");
+    ASSERT_TRUE(erinOnline.joined()) << erinOnline.error();
+
+    AppProcess& appA = Launch("a");
+    AppProcess& appB = Launch("b");
+    AppProcess& appC = Launch("c");
+    SignIn(appA, a);
+    SignIn(appB, b);
+    SignIn(appC, c);
+
+    // B's own code, read off B's add-friend panel.
+    OpenFriends(appB);
+    ASSERT_TRUE(Ok(appB.Click(F + "FriendsTab/Toolbar/AddFriend")));
+    ASSERT_TRUE(Ok(appB.WaitActive(F + "AddFriend")));
+    std::string bCode;
+    for (int i = 0; i < 200 && bCode.empty(); ++i) {
+        bCode = appB.Text(Add + "MyCode/Code");
+        if (bCode.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(bCode.empty());
+    ASSERT_TRUE(Ok(appB.Click(Add + "Close")));
+
+    OpenFriends(appA);
+    ASSERT_TRUE(Ok(appA.WaitText(FriendsList + "erin_e/Status", "Online")));
+    ASSERT_TRUE(Ok(appA.Click(F + "FriendsTab/Toolbar/AddFriend")));
+    // Codes and queries that could break a hand-built request reach the server as one value
+    // (text that is not UTF-8 cannot be typed; the client's own test sends it).
+    struct Bad {
+        std::string text, answer;
+    } badCodes[] = {{"\"x\" & y=1", "No player has that friend code"},
+                    {std::string(10000, 'Q'), "No player has that friend code"}};
+    for (const Bad& bad : badCodes) {
+        ASSERT_TRUE(Ok(appA.SetText(Add + "Code", bad.text)));
+        ASSERT_TRUE(Ok(appA.Click(Add + "SendCode")));
+        EXPECT_TRUE(Ok(appA.WaitText(Add + "CodeStatus", bad.answer))) << appA.Text(Add + "CodeStatus");
+    }
+    Bad badQueries[] = {{"\"a\" & b", "No players found"},
+                        {std::string(10000, 'z'), "Search text is too long"}};
+    for (const Bad& bad : badQueries) {
+        ASSERT_TRUE(Ok(appA.SetText(Add + "Search", bad.text)));
+        EXPECT_TRUE(Ok(appA.WaitText(Add + "Results/Empty", bad.answer))) << appA.Text(Add + "Results/Empty");
+    }
+
+    ASSERT_TRUE(Ok(appA.SetText(Add + "Code", bCode)));
+    ASSERT_TRUE(Ok(appA.Click(Add + "SendCode")));
+    ASSERT_TRUE(Ok(appA.WaitText(Add + "CodeStatus", "Friend request sent!")));
+    ASSERT_TRUE(Ok(appA.SetText(Add + "Search", "carol")));
+    ASSERT_TRUE(Ok(appA.WaitText(Add + "Results/Scroll/Content/carol_c/Action", "ADD")));
+    Shot(appA, "add-friend-search");
+    ASSERT_TRUE(Ok(appA.Click(Add + "Results/Scroll/Content/carol_c/Action")));
+    ASSERT_TRUE(Ok(appA.WaitText(Add + "Results/Scroll/Content/carol_c/Action", "REQUESTED")));
+    ASSERT_TRUE(Ok(appA.Click(Add + "Close")));
+
+    // B accepts from the requests tab, C declines.
+    ASSERT_TRUE(Ok(appB.Click(H + "Navigation/Items/Home")));
+    OpenFriends(appB);
+    ASSERT_TRUE(Ok(appB.WaitText(F + "Tabs/Requests/Badge/Count", "1")));
+    ASSERT_TRUE(Ok(appB.Click(F + "Tabs/Requests")));
+    ASSERT_TRUE(Ok(appB.WaitActive(RequestsList + "alice_a/Accept")));
+    Shot(appB, "requests-tab");
+    ASSERT_TRUE(Ok(appB.Click(RequestsList + "alice_a/Accept")));
+    ASSERT_TRUE(Ok(appB.WaitInactive(RequestsList + "alice_a")));
+    EXPECT_FALSE(appB.Get(F + "Tabs/Requests/Badge").value("active", true));
+    OpenFriends(appC);
+    ASSERT_TRUE(Ok(appC.Click(F + "Tabs/Requests")));
+    ASSERT_TRUE(Ok(appC.WaitActive(RequestsList + "alice_a/Decline")));
+    ASSERT_TRUE(Ok(appC.Click(RequestsList + "alice_a/Decline")));
+    ASSERT_TRUE(Ok(appC.WaitInactive(RequestsList + "alice_a")));
+    json friendsOfC = json::parse(server->Request("GET", "/friends", "", Bearer(c)).body, nullptr, false);
+    EXPECT_TRUE(friendsOfC["friends"].empty()) << friendsOfC.dump();
+
+    // A's list (next poll): B online; the sort puts online friends by rating, offline last.
+    ASSERT_TRUE(Ok(appA.WaitText(FriendsList + "bobby_b/Status", "Online", 30)));
+    EXPECT_EQ(appA.Text(FriendsList + "dave_d/Status"), "Offline");
+    EXPECT_EQ(appA.Text(F + "FriendsTab/Toolbar/Count"), "Friends: 3/100");
+    EXPECT_FALSE(appA.Get(FriendsList + "dave_d/Play").value("interactable", true));
+
+    // B logs out: offline on A's screen with the next presence update; back in, online again.
+    ASSERT_TRUE(Ok(appB.Click(H + "Navigation/Items/Settings")));
+    ASSERT_TRUE(Ok(appB.Click(H + "SettingsPanel/Column/Account/LogOut")));
+    EXPECT_TRUE(Ok(appA.WaitText(FriendsList + "bobby_b/Status", "Offline", 10)));
+    SignIn(appB, b);
+    EXPECT_TRUE(Ok(appA.WaitText(FriendsList + "bobby_b/Status", "Online", 10)));
+    // B plays the bot: in a game on A's screen, and not to be challenged.
+    ASSERT_TRUE(Ok(appB.Click(H + "HomePanel/Column/PlayVsBot")));
+    EXPECT_TRUE(Ok(appA.WaitText(FriendsList + "bobby_b/Status", "In Game", 30)));
+    EXPECT_FALSE(appA.Get(FriendsList + "bobby_b/Play").value("interactable", true));
+    EXPECT_TRUE(appA.Get(FriendsList + "erin_e/Play").value("interactable", false));
+    Shot(appA, "friends-list");
+}
+
+}  // namespace
+}  // namespace carrom::test
+
+namespace carrom::test {
+namespace {
+
+// A challenges B: declined, unanswered, cancelled after the server acknowledged it, refused
+// because B cannot pay the stake — each ends with nothing held — and finally accepted from
+// the popup, when both land on the same board with the stake held from both.
+TEST_F(SocialE2E, FriendChallengesEndAsTheServerSaysAndAnAcceptedOneStartsTheMatch) {
+    StartServer({{"CHALLENGE_TIMEOUT_MS", "6000"}});
+    Player a = Register(1, "alice_a"), b = Register(2, "bobby_b");
+    MakeFriends(a, b);
+    server->Admin("POST", "/admin/users/" + a.username + "/credit",
+                  json{{"coins", 2000}, {"gems", 50}}.dump());
+    AppProcess& appA = Launch("a");
+    AppProcess& appB = Launch("b");
+    SignIn(appA, a);
+    SignIn(appB, b);
+    OpenFriends(appA);
+    ASSERT_TRUE(Ok(appA.WaitText(FriendsList + "bobby_b/Status", "Online")));
+
+    const std::string waiting = C + "ChallengeWaiting";
+    const std::string invite = C + "ChallengeInvite";
+    auto challenge = [&](const std::string& stake) {
+        ASSERT_TRUE(Ok(appA.Click(FriendsList + "bobby_b/Play")));
+        ASSERT_TRUE(Ok(appA.WaitText(C + "StakePicker/Card/Title", "Challenge bobby_b")));
+        const std::string row = C + "StakePicker/Card/Stakes/Scroll/Content/" + stake;
+        json w = appA.WaitActive(row);
+        ASSERT_TRUE(Ok(w)) << w.dump();
+        Shot(appA, "stake-picker");
+        ASSERT_TRUE(Ok(appA.Click(row)));
+        ASSERT_TRUE(Ok(appA.WaitActive(waiting)));
+    };
+    auto nothingHeld = [&] {
+        EXPECT_EQ(Profile(a).value("lockedCoins", -1), 0);
+        EXPECT_EQ(Profile(b).value("lockedCoins", -1), 0);
+    };
+
+    // Declined from the popup.
+    challenge("BRONZE");
+    Shot(appA, "stake-picked-waiting");
+    EXPECT_EQ(appA.Text(waiting + "/Card/Message"), "Waiting for bobby_b to respond…");
+    ASSERT_TRUE(Ok(appB.WaitActive(invite)));
+    EXPECT_EQ(appB.Text(invite + "/Card/Message"), "alice_a challenged you to Bronze Table (100 coins)");
+    Shot(appB, "invitation-popup");
+    ASSERT_TRUE(Ok(appB.Click(invite + "/Card/Decline")));
+    EXPECT_TRUE(Ok(appA.WaitInactive(waiting)));
+    EXPECT_TRUE(Ok(appB.WaitInactive(invite)));
+    EXPECT_NE(appA.Log().find("[Challenge] bobby_b declined."), std::string::npos);
+    nothingHeld();
+
+    // Unanswered: both sides close when the server's time runs out.
+    challenge("BRONZE");
+    ASSERT_TRUE(Ok(appB.WaitActive(invite)));
+    EXPECT_TRUE(Ok(appA.WaitInactive(waiting, 20)));
+    EXPECT_TRUE(Ok(appB.WaitInactive(invite, 20)));
+    EXPECT_NE(appA.Log().find("[Challenge] bobby_b no response."), std::string::npos);
+    nothingHeld();
+
+    // Cancelled once acknowledged (its countdown runs): B's invitation goes.
+    challenge("BRONZE");
+    ASSERT_TRUE(Ok(appB.WaitActive(invite)));
+    const std::string countdown = appA.Text(waiting + "/Card/Countdown");
+    EXPECT_TRUE(!countdown.empty() && countdown.back() == 's') << countdown;
+    ASSERT_TRUE(Ok(appA.Click(waiting + "/Card/Cancel")));
+    EXPECT_TRUE(Ok(appA.WaitInactive(waiting)));
+    EXPECT_TRUE(Ok(appB.WaitInactive(invite)));
+    nothingHeld();
+
+    // A stake B cannot pay: the server refuses before any invitation.
+    challenge("GEMS");
+    EXPECT_TRUE(Ok(appA.WaitInactive(waiting)));
+    EXPECT_NE(appA.Log().find("[Challenge] Invite failed: friend_insufficient_funds"), std::string::npos);
+    EXPECT_FALSE(appB.Get(invite).value("active", true));
+    nothingHeld();
+
+    // Accepted: both join the same match room, each with the stake of the challenge held.
+    challenge("BRONZE");
+    ASSERT_TRUE(Ok(appB.WaitActive(invite)));
+    ASSERT_TRUE(Ok(appB.Click(invite + "/Card/Accept")));
+    json wa = appA.WaitInactive("MainMenuCanvas", 60);
+    json wb = appB.WaitInactive("MainMenuCanvas", 60);
+    ASSERT_TRUE(Ok(wa) && Ok(wb)) << appA.Log() << "\n----\n" << appB.Log();
+    EXPECT_EQ(appA.Screen(), "MainScene");
+    EXPECT_EQ(appB.Screen(), "MainScene");
+    EXPECT_EQ(Profile(a).value("lockedCoins", -1), 100);
+    EXPECT_EQ(Profile(b).value("lockedCoins", -1), 100);
+    auto roomOf = [](const std::string& log) {
+        const std::string marker = "[Challenge] Match ready — joining room ";
+        size_t at = log.find(marker);
+        return at == std::string::npos
+                   ? std::string()
+                   : log.substr(at + marker.size(), log.find(' ', at + marker.size()) - at - marker.size());
+    };
+    EXPECT_FALSE(roomOf(appA.Log()).empty());
+    EXPECT_EQ(roomOf(appA.Log()), roomOf(appB.Log()));
+    EXPECT_NE(appB.Log().find("(stake BRONZE)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace carrom::test
