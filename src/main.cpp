@@ -41,15 +41,16 @@ void RegisterScreens() {
 // The options the screens read; the usage lists them and refuses any other.
 void DeclareGameOptions() {
     AppOptions::DeclareGameOption(
-        {"--practice", "LEVEL", "a practice match against the bot (Easy, Medium, Hard, Expert)"});
+        {"--practice", "LEVEL", "a practice match against the bot (Easy, Medium, Hard, Expert, Master)"});
     AppOptions::DeclareGameOption({"--autoplay", "", "the program plays its own turns through the striker"});
     AppOptions::DeclareGameOption(
         {"--matches", "N", "with --autoplay: N matches, a result line each, then exit"});
     DeclareOnlineOptions();
-    AppOptions::DeclareGameOption({"--autoplayer", "PLAYER",
-                                   "with --autoplay: who plays the autoplayed turns (Careful, the default; "
-                                   "Easy, Medium, Hard, Expert as the bot would; Weak: straight at the "
-                                   "nearest coin)"});
+    AppOptions::DeclareGameOption(
+        {"--autoplayer", "PLAYER",
+         "with --autoplay: who plays the autoplayed turns (Careful, the default; "
+         "Easy, Medium, Hard, Expert, Master as the bot would; Weak: straight at the "
+         "nearest coin)"});
     AppOptions::DeclareGameOption({"--timing", "", "print when each screen's first frame is presented"});
 }
 

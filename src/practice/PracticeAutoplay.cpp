@@ -53,7 +53,8 @@ std::optional<AutoplayStyle> ParseAutoplayStyle(const std::string& name) {
     const std::pair<const char*, AutoplayStyle> styles[] = {
         {"Careful", AutoplayStyle::Careful}, {"Easy", AutoplayStyle::Easy},
         {"Medium", AutoplayStyle::Medium},   {"Hard", AutoplayStyle::Hard},
-        {"Expert", AutoplayStyle::Expert},   {"Weak", AutoplayStyle::Weak}};
+        {"Expert", AutoplayStyle::Expert},   {"Master", AutoplayStyle::Master},
+        {"Weak", AutoplayStyle::Weak}};
     for (auto [n, style] : styles)
         if (name == n) return style;
     return std::nullopt;
@@ -133,6 +134,8 @@ float PracticeAutoplay::PlannerSkill() const {
             return PracticeBotSettings::SkillFor(Difficulty::Hard);
         case AutoplayStyle::Expert:
             return PracticeBotSettings::SkillFor(Difficulty::Expert);
+        case AutoplayStyle::Master:
+            return PracticeBotSettings::SkillFor(Difficulty::Master);
         default:
             return skill;
     }
@@ -140,6 +143,7 @@ float PracticeAutoplay::PlannerSkill() const {
 
 void PracticeAutoplay::ConfigurePlanner(const StrikerController& striker) {
     _planner = std::make_unique<PracticeBotPlanner>(PlannerSkill());
+    _lookahead = style == AutoplayStyle::Master ? std::make_unique<PracticeLookaheadBot>(*_planner) : nullptr;
     std::vector<Vector2> pockets;
     for (GameObject* p : FindObjectsWithTag(Tags::Pocket)) pockets.push_back(p->transform().position().xy());
     std::optional<float> coinR, strikerR;
@@ -168,7 +172,19 @@ PlannedShot PracticeAutoplay::Plan(const PracticeMatchManager& m, bool mirrored)
     _planner->SetSnapshot(std::move(pieces));
     BotQueenContext queen{m.QueenAlreadyCovered(), m.QueenPendingCover(),
                           mirrored ? Mirror(m.QueenPocketedBy()) : m.QueenPocketedBy()};
-    PlannedShot shot = style == AutoplayStyle::Weak ? WeakShot(queen) : _planner->Plan(queen);
+    PlannedShot shot;
+    if (style == AutoplayStyle::Weak) {
+        shot = WeakShot(queen);
+    } else if (_lookahead) {
+        LookaheadMatch lm{queen, m.TotalWhite(), m.TotalBlack(), m.PocketedWhite(), m.PocketedBlack()};
+        if (mirrored) {
+            std::swap(lm.totalWhite, lm.totalBlack);
+            std::swap(lm.pocketedWhite, lm.pocketedBlack);
+        }
+        shot = _lookahead->Plan(lm);
+    } else {
+        shot = _planner->Plan(queen);
+    }
     if (mirrored) shot = {-shot.pos, -shot.force};
     return shot;
 }

@@ -14,6 +14,7 @@
 #include "platform/core/Object.h"
 #include "practice/PracticeBotPlanner.h"
 #include "practice/PracticeBotSettings.h"
+#include "practice/PracticeLookaheadBot.h"
 
 namespace carrom {
 
@@ -22,7 +23,7 @@ class StrikerController;
 
 // Who plays the autoplayed turns: a careful player, the bot's planner at a level, or a weak
 // player that drives straight at the nearest own coin with no pocket in mind.
-enum class AutoplayStyle { Careful, Easy, Medium, Hard, Expert, Weak };
+enum class AutoplayStyle { Careful, Easy, Medium, Hard, Expert, Master, Weak };
 std::optional<AutoplayStyle> ParseAutoplayStyle(const std::string& name);
 
 class PracticeAutoplay : public Component {
@@ -58,7 +59,8 @@ private:
     Task<> Drag(Vector2 fromScreen, Vector2 toScreen, int steps, bool release);
 
     std::unique_ptr<PracticeBotPlanner> _planner;
-    Ref<PracticeMatchManager> _match;  // the match being played
+    std::unique_ptr<PracticeLookaheadBot> _lookahead;  // the Master style
+    Ref<PracticeMatchManager> _match;                  // the match being played
     Ref<PracticeMatchManager> _reported;
     bool _busy = false;
     int _played = 0;

@@ -96,6 +96,9 @@ public:
     const BotChoice& LastChoice() const { return _lastChoice; }
     // The last plan's candidates, best first (empty when it fell back).
     const std::vector<Cand>& LastCandidates() const { return _cands; }
+    // The shot for a candidate picked by someone else (the look-ahead bot), with this skill's
+    // noise; it becomes the last choice.
+    PlannedShot Finish(const Cand& chosen) { return FinalShot(chosen); }
 
     // --- Board model --------------------------------------------------------------------------------
     float strikerBaseline() const { return _strikerBaseline; }

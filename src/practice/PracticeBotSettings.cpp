@@ -24,6 +24,8 @@ std::string_view PracticeBotSettings::NameOf(Difficulty level) {
             return "Hard";
         case Difficulty::Expert:
             return "Expert";
+        case Difficulty::Master:
+            return "Master";
     }
     return "Hard";
 }
@@ -37,6 +39,7 @@ float PracticeBotSettings::SkillFor(Difficulty level) {
         case Difficulty::Hard:
             return 0.8f;
         case Difficulty::Expert:
+        case Difficulty::Master:  // Expert's hand; the look-ahead is what makes it stronger
             return 0.95f;
     }
     return 0.8f;  // any other value, e.g. an out-of-range dropdown index cast to the enum

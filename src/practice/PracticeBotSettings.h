@@ -5,7 +5,8 @@
 
 namespace carrom {
 
-enum class Difficulty { Easy = 0, Medium = 1, Hard = 2, Expert = 3 };
+enum class Difficulty { Easy = 0, Medium = 1, Hard = 2, Expert = 3, Master = 4 };
+inline constexpr int kDifficultyCount = 5;
 
 // What a practice screen takes when it starts.
 struct PracticeChoice {
@@ -23,7 +24,7 @@ public:
     // Returns the choice and resets to self-play, so a screen loaded again without a new choice plays itself.
     static PracticeChoice Consume();
     static float SkillFor(Difficulty level);
-    static std::string_view NameOf(Difficulty level);  // "Easy" .. "Expert"
+    static std::string_view NameOf(Difficulty level);  // "Easy" .. "Master"
 };
 
 }  // namespace carrom

@@ -13,11 +13,10 @@ std::optional<std::string> ParsePracticeOptions(const AppOptions& options, Pract
     out.practice = options.scene == PracticeSceneName;
     if (options.Has("--practice")) {
         auto value = options.Get("--practice");
-        const char* names[] = {"Easy", "Medium", "Hard", "Expert"};
         int level = -1;
-        for (int i = 0; i < 4 && value; ++i)
-            if (*value == names[i]) level = i;
-        if (level < 0) return "--practice needs a level: Easy, Medium, Hard or Expert";
+        for (int i = 0; i < kDifficultyCount && value; ++i)
+            if (*value == PracticeBotSettings::NameOf(static_cast<Difficulty>(i))) level = i;
+        if (level < 0) return "--practice needs a level: Easy, Medium, Hard, Expert or Master";
         out.practice = out.vsBot = true;
         out.level = level;
     }
@@ -32,7 +31,7 @@ std::optional<std::string> ParsePracticeOptions(const AppOptions& options, Pract
     if (options.Has("--autoplayer")) {
         auto value = options.Get("--autoplayer");
         auto style = value ? ParseAutoplayStyle(*value) : std::nullopt;
-        if (!style) return "--autoplayer needs Careful, Easy, Medium, Hard, Expert or Weak";
+        if (!style) return "--autoplayer needs Careful, Easy, Medium, Hard, Expert, Master or Weak";
         out.autoplayer = *style;
     }
     return std::nullopt;

@@ -1,6 +1,6 @@
 #pragma once
 // The practice screen's command line, until the boot and home screens exist:
-//   --practice LEVEL  a match against the bot (Easy, Medium, Hard, Expert)
+//   --practice LEVEL  a match against the bot (Easy, Medium, Hard, Expert, Master)
 //   --autoplay        the program plays both colours itself (White through the pointer)
 //   --matches N       with --autoplay: N matches, one result line each, then exit
 //   --autoplayer P    with --autoplay: Careful (default), a bot level, or Weak

@@ -163,6 +163,7 @@ void PracticeMatchManager::RegisterBodies() {
 
 void PracticeMatchManager::SetUpPlanner(float skill) {
     _planner = std::make_unique<PracticeBotPlanner>(skill);
+    _lookahead = _level == Difficulty::Master ? std::make_unique<PracticeLookaheadBot>(*_planner) : nullptr;
     std::optional<float> coinR, strikerR, maxForce, boardHalf;
     for (const std::string& id : _order) {
         GameObject* g = PieceByName(id);
@@ -511,7 +512,16 @@ Task<> PracticeMatchManager::BotTurn(int token) {
     if (token != _botToken || _matchOver) co_return;
 
     _planner->SetSnapshot(Snapshot());
-    PlannedShot plan = _planner->Plan({_queenAlreadyCovered, _queenPendingCover, _queenPocketedBy});
+    const BotQueenContext queenCtx{_queenAlreadyCovered, _queenPendingCover, _queenPocketedBy};
+    PlannedShot plan;
+    if (_lookahead) {
+        plan = _lookahead->Plan({queenCtx, _totalWhite, _totalBlack, _prePocketedWhite, _prePocketedBlack});
+        const LookaheadReport& r = _lookahead->LastReport();
+        Log::Info("[Practice] Master looked ahead: {} shots simulated in {:.1f} ms, value {:.1f}",
+                  r.candidates, r.seconds * 1000, r.value);
+    } else {
+        plan = _planner->Plan(queenCtx);
+    }
 
     StrikerController* s = striker.get();
     if (!s) co_return;

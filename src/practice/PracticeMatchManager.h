@@ -19,6 +19,7 @@
 #include "practice/PracticeBotPlanner.h"
 #include "practice/PracticeBotSettings.h"
 #include "practice/PracticeCarromRules.h"
+#include "practice/PracticeLookaheadBot.h"
 #include "practice/PracticePlayers.h"
 
 namespace carrom {
@@ -143,6 +144,7 @@ private:
     Difficulty _level = Difficulty::Hard;
     bool _simDoneWaiting = false;  // a shot settled while paused
     std::unique_ptr<PracticeBotPlanner> _planner;
+    std::unique_ptr<PracticeLookaheadBot> _lookahead;  // Master: simulates the planner's best shots
     int _botToken = 0;
     bool _botTurnRunning = false;
     std::map<std::string, std::string> _colorByName;

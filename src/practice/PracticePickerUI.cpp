@@ -32,7 +32,7 @@ void PracticePickerUI::Open() {
     if (Toggle* t = vsBotToggle.get())
         t->SetIsOnWithoutNotify(Settings::GetInt(VsBotKey, t->isOn() ? 1 : 0) == 1);
     if (Dropdown* d = difficultyDropdown.get())
-        d->SetValueWithoutNotify(std::clamp(Settings::GetInt(LevelKey, d->value()), 0, 3));
+        d->SetValueWithoutNotify(std::clamp(Settings::GetInt(LevelKey, d->value()), 0, kDifficultyCount - 1));
     Root()->SetActive(true);
 }
 void PracticePickerUI::Close() {
@@ -45,11 +45,12 @@ void PracticePickerUI::OnPlay() {
         PracticeBotSettings::Set(false, Difficulty::Hard);
     } else {
         Dropdown* d = difficultyDropdown.get();
-        int level = d ? std::clamp(d->value(), 0, 3) : static_cast<int>(Difficulty::Hard);
+        int level = d ? std::clamp(d->value(), 0, kDifficultyCount - 1) : static_cast<int>(Difficulty::Hard);
         PracticeBotSettings::Set(true, static_cast<Difficulty>(level));
     }
     Settings::SetInt(VsBotKey, PracticeBotSettings::VsBot ? 1 : 0);
-    if (Dropdown* d = difficultyDropdown.get()) Settings::SetInt(LevelKey, std::clamp(d->value(), 0, 3));
+    if (Dropdown* d = difficultyDropdown.get())
+        Settings::SetInt(LevelKey, std::clamp(d->value(), 0, kDifficultyCount - 1));
     Settings::Save();
     Close();
     SceneManager::LoadScene(practiceScene);

@@ -19,7 +19,7 @@ class PracticePickerUI : public Component {
 public:
     Ref<GameObject> root;  // hidden when closed (the picker's own object without one)
     Ref<Toggle> vsBotToggle;
-    Ref<Dropdown> difficultyDropdown;  // Easy, Medium, Hard, Expert
+    Ref<Dropdown> difficultyDropdown;  // Easy, Medium, Hard, Expert, Master
     Ref<Button> playButton, backButton;
     std::string practiceScene = "PracticeScene";
     static constexpr const char* VsBotKey = "practice_vs_bot";  // 1 against the bot

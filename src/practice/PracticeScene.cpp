@@ -171,8 +171,8 @@ PracticePickerUI* Picker(GameObject* root) {
           true);
     Toggle* vsBot = UIFactory::CreateSwitch(card, "VsBot", "Play against the bot", true, {760, 110});
     UIKit::Put(vsBot, {0.5f, 0.5f}, {0, 190}, {760, 110});
-    Dropdown* level =
-        UIFactory::CreateDropdown(card, "Difficulty", {"Easy", "Medium", "Hard", "Expert"}, {760, 116});
+    Dropdown* level = UIFactory::CreateDropdown(card, "Difficulty",
+                                                {"Easy", "Medium", "Hard", "Expert", "Master"}, {760, 116});
     UIKit::Put(level, {0.5f, 0.5f}, {0, 50}, {760, 116});
     level->SetValueWithoutNotify(static_cast<int>(Difficulty::Hard));
     auto* picker = host->AddComponent<PracticePickerUI>();

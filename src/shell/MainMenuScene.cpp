@@ -354,7 +354,7 @@ PracticePickerUI* Picker(GameObject* root) {
     modal.message->text = "An offline match on this device.";
     Toggle* vsBot = UIFactory::CreateSwitch(modal.panel, "VsBot", "Play against the bot", true, {860, 110});
     Dropdown* level = UIFactory::CreateDropdown(modal.panel, "Difficulty",
-                                                {"Easy", "Medium", "Hard", "Expert"}, {860, 116});
+                                                {"Easy", "Medium", "Hard", "Expert", "Master"}, {860, 116});
     level->SetValueWithoutNotify(static_cast<int>(Difficulty::Hard));
     GameObject* buttons = UIKit::ButtonRow(modal.panel, "Buttons", 860, 30);
     Button* back =
