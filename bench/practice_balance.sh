@@ -10,7 +10,7 @@ jobs=${3:-6}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-pairings=${PAIRINGS:-"Weak:Easy Careful:Easy Careful:Medium Easy:Medium Medium:Easy Medium:Hard Hard:Medium Hard:Expert Expert:Hard"}
+pairings=${PAIRINGS:-"Weak:Easy Careful:Easy Careful:Medium Easy:Medium Medium:Easy Medium:Hard Hard:Medium Hard:Expert Expert:Hard Master:Expert Expert:Master"}
 per=$(( (matches + jobs - 1) / jobs ))
 
 # One process: WHITE BLACK JOB, its result lines in out and its log in log.
@@ -31,7 +31,7 @@ for p in $pairings; do
     w=${p%%:*}
     b=${p##*:}
     cat "$work/$w-$b-"*/out >"$work/$w-$b.out"
-    cat "$work/$w-$b-"*/log >"$work/$w-$b.log"
+    cat "$work/$w-$b-"*/log "$work/$w-$b-"*/state/carrom/carrom.log 2>/dev/null >"$work/$w-$b.log"
     n=$(grep -c '^match ' "$work/$w-$b.out")
     ww=$(grep -c 'winner=white' "$work/$w-$b.out")
     bw=$(grep -c 'winner=black' "$work/$w-$b.out")
@@ -44,13 +44,19 @@ done
 
 echo
 echo "each level against the level below (wins as White and as Black):"
-for pair in Medium:Easy Hard:Medium Expert:Hard; do
+for pair in Medium:Easy Hard:Medium Expert:Hard Master:Expert; do
     hi=${pair%%:*}
     lo=${pair##*:}
     awk -v hi="$hi" -v lo="$lo" '
         $1 == hi && $2 == lo { n += $3; won += $4 }
         $1 == lo && $2 == hi { n += $3; won += $5 }
-        END { printf "  %-7s vs %-7s %3d of %3d  %5.1f %%\n", hi, lo, won, n, n ? 100 * won / n : 0 }' "$work/table"
+        END {
+            if (!n) { printf "  %-7s vs %-7s not played\n", hi, lo; exit }
+            # 95 % Wilson score interval of the win rate.
+            p = won / n; z = 1.96; d = 1 + z * z / n
+            c = (p + z * z / (2 * n)) / d; h = z * sqrt(p * (1 - p) / n + z * z / (4 * n * n)) / d
+            printf "  %-7s vs %-7s %3d of %3d  %5.1f %%  (95 %% CI %4.1f-%4.1f %%)\n", hi, lo, won, n, 100 * p, 100 * (c - h), 100 * (c + h)
+        }' "$work/table"
 done
 awk '$1 == "Weak" && $2 == "Easy" { printf "  Easy bot vs the weak player: Easy wins %d of %d  %5.1f %%\n", $5, $3, $3 ? 100 * $5 / $3 : 0 }
      $1 == "Careful" && $2 == "Easy" { printf "  Easy bot vs the careful player: Easy wins %d of %d  %5.1f %%\n", $5, $3, $3 ? 100 * $5 / $3 : 0 }

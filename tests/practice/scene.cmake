@@ -4,7 +4,7 @@ carrom_test(PracticeMatchTest LABEL practice
 
 # The program plays a whole match against the bot at each level by itself, headless, prints its
 # one result line and exits cleanly.
-foreach(level Easy Medium Hard Expert)
+foreach(level Easy Medium Hard Expert Master)
   add_test(NAME practice_autoplay_${level}
     COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/autoplay_check.sh $<TARGET_FILE:carrom> ${level})
   set_tests_properties(practice_autoplay_${level} PROPERTIES
