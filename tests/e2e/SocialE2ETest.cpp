@@ -357,8 +357,9 @@ TEST_F(SocialE2E, FriendChallengesEndAsTheServerSaysAndAnAcceptedOneStartsTheMat
     challenge("BRONZE");
     ASSERT_TRUE(Ok(appB.WaitActive(invite)));
     ASSERT_TRUE(Ok(appB.Click(invite + "/Card/Accept")));
-    json wa = appA.WaitInactive("MainMenuCanvas", 60);
-    json wb = appB.WaitInactive("MainMenuCanvas", 60);
+    // Through the matchmaking screen to the board of the match.
+    json wa = appA.WaitActive("BoardRoot", 60);
+    json wb = appB.WaitActive("BoardRoot", 60);
     ASSERT_TRUE(Ok(wa) && Ok(wb)) << appA.Log() << "\n----\n" << appB.Log();
     EXPECT_EQ(appA.Screen(), "MainScene");
     EXPECT_EQ(appB.Screen(), "MainScene");
