@@ -11,6 +11,7 @@
 #include "board/StrikerController.h"
 #include "match/ChatBubbleUI.h"
 #include "match/EventBannerUI.h"
+#include "match/GameOverPanel.h"
 #include "match/GameStateManager.h"
 #include "match/HudBuilder.h"
 #include "match/MatchChatUI.h"
@@ -298,6 +299,7 @@ void Build() {
     ChatBubbleUI* oppBubble = Bubble(root, "OpponentBubble", kCardWidth / 2 + 90);
     Chat(root, myBubble, oppBubble);
     LeavePanel(root, ui);
+    BuildGameOverPanel(root);
     // Banners pop up over the player cards, keeping the board clear for the shot being lined up.
     EventBannerUI* banner = HudBuilder::CreateEventBanner(root);
     Rect(banner)->Place({0.5f, 1}, {0, -100}, {1000, 150});

@@ -47,15 +47,6 @@ std::string MatchmakingUI::AbortText(const std::string& reason, const std::optio
     return "Match cancelled";
 }
 
-float MatchmakingUI::EaseInOut(float t) {
-    t = t < 0 ? 0 : (t > 1 ? 1 : t);
-    return t * t * (3 - 2 * t);
-}
-
-int MatchmakingUI::RoundEven(double v) {
-    return static_cast<int>(std::nearbyint(v));  // the default rounding mode: to nearest, ties to even
-}
-
 // ---------------------------------------------------------------------------------------------
 // Creation and start
 

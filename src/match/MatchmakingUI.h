@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "match/CountUp.h"
 #include "match/MatchLinks.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
@@ -67,10 +68,8 @@ public:
 
     // The status line for an abort reason.
     static std::string AbortText(const std::string& reason, const std::optional<std::string>& message);
-    // Ease in and out from 0 to 1.
-    static float EaseInOut(float t);
-    // Nearest integer, halves to even.
-    static int RoundEven(double v);
+    static float EaseInOut(float t) { return count_up::EaseInOut(t); }
+    static int RoundEven(double v) { return count_up::RoundEven(v); }
 
     bool starting() const { return _gameStarting; }
     bool committed() const { return _matchCommitted; }
