@@ -23,7 +23,7 @@
 namespace carrom {
 namespace {
 
-constexpr float kCardW = 960, kCardH = 1400;
+constexpr float kCardW = 960, kCardH = 1320;
 
 struct Side {
     PlayerAvatarView* view = nullptr;
@@ -86,12 +86,14 @@ GameManager* BuildGameOverPanel(GameObject* root) {
 
     UIKit::Overlay o = UIKit::DimmedCard(root, "GameOver", {kCardW, kCardH});
     GameObject* card = o.card;
+    // Below the event banner, which may still be saying why the match ended.
+    card->GetComponent<RectTransform>()->anchoredPosition.y = -90;
     Image* back = UIFactory::CreateImage(card, "Background", nullptr, {kCardW, kCardH});
     back->GetComponent<RectTransform>()->Stretch();
     back->color = {1, 1, 1, 0.35f};  // under the texts: a theme's picture, softened
     back->raycastTarget = false;
     back->gameObject()->SetActive(false);
-    gm->resultText = UIKit::Label(card, "Result", "", 78, {0, 600}, {880, 110}, TextAnchor::MiddleCenter,
+    gm->resultText = UIKit::Label(card, "Result", "", 78, {0, 570}, {880, 110}, TextAnchor::MiddleCenter,
                                   UIStyle::Accent, true);
     Side me = PlayerColumn(card, "Me", -220, 0);
     Side opp = PlayerColumn(card, "Opponent", 220, 1);
@@ -105,7 +107,7 @@ GameManager* BuildGameOverPanel(GameObject* root) {
                                         TextAnchor::MiddleLeft, UIStyle::Accent, true);
 
     auto* rematch = UIFactory::CreateRect(card, "Rematch", {880, 300});
-    UIKit::Put(rematch, {0.5f, 0.5f}, {0, -330}, {880, 300});
+    UIKit::Put(rematch, {0.5f, 0.5f}, {0, -290}, {880, 300});
     GameObject* r = rematch->gameObject();
     Button* request =
         Bind(UIKit::PlacedButton(r, "RequestButton", "Rematch", ButtonStyle::Success, {0, 40}, {560, 140}),
@@ -125,9 +127,9 @@ GameManager* BuildGameOverPanel(GameObject* root) {
     Bind(UIKit::PlacedButton(of, "Decline", "Decline", ButtonStyle::Danger, {200, -40}, {360, 130}), gm,
          &GameManager::OnRematchDeclineClicked);
     of->SetActive(false);
-    Text* status = UIKit::Label(card, "RematchStatus", "", 36, {0, -520}, {860, 56}, TextAnchor::MiddleCenter,
+    Text* status = UIKit::Label(card, "RematchStatus", "", 36, {0, -455}, {860, 56}, TextAnchor::MiddleCenter,
                                 UIStyle::TextSecondary);
-    Bind(UIKit::PlacedButton(card, "Menu", "Menu", ButtonStyle::Secondary, {0, -620}, {420, 120}), gm,
+    Bind(UIKit::PlacedButton(card, "Menu", "Menu", ButtonStyle::Secondary, {0, -560}, {420, 120}), gm,
          &GameManager::OnBackToMenuClicked);
 
     gm->gameOverMenu = o.root;

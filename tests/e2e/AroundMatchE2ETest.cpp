@@ -131,7 +131,10 @@ protected:
     }
 
     static void Shot(AppProcess& app, const std::string& name) {
-        if (const char* d = std::getenv("CARROM_SHOTS")) app.Screenshot(std::string(d) + "/" + name + ".png");
+        if (const char* d = std::getenv("CARROM_SHOTS")) {
+            json r = app.Screenshot(std::string(d) + "/" + name + ".png");
+            if (!Ok(r)) std::fprintf(stderr, "screenshot %s: %s\n", name.c_str(), r.dump().c_str());
+        }
     }
 
     // From the home panel: the classic rooms, the carousel moved on to Bronze, and Play.
@@ -195,10 +198,30 @@ TEST_F(AroundMatchE2E, LockedCardsRefuseAndBronzeLeadsBothThroughMatchmakingToTh
     // Bruno leaves: Alice wins the pot less the house cut, Bruno's fee is gone.
     ASSERT_TRUE(Ok(b.Click("HUD/BackButton")));
     ASSERT_TRUE(Ok(b.Click("HUD/LeaveConfirm/Card/Leave")));
-    ASSERT_TRUE(WaitLog(b, "[Net] wallet coins=" + std::to_string(StartingCoins - BronzeFee)));
-    ASSERT_TRUE(WaitLog(a, "[Net] wallet coins=" + std::to_string(StartingCoins - BronzeFee + BronzeReward)));
+    // Alice's panel: the win and the reward; Bruno's: the loss, and no rematch for the one who left.
+    const std::string G = "HUD/GameOver/Card/";
+    json won = a.WaitText(G + "Result", "You Won!");
+    ASSERT_TRUE(Ok(won)) << won.dump();
+    Shot(a, "gameover-countup");
+    EXPECT_EQ(a.Text(G + "RewardLabel"), "Reward");
+    EXPECT_TRUE(Ok(a.WaitText(G + "RewardAmount", std::to_string(BronzeReward))));
+    EXPECT_TRUE(a.Get(G + "Me/WinnerBadge").value("active", false));
+    EXPECT_EQ(a.Text(G + "Opponent/Name"), "bruno");
+    ASSERT_TRUE(Ok(b.WaitText(G + "Result", "Opponent Won!")));
+    EXPECT_EQ(b.Text(G + "RewardLabel"), "Reward Missed");
+    EXPECT_FALSE(b.Get(G + "Rematch").value("active", true));
     EXPECT_EQ(Wallet(bruno), std::make_pair(StartingCoins - BronzeFee, 0));
     EXPECT_EQ(Wallet(alice), std::make_pair(StartingCoins - BronzeFee + BronzeReward, 0));
+
+    // Bruno goes home and sees his wallet; Alice's rematch is a new search in the same room.
+    ASSERT_TRUE(Ok(b.Click(G + "Menu")));
+    ASSERT_TRUE(Ok(b.WaitText(H + "Header/Coins/Amount", std::to_string(StartingCoins - BronzeFee))));
+    ASSERT_TRUE(Ok(a.Click(G + "Rematch/RequestButton")));
+    ASSERT_TRUE(Ok(a.WaitActive(M + "Cancel")));
+    EXPECT_TRUE(WaitLog(a, "[RoomCard] entering BRONZE") &&
+                a.Log().find("JoinPvP ignored") == std::string::npos);
+    ASSERT_TRUE(Ok(a.Click(M + "Cancel")));
+    ASSERT_TRUE(Ok(a.WaitActive(H + "HomePanel")));
 }
 
 TEST_F(AroundMatchE2E, CancelDuringTheSearchReturnsToTheMenuAndJoinsNoRoom) {
