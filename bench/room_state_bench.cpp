@@ -1,7 +1,9 @@
 // The cost of keeping a match state in sync: one turn's patch, a whole state, a shot record.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "match/CarromState.h"
@@ -127,8 +129,9 @@ void BM_ApplyFullState(benchmark::State& st) {
 }
 BENCHMARK(BM_ApplyFullState);
 
-void BM_EncodeShotReplay(benchmark::State& st) {
-    ShotReplayData shot;  // a 4 s shot with five moving pieces, sampled every physics step
+// A 4 s shot with five moving pieces, sampled every physics step, one pocketing and its sounds.
+ShotReplayData Shot() {
+    ShotReplayData shot;
     for (int p = 0; p < 5; ++p) {
         shot.pieceIds.push_back("piece_" + std::to_string(p));
         shot.trackStart.push_back(p * 200);
@@ -145,11 +148,57 @@ void BM_EncodeShotReplay(benchmark::State& st) {
         shot.strikerY.push_back(-3.05f + i * 0.01f);
         shot.strikerSpeed.push_back(20 - i * 0.1f);
     }
+    shot.pt = {2.5f};
+    shot.pid = {"piece_3"};
+    shot.pex = {1.1f};
+    shot.pey = {-1.1f};
+    for (int i = 0; i < 12; ++i) {
+        shot.st.push_back(0.1f + i * 0.3f);
+        shot.snd.push_back(i % 3);
+        shot.sspd.push_back(8 - i * 0.5f);
+    }
+    shot.duration = 4;
+    return shot;
+}
+
+void BM_EncodeShotReplay(benchmark::State& st) {
+    const ShotReplayData shot = Shot();
     for (auto _ : st) {
         std::string bytes = shot.ToPayload().Encode();
         benchmark::DoNotOptimize(bytes.data());
     }
 }
 BENCHMARK(BM_EncodeShotReplay);
+
+// What the client does with an "opponent_shot_replay" payload: check it, read it into the record.
+void BM_DecodeShotReplay(benchmark::State& st) {
+    const std::string bytes = Shot().ToPayload().Encode();
+    size_t samples = 0;
+    for (auto _ : st) {
+        auto value = MsgPackValue::Parse(bytes);
+        if (!value) return st.SkipWithError("the shot record did not parse");
+        OpponentShotReplayMsg shot = OpponentShotReplayMsg::FromPayload(*value);
+        samples = shot.trackT.size() + shot.strikerT.size();
+        benchmark::DoNotOptimize(shot.trackX.data());
+    }
+    if (samples != 1200) st.SkipWithError("the shot record lost samples");
+    st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * bytes.size()));
+    st.counters["record_bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_DecodeShotReplay);
+
+// ROOM_BENCH_BYTES=DIR writes the inputs above (full.bin, patch.bin, shot.bin) so that
+// bench/sdk_decode_bench.mjs times the official decoders on the very same bytes.
+const bool dumped = [] {
+    const char* dir = std::getenv("ROOM_BENCH_BYTES");
+    if (!dir) return false;
+    auto write = [&](const char* name, const std::string& bytes) {
+        std::ofstream(std::string(dir) + "/" + name, std::ios::binary) << bytes;
+    };
+    write("full.bin", FullState());
+    write("patch.bin", TurnPatch());
+    write("shot.bin", Shot().ToPayload().Encode());
+    return true;
+}();
 
 }  // namespace
