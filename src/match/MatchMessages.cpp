@@ -1,5 +1,7 @@
 #include "match/MatchMessages.h"
 
+#include <string_view>
+
 namespace carrom {
 
 // ---- the shot record ----
@@ -21,30 +23,135 @@ MsgPackMap ShotReplayData::ToPayload() const {
     return m;
 }
 
+namespace {
+// The record's fields in the order ToPayload writes them, which is how they usually arrive.
+enum ShotField {
+    PieceIds,
+    TrackStart,
+    TrackLen,
+    TrackT,
+    TrackX,
+    TrackY,
+    StrikerT,
+    StrikerX,
+    StrikerY,
+    StrikerSpeed,
+    Pt,
+    Pid,
+    Pex,
+    Pey,
+    StrikerPocketT,
+    StrikerPocketX,
+    StrikerPocketY,
+    St,
+    Snd,
+    Sspd,
+    Duration,
+    ShotFieldCount
+};
+constexpr std::string_view ShotFieldNames[ShotFieldCount] = {
+    "pieceIds",       "trackStart",     "trackLen",       "trackT", "trackX", "trackY", "strikerT",
+    "strikerX",       "strikerY",       "strikerSpeed",   "pt",     "pid",    "pex",    "pey",
+    "strikerPocketT", "strikerPocketX", "strikerPocketY", "st",     "snd",    "sspd",   "duration"};
+
+int ShotFieldOf(std::string_view key, int expected) {
+    if (expected < ShotFieldCount && ShotFieldNames[expected] == key) return expected;
+    for (int f = 0; f < ShotFieldCount; ++f)
+        if (ShotFieldNames[f] == key) return f;
+    return -1;
+}
+}  // namespace
+
+// One pass over the map, each list read straight into its vector. A field given twice keeps
+// its first value, a mistyped one reads as zero or empty.
 ShotReplayData ShotReplayData::FromPayload(const MsgPackValue& p) {
     ShotReplayData d;
-    d.pieceIds = p.StringList("pieceIds");
-    d.trackStart = p.IntList("trackStart");
-    d.trackLen = p.IntList("trackLen");
-    d.trackT = p.FloatList("trackT");
-    d.trackX = p.FloatList("trackX");
-    d.trackY = p.FloatList("trackY");
-    d.strikerT = p.FloatList("strikerT");
-    d.strikerX = p.FloatList("strikerX");
-    d.strikerY = p.FloatList("strikerY");
-    d.strikerSpeed = p.FloatList("strikerSpeed");
-    d.pt = p.FloatList("pt");
-    d.pid = p.StringList("pid");
-    d.pex = p.FloatList("pex");
-    d.pey = p.FloatList("pey");
-    // Missing means the striker did not fall: 0 would claim it fell at the launch.
-    d.strikerPocketT = p.Has("strikerPocketT") ? p.Float("strikerPocketT") : -1.0f;
-    d.strikerPocketX = p.Float("strikerPocketX");
-    d.strikerPocketY = p.Float("strikerPocketY");
-    d.st = p.FloatList("st");
-    d.snd = p.IntList("snd");
-    d.sspd = p.FloatList("sspd");
-    d.duration = p.Float("duration");
+    MsgPackReader r = p.Reader();
+    std::uint32_t entries;
+    if (!r.Map(entries)) return d;
+    std::uint32_t seen = 0;
+    int expected = 0;
+    for (std::uint32_t i = 0; i < entries; ++i) {
+        std::string_view key;
+        int f = r.String(key) ? ShotFieldOf(key, expected) : (r.Skip() ? -1 : -2);
+        if (f == -2) break;
+        if (f < 0 || (seen >> f & 1)) {
+            if (!r.Skip()) break;
+            continue;
+        }
+        seen |= 1u << f;
+        expected = f + 1;
+        bool ok = true;
+        switch (ShotField(f)) {
+            case PieceIds:
+                ok = r.ReadTexts(d.pieceIds);
+                break;
+            case TrackStart:
+                ok = r.ReadInts(d.trackStart);
+                break;
+            case TrackLen:
+                ok = r.ReadInts(d.trackLen);
+                break;
+            case TrackT:
+                ok = r.ReadFloats(d.trackT);
+                break;
+            case TrackX:
+                ok = r.ReadFloats(d.trackX);
+                break;
+            case TrackY:
+                ok = r.ReadFloats(d.trackY);
+                break;
+            case StrikerT:
+                ok = r.ReadFloats(d.strikerT);
+                break;
+            case StrikerX:
+                ok = r.ReadFloats(d.strikerX);
+                break;
+            case StrikerY:
+                ok = r.ReadFloats(d.strikerY);
+                break;
+            case StrikerSpeed:
+                ok = r.ReadFloats(d.strikerSpeed);
+                break;
+            case Pt:
+                ok = r.ReadFloats(d.pt);
+                break;
+            case Pid:
+                ok = r.ReadTexts(d.pid);
+                break;
+            case Pex:
+                ok = r.ReadFloats(d.pex);
+                break;
+            case Pey:
+                ok = r.ReadFloats(d.pey);
+                break;
+            case StrikerPocketT:
+                ok = r.ReadFloat(d.strikerPocketT);
+                break;
+            case StrikerPocketX:
+                ok = r.ReadFloat(d.strikerPocketX);
+                break;
+            case StrikerPocketY:
+                ok = r.ReadFloat(d.strikerPocketY);
+                break;
+            case St:
+                ok = r.ReadFloats(d.st);
+                break;
+            case Snd:
+                ok = r.ReadInts(d.snd);
+                break;
+            case Sspd:
+                ok = r.ReadFloats(d.sspd);
+                break;
+            case Duration:
+                ok = r.ReadFloat(d.duration);
+                break;
+            case ShotFieldCount:
+                break;
+        }
+        if (!ok) break;
+    }
+    // Missing means the striker did not fall (d's -1): 0 would claim it fell at the launch.
     return d;
 }
 

@@ -94,11 +94,38 @@ void SchemaDecoder::Reset() {
     ResetRefs();
 }
 
+SchemaDecoder::Ref& SchemaDecoder::RefTable::Add(std::int32_t id) {
+    if (Ref* existing = Find(id)) return *existing;
+    ++_size;
+    if (static_cast<std::uint32_t>(id) < DenseIds) {
+        if (static_cast<std::uint32_t>(id) >= _dense.size())
+            _dense.resize(std::min<size_t>(DenseIds, std::max<size_t>(size_t(id) + 1, _dense.size() * 2)));
+        return *(_dense[id] = std::make_unique<Ref>());
+    }
+    return *(_sparse[id] = std::make_unique<Ref>());
+}
+
+void SchemaDecoder::RefTable::Erase(std::int32_t id) {
+    if (static_cast<std::uint32_t>(id) < _dense.size()) {
+        if (_dense[id]) --_size;
+        _dense[id].reset();
+    } else if (_sparse.erase(id)) {
+        --_size;
+    }
+}
+
+void SchemaDecoder::RefTable::Clear() {
+    _dense.clear();
+    _sparse.clear();
+    _size = 0;
+}
+
 void SchemaDecoder::ResetRefs() {
-    _refs.clear();
+    _refs.Clear();
+    ++_erased;
     _deleted.clear();
     _holes.clear();
-    Ref& root = _refs[0];
+    Ref& root = _refs.Add(0);
     root.obj = _root;
     root.type = &_rootType;
     root.byValue = true;
@@ -114,7 +141,10 @@ bool SchemaDecoder::Fail(const char* why, size_t at) {
 OpResult SchemaDecoder::Apply(std::string_view bytes) {
     ByteReader r(bytes);
     _error.clear();
-    std::int32_t current = 0;
+    // The structure the operations apply to, resolved once per switch. Its entry stays put
+    // while others are added; an erase (a dropped child) re-resolves it, in case it went too.
+    std::int32_t currentId = 0;
+    Ref* current = _refs.Find(0);
     bool ok = true;
     while (ok && !r.AtEnd()) {
         if (r.Peek() == SwitchToStructure) {
@@ -125,31 +155,28 @@ OpResult SchemaDecoder::Apply(std::string_view bytes) {
                 ok = Fail("bad reference id", r.Position());
                 break;
             }
-            auto it = _refs.find(next);
-            if (it == _refs.end() || !it->second.obj) {
+            Ref* found = _refs.Find(next);
+            if (!found || !found->obj) {
                 // The peer refers to something we never had: skip to the next known structure.
                 SkipToKnown(r);
-                current = -1;
+                current = nullptr;
                 continue;
             }
-            current = next;
+            currentId = next;
+            current = found;
             continue;
         }
-        if (current < 0) {
+        if (!current) {
             ok = Fail("operation outside any structure", r.Position());
             break;
         }
-        auto found = _refs.find(current);
-        if (found == _refs.end()) {
-            ok = Fail("structure vanished", r.Position());
-            break;
-        }
-        Ref& ref = found->second;
-        if (!ref.collection) {
-            ok = DecodeRecordOp(r, current);
+        if (!current->collection) {
+            ok = DecodeRecordOps(r, currentId, current);
         } else {
-            auto& c = *static_cast<SchemaCollection*>(ref.obj);
+            std::uint64_t erased = _erased;
+            auto& c = *static_cast<SchemaCollection*>(current->obj);
             ok = c.IsMap() ? DecodeMapOp(r, c) : DecodeArrayOp(r, c);
+            if (erased != _erased) current = _refs.Find(currentId);
         }
     }
     CompactPending();
@@ -164,7 +191,8 @@ void SchemaDecoder::SkipToKnown(ByteReader& r) {
             size_t at = r.Position();
             r.Skip(1);
             std::int32_t id;
-            bool known = r.Index(id) && _refs.count(id) && _refs[id].obj;
+            Ref* ref = r.Index(id) ? _refs.Find(id) : nullptr;
+            bool known = ref && ref->obj;
             r.Seek(at);
             if (known) return;
         }
@@ -174,65 +202,77 @@ void SchemaDecoder::SkipToKnown(ByteReader& r) {
 
 // ---- records ----
 
-bool SchemaDecoder::DecodeRecordOp(ByteReader& r, std::int32_t refId) {
+bool SchemaDecoder::DecodeRecordOps(ByteReader& r, std::int32_t refId, Ref*& ref) {
+    // A record's primitive fields are most of a patch: they loop here, the rest goes through
+    // DecodeRecordRef. Nothing a primitive does can drop a reference.
+    const SchemaType* type = ref->type;
+    void* record = ref->obj;
+    while (!r.AtEnd() && r.Peek() != SwitchToStructure) {
+        size_t at = r.Position();
+        std::uint8_t b = r.Here()[0];
+        const SchemaField* field = type->Field(b & 0x3f);
+        if (!field) return Fail("unknown field", at);
+        if (!IsPrimitive(field->kind)) {
+            std::uint64_t erased = _erased;
+            if (!DecodeRecordRef(r, refId, *ref, *field)) return false;
+            if (erased != _erased) {
+                if (!(ref = _refs.Find(refId))) return true;
+                type = ref->type;
+                record = ref->obj;
+            }
+            continue;
+        }
+        r.Skip(1);
+        if ((b & 0xc0) == OpDelete) {
+            field->access->Reset(record);
+            continue;
+        }
+        bool read = field->kind == WireKind::Number ? r.Number(_value) : r.Primitive(field->kind, _value);
+        if (!read) return Fail("bad field value", at);
+        field->access->Store(record, _value);
+    }
+    return true;
+}
+
+bool SchemaDecoder::DecodeRecordRef(ByteReader& r, std::int32_t refId, Ref& ref, const SchemaField& field) {
     size_t at = r.Position();
-    std::uint8_t b;
+    std::uint8_t b = 0;
     r.U8(b);
     std::uint8_t op = b & 0xc0;
-    int index = b & 0x3f;
-    Ref* ref = &_refs.at(refId);
-    const SchemaField* field = ref->type->Field(index);
-    if (!field) return Fail("unknown field", at);
-    void* record = ref->obj;
-
-    if (IsPrimitive(field->kind)) {
-        if (op == OpDelete) {
-            field->access->Reset(record);
-            return true;
-        }
-        WireValue v;
-        if (!r.Primitive(field->kind, v)) return Fail("bad field value", at);
-        field->access->Store(record, v);
-        return true;
-    }
-
     if (op == OpDelete) {
-        DropByValue(refId, *field);
+        DropByValue(refId, field);
         return true;
     }
     std::int32_t child;
     if (!r.Index(child)) return Fail("bad reference id", at);
-    if (field->kind == WireKind::Ref && !r.AtEnd() && r.Peek() == TypeIdMarker) {
+    if (field.kind == WireKind::Ref && !r.AtEnd() && r.Peek() == TypeIdMarker) {
         // A subclass instance; our records have none, so the type id only has to be well formed.
         r.Skip(1);
         std::int32_t typeId;
         if (!r.Index(typeId)) return Fail("bad type id", at);
     }
-    if (field->kind == WireKind::Ref && !HasAdd(op)) {
+    if (field.kind == WireKind::Ref && !HasAdd(op)) {
         // A replace names an instance we must already hold in this very place.
-        ref = &_refs.at(refId);
-        if (ref->children[index] == child) return true;
-        auto it = _refs.find(child);
-        if (it == _refs.end()) return true;
+        if (ref.children[field.index] == child) return true;
+        if (!_refs.Find(child)) return true;
         return Fail("reference moved between fields", at);
     }
-    return BindByValue(refId, *field, child) || Fail("reference reused", at);
+    return BindByValue(refId, field, child) || Fail("reference reused", at);
 }
 
 SchemaDecoder::Ref* SchemaDecoder::NewRef(std::int32_t refId) {
-    if (_refs.size() >= MaxReferences) return nullptr;
-    return &_refs[refId];
+    if (_refs.Size() >= MaxReferences) return nullptr;
+    return &_refs.Add(refId);
 }
 
 bool SchemaDecoder::BindByValue(std::int32_t parentId, const SchemaField& field, std::int32_t refId) {
-    Ref* parent = &_refs.at(parentId);
+    Ref* parent = _refs.Find(parentId);
     std::int32_t old = parent->children[field.index];
     if (old == refId) return true;  // the same instance again (a join's first patch repeats additions)
-    if (_refs.count(refId)) return false;
+    if (_refs.Find(refId)) return false;
     DropByValue(parentId, field);
     Ref* child = NewRef(refId);
     if (!child) return false;
-    parent = &_refs.at(parentId);
     void* record = parent->obj;
     child->byValue = true;
     child->count = 1;
@@ -252,11 +292,11 @@ bool SchemaDecoder::BindByValue(std::int32_t parentId, const SchemaField& field,
 }
 
 void SchemaDecoder::DropByValue(std::int32_t parentId, const SchemaField& field) {
-    Ref& parent = _refs.at(parentId);
+    Ref& parent = *_refs.Find(parentId);
     std::int32_t old = std::exchange(parent.children[field.index], -1);
     void* record = parent.obj;
-    if (old >= 0 && _refs.count(old)) {
-        _refs[old].count = 0;
+    if (Ref* child = old >= 0 ? _refs.Find(old) : nullptr) {
+        child->count = 0;
         Collect(old, 0);
     }
     if (field.kind == WireKind::Ref) {
@@ -283,11 +323,11 @@ bool SchemaDecoder::ReadElement(ByteReader& r, std::uint8_t op, SchemaCollection
     }
     std::int32_t id;
     if (!r.Index(id)) return Fail("bad reference id", at);
-    auto it = _refs.find(id);
+    Ref* ref = _refs.Find(id);
     if (!HasAdd(op)) {
-        if (it == _refs.end() || !it->second.owner) return true;
-        if (it->second.type != c.ElementType()) return Fail("element of another type", at);
-        out.value = it->second.owner;
+        if (!ref || !ref->owner) return true;
+        if (ref->type != c.ElementType()) return Fail("element of another type", at);
+        out.value = ref->owner;
         out.refId = id;
         present = true;
         return true;
@@ -297,21 +337,20 @@ bool SchemaDecoder::ReadElement(ByteReader& r, std::uint8_t op, SchemaCollection
         std::int32_t typeId;
         if (!r.Index(typeId)) return Fail("bad type id", at);
     }
-    if (it == _refs.end()) {
-        Ref* ref = NewRef(id);
+    if (!ref) {
+        ref = NewRef(id);
         if (!ref) return Fail("too many references", at);
         const SchemaType* type = c.ElementType();
         ref->owner = type->make();
         ref->obj = ref->owner.get();
         ref->type = type;
         ref->children.assign(type->fields.size(), -1);
-        it = _refs.find(id);
-    } else if (!it->second.owner || it->second.type != c.ElementType()) {
+    } else if (!ref->owner || ref->type != c.ElementType()) {
         return Fail("reference reused", at);
     }
-    bool same = previous && previous->value == it->second.owner;
+    bool same = previous && previous->value == ref->owner;
     AddRef(id, !same || op == OpDeleteAndAdd);
-    out.value = it->second.owner;
+    out.value = ref->owner;
     out.refId = id;
     present = true;
     return true;
@@ -319,7 +358,7 @@ bool SchemaDecoder::ReadElement(ByteReader& r, std::uint8_t op, SchemaCollection
 
 bool SchemaDecoder::DecodeMapOp(ByteReader& r, SchemaCollection& c) {
     size_t at = r.Position();
-    std::uint8_t op;
+    std::uint8_t op = 0;
     r.U8(op);
     if (op == OpClear) {
         ReleaseSlots(c);
@@ -384,7 +423,7 @@ bool SchemaDecoder::DecodeMapOp(ByteReader& r, SchemaCollection& c) {
 
 bool SchemaDecoder::DecodeArrayOp(ByteReader& r, SchemaCollection& c) {
     size_t at = r.Position();
-    std::uint8_t op;
+    std::uint8_t op = 0;
     r.U8(op);
     auto& slots = c.Slots();
     if (op == OpClear) {
@@ -400,9 +439,9 @@ bool SchemaDecoder::DecodeArrayOp(ByteReader& r, SchemaCollection& c) {
     if (op == OpDeleteByRefId) {
         std::int32_t id;
         if (!r.Index(id)) return Fail("bad reference id", at);
-        auto it = _refs.find(id);
-        if (it == _refs.end()) return true;  // already gone for us
-        std::shared_ptr<void> target = it->second.owner;
+        Ref* ref = _refs.Find(id);
+        if (!ref) return true;  // already gone for us
+        std::shared_ptr<void> target = ref->owner;
         RemoveRef(id);
         for (auto& s : slots) {
             if (s.value && s.value == target) {
@@ -417,10 +456,9 @@ bool SchemaDecoder::DecodeArrayOp(ByteReader& r, SchemaCollection& c) {
         std::int32_t id;
         if (!r.Index(id)) return Fail("bad reference id", at);
         index = std::int32_t(slots.size());
-        auto it = _refs.find(id);
-        if (it != _refs.end()) {
+        if (Ref* ref = _refs.Find(id)) {
             for (size_t i = 0; i < slots.size(); ++i)
-                if (slots[i].value && slots[i].value == it->second.owner) index = std::int32_t(i);
+                if (slots[i].value && slots[i].value == ref->owner) index = std::int32_t(i);
         }
     } else if (!r.Index(index)) {
         return Fail("bad array index", at);
@@ -468,14 +506,14 @@ bool SchemaDecoder::DecodeArrayOp(ByteReader& r, SchemaCollection& c) {
 // ---- reference counting ----
 
 void SchemaDecoder::AddRef(std::int32_t refId, bool increment) {
-    auto it = _refs.find(refId);
-    if (it != _refs.end() && increment) ++it->second.count;
+    Ref* ref = _refs.Find(refId);
+    if (ref && increment) ++ref->count;
 }
 
 void SchemaDecoder::RemoveRef(std::int32_t refId) {
-    auto it = _refs.find(refId);
-    if (it == _refs.end() || it->second.count <= 0 || refId == 0) return;
-    if (--it->second.count <= 0) _deleted.push_back(refId);
+    Ref* ref = _refs.Find(refId);
+    if (!ref || ref->count <= 0 || refId == 0) return;
+    if (--ref->count <= 0) _deleted.push_back(refId);
 }
 
 void SchemaDecoder::ReleaseSlots(SchemaCollection& c) {
@@ -484,9 +522,9 @@ void SchemaDecoder::ReleaseSlots(SchemaCollection& c) {
 }
 
 void SchemaDecoder::Collect(std::int32_t refId, int depth) {
-    auto it = _refs.find(refId);
-    if (it == _refs.end() || refId == 0 || it->second.count > 0 || depth > MaxDepth) return;
-    Ref& ref = it->second;
+    Ref* found = _refs.Find(refId);
+    if (!found || refId == 0 || found->count > 0 || depth > MaxDepth) return;
+    Ref& ref = *found;
     if (ref.obj) {
         if (ref.collection) {
             auto* c = static_cast<SchemaCollection*>(ref.obj);
@@ -497,11 +535,11 @@ void SchemaDecoder::Collect(std::int32_t refId, int depth) {
         } else {
             for (std::int32_t child : ref.children) {
                 if (child < 0) continue;
-                auto ci = _refs.find(child);
-                if (ci == _refs.end()) continue;
-                if (ci->second.byValue) {
+                Ref* c = _refs.Find(child);
+                if (!c) continue;
+                if (c->byValue) {
                     // Its storage dies with this record.
-                    ci->second.count = 0;
+                    c->count = 0;
                     Collect(child, depth + 1);
                 } else {
                     RemoveRef(child);
@@ -509,7 +547,8 @@ void SchemaDecoder::Collect(std::int32_t refId, int depth) {
             }
         }
     }
-    _refs.erase(refId);
+    _refs.Erase(refId);
+    ++_erased;
 }
 
 void SchemaDecoder::CollectDeleted() {

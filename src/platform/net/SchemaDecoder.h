@@ -28,7 +28,7 @@ public:
     // Forgets every reference and resets the root, before an authoritative full state.
     void Reset();
 
-    size_t References() const { return _refs.size(); }
+    size_t References() const { return _refs.Size(); }
 
 private:
     struct Ref {
@@ -41,8 +41,33 @@ private:
         std::vector<std::int32_t> children;  // records: ref id per field, -1 when none
     };
 
+    // Reference ids are handed out counting up from 0: small ones index a vector,
+    // the rest (a long room, or a hostile one) a hash map. Entries never move.
+    class RefTable {
+    public:
+        Ref* Find(std::int32_t id) const {
+            if (static_cast<std::uint32_t>(id) < _dense.size()) return _dense[id].get();
+            if (_sparse.empty()) return nullptr;
+            auto it = _sparse.find(id);
+            return it == _sparse.end() ? nullptr : it->second.get();
+        }
+        Ref& Add(std::int32_t id);  // the entry for id, created empty when missing
+        void Erase(std::int32_t id);
+        void Clear();
+        size_t Size() const { return _size; }
+
+    private:
+        static constexpr std::uint32_t DenseIds = 1u << 16;
+        std::vector<std::unique_ptr<Ref>> _dense;
+        std::unordered_map<std::int32_t, std::unique_ptr<Ref>> _sparse;
+        size_t _size = 0;
+    };
+
     void ResetRefs();
-    bool DecodeRecordOp(ByteReader& r, std::int32_t refId);
+    // Every operation on one record up to the next switch; `ref` is re-resolved after an erase
+    // and left null when the record itself went.
+    bool DecodeRecordOps(ByteReader& r, std::int32_t refId, Ref*& ref);
+    bool DecodeRecordRef(ByteReader& r, std::int32_t refId, Ref& ref, const SchemaField& field);
     bool DecodeMapOp(ByteReader& r, SchemaCollection& c);
     bool DecodeArrayOp(ByteReader& r, SchemaCollection& c);
     // Reads an element value: a primitive, or a record reference (created on ADD).
@@ -64,10 +89,12 @@ private:
 
     const SchemaType& _rootType;
     void* _root;
-    std::unordered_map<std::int32_t, Ref> _refs;
+    RefTable _refs;
     std::vector<std::int32_t> _deleted;
     std::vector<SchemaCollection*> _holes;
     std::string _error;
+    WireValue _value;           // scratch for primitive values, its text buffer reused
+    std::uint64_t _erased = 0;  // counts erased references
 };
 
 }  // namespace carrom

@@ -1,5 +1,6 @@
 #include "platform/net/SchemaWire.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -10,15 +11,19 @@ namespace {
 template <typename T>
 bool ReadLE(const std::uint8_t* p, size_t avail, T& out) {
     if (avail < sizeof(T)) return false;
-    std::uint64_t v = 0;
-    for (size_t i = 0; i < sizeof(T); ++i) v |= static_cast<std::uint64_t>(p[i]) << (8 * i);
-    if constexpr (std::is_same_v<T, float>) {
-        std::uint32_t bits = static_cast<std::uint32_t>(v);
-        std::memcpy(&out, &bits, sizeof out);
-    } else if constexpr (std::is_same_v<T, double>) {
-        std::memcpy(&out, &v, sizeof out);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&out, p, sizeof(T));
     } else {
-        out = static_cast<T>(v);
+        std::uint64_t v = 0;
+        for (size_t i = 0; i < sizeof(T); ++i) v |= static_cast<std::uint64_t>(p[i]) << (8 * i);
+        if constexpr (std::is_same_v<T, float>) {
+            std::uint32_t bits = static_cast<std::uint32_t>(v);
+            std::memcpy(&out, &bits, sizeof out);
+        } else if constexpr (std::is_same_v<T, double>) {
+            std::memcpy(&out, &v, sizeof out);
+        } else {
+            out = static_cast<T>(v);
+        }
     }
     return true;
 }
@@ -51,22 +56,10 @@ void SetUnsigned(WireValue& out, std::uint64_t v) {
 void SetFloat(WireValue& out, double v) {
     out.number = v;
     // Integer views of a float keep the integer kinds' readers meaningful; out of range is 0.
-    out.i64 = std::isfinite(v) && std::fabs(v) < 9.2e18 ? static_cast<std::int64_t>(v) : 0;
+    out.i64 = v > -9.2e18 && v < 9.2e18 ? static_cast<std::int64_t>(v) : 0;  // NaN fails both
     out.u64 = static_cast<std::uint64_t>(out.i64);
 }
 }  // namespace
-
-bool ByteReader::Skip(size_t n) {
-    if (Remaining() < n) return false;
-    _pos += n;
-    return true;
-}
-
-bool ByteReader::U8(std::uint8_t& out) {
-    if (AtEnd()) return false;
-    out = _p[_pos++];
-    return true;
-}
 
 bool ByteReader::Bytes(size_t n, std::string& out) {
     if (Remaining() < n) return false;
@@ -164,12 +157,19 @@ bool ByteReader::Fixed(WireKind kind, WireValue& out) {
     return true;
 }
 
-bool ByteReader::Number(WireValue& out) {
+bool ByteReader::AnyNumber(WireValue& out) {
     std::uint8_t prefix;
     if (!U8(prefix)) return false;
     out.kind = WireKind::Number;
     if (prefix < 0x80) {
         SetUnsigned(out, prefix);
+        return true;
+    }
+    if (prefix == 0xca) {  // what moving pieces send: their coordinates
+        float v;
+        if (!ReadLE(Here(), Remaining(), v)) return false;
+        _pos += 4;
+        SetFloat(out, v);
         return true;
     }
     if (prefix >= 0xe0) {
@@ -216,19 +216,56 @@ bool ByteReader::Number(WireValue& out) {
     return true;
 }
 
-bool ByteReader::Index(std::int32_t& out) {
-    size_t start = _pos;
-    WireValue v;
-    if (!Number(v)) return false;
-    // Integers only: a float here is not an id even when integral.
-    std::uint8_t prefix = _p[start];
-    bool integer = prefix != 0xca && prefix != 0xcb;
-    if (!integer || v.number < 0 ||
-        v.number > static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
-        _pos = start;
+bool ByteReader::WideIndex(std::int32_t& out) {
+    std::uint8_t prefix;
+    if (!U8(prefix)) return false;
+    const std::uint8_t* p = Here();
+    size_t avail = Remaining();
+    std::uint64_t v = 0;
+    size_t width = 0;
+    // Non-negative integers only: a float here is not an id even when integral.
+    switch (prefix) {
+        case 0xcc:
+        case 0xd0: {
+            std::uint8_t x;
+            if (!ReadLE(p, avail, x)) break;
+            width = 1;
+            v = prefix == 0xd0 && std::int8_t(x) < 0 ? ~0ull : x;
+            break;
+        }
+        case 0xcd:
+        case 0xd1: {
+            std::uint16_t x;
+            if (!ReadLE(p, avail, x)) break;
+            width = 2;
+            v = prefix == 0xd1 && std::int16_t(x) < 0 ? ~0ull : x;
+            break;
+        }
+        case 0xce:
+        case 0xd2: {
+            std::uint32_t x;
+            if (!ReadLE(p, avail, x)) break;
+            width = 4;
+            v = prefix == 0xd2 && std::int32_t(x) < 0 ? ~0ull : x;
+            break;
+        }
+        case 0xcf:
+        case 0xd3: {
+            std::uint64_t x;
+            if (!ReadLE(p, avail, x)) break;
+            width = 8;
+            v = prefix == 0xd3 && std::int64_t(x) < 0 ? ~0ull : x;
+            break;
+        }
+        default:
+            break;
+    }
+    if (width == 0 || v > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+        _pos -= 1;
         return false;
     }
-    out = static_cast<std::int32_t>(v.i64);
+    _pos += width;
+    out = static_cast<std::int32_t>(v);
     return true;
 }
 
