@@ -1,7 +1,9 @@
 // Incoming MessagePack payloads read into every message record.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "match/MatchMessages.h"
 #include "platform/net/MsgPack.h"
@@ -10,6 +12,15 @@ using namespace carrom;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    // The reader on unchecked bytes: every read stays within them.
+    MsgPackReader raw(bytes);
+    std::vector<float> floats;
+    std::vector<std::string> texts;
+    while (!raw.AtEnd()) {
+        std::uint32_t n;
+        if (raw.Map(n) || raw.Array(n)) continue;
+        if (!raw.ReadFloats(floats) || !raw.ReadTexts(texts)) break;
+    }
     auto value = MsgPackValue::Parse(bytes);
     if (!value) return 0;
     const MsgPackValue& p = *value;

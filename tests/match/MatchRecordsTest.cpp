@@ -100,6 +100,30 @@ TEST(MatchMessages, ShotRecordSurvivesTheWire) {
     EXPECT_EQ(back.duration, shot.duration);
 }
 
+TEST(MatchMessages, ShotRecordReadsLeniently) {
+    // Fields in any order, unknown ones skipped, a repeated one keeps its first value,
+    // a mistyped one reads as empty or zero, a list's odd item as zero.
+    const nlohmann::json entries[] = {{{"future", {{"x", {1, 2}}}}}, {{"trackT", {0.5, 1, "late", nullptr}}},
+                                      {{"duration", "long"}},        {{"pieceIds", "piece_3"}},
+                                      {{"snd", {2, 3.7, -1}}},       {{"trackT", {9}}},
+                                      {{"strikerPocketT", 0.75}}};
+    std::string bytes(1, static_cast<char>(0x80 | std::size(entries)));
+    for (const auto& e : entries) bytes += JsonToMsgPack(e).substr(1);  // each one's entry, repeats kept
+    auto p = MsgPackValue::Parse(bytes);
+    ASSERT_TRUE(p);
+    ShotReplayData d = OpponentShotReplayMsg::FromPayload(*p);
+    EXPECT_EQ(d.trackT, (std::vector<float>{0.5f, 1, 0, 0}));
+    EXPECT_EQ(d.duration, 0);
+    EXPECT_TRUE(d.pieceIds.empty());
+    EXPECT_EQ(d.snd, (std::vector<std::int32_t>{2, 3, -1}));
+    EXPECT_EQ(d.strikerPocketT, 0.75f);
+    EXPECT_TRUE(d.trackX.empty());
+    // Not a map at all: nothing moved, the striker did not fall.
+    auto text = MsgPackValue::Parse(JsonToMsgPack("shot"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(OpponentShotReplayMsg::FromPayload(*text).strikerPocketT, -1.0f);
+}
+
 TEST(MatchMessages, SimDoneListsEveryPieceAndThePocketOrder) {
     SimDoneMsg done;
     for (int i = 0; i < 19; ++i)

@@ -99,6 +99,28 @@ TEST(RoomMsgPack, RoundTripOfNestedLists) {
         R"({"piecePositions":[{"id":"piece_1","x":0.5,"pocketed":true}],"t":[0.0,0.019999999552965164],"flags":[true,false]})");
 }
 
+TEST(RoomMsgPack, ListsReadEachItemLeniently) {
+    // {"f": [float32 1.5, float64 0.25, 7, -2, "x", nil, true], "i": [2.9, -2.9, uint32 4e9, "y", 5], "s":
+    // ["a", 1, "b"]}
+    auto v = MsgPackValue::Parse(
+        Unhex("83a16697ca3fc00000cb3fd000000000000007fea178c0c3a16995cb4007333333333333cbc007333333333333"
+              "ceee6b2800a17905a17393a16101a162"));
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->FloatList("f"), (std::vector<float>{1.5f, 0.25f, 7, -2, 0, 0, 0}));
+    EXPECT_EQ(v->IntList("i"), (std::vector<std::int32_t>{2, -2, INT32_MAX, 0, 5}));
+    EXPECT_EQ(v->StringList("s"), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(v->FloatList("s"), (std::vector<float>{0, 1, 0}));
+    EXPECT_TRUE(v->IntList("missing").empty());
+
+    // The reader used on unchecked bytes stops at their end instead of reading past it.
+    std::string cut = Unhex("93ca3fc00000ca3f");
+    MsgPackReader r(cut);
+    std::vector<float> floats;
+    EXPECT_FALSE(r.ReadFloats(floats));
+    MsgPackReader huge(Unhex("ddffffffff01"));
+    EXPECT_FALSE(huge.ReadFloats(floats));  // a count its bytes cannot hold allocates nothing
+}
+
 TEST(RoomMsgPack, JsonViewSurvivesKeysThatAreNotText) {
     // {["\xff"]: 1, 2: "\xfe"}: a non-string key holding invalid UTF-8 once made the JSON view throw.
     auto v = MsgPackValue::Parse(Unhex("8291a1ff0102a1fe"));
@@ -131,6 +153,14 @@ TEST(RoomMsgPack, MalformedOrOversizedPayloadsAreRejected) {
         EXPECT_FALSE(MsgPackValue::Parse(c.bytes, &error));
         EXPECT_FALSE(error.empty());
     }
+
+    // Right at the limits is still accepted.
+    std::string limit(MsgPackValue::MaxDepth, '\x91');
+    limit.push_back('\x01');
+    EXPECT_TRUE(MsgPackValue::Parse(limit));
+    limit.insert(0, 1, '\x91');
+    EXPECT_FALSE(MsgPackValue::Parse(limit));
+    EXPECT_TRUE(MsgPackValue::Parse(Unhex("92c70205aabbd40701")));  // extensions are skipped whole
 }
 
 TEST(RoomFrames, MessageFramesBothWays) {

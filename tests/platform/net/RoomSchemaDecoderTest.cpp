@@ -152,6 +152,22 @@ TEST_F(SchemaDecoderTest, PatchesOfEveryKind) {
          }},
         {"array cleared", "ff 02 0a", [](const CarromState& s) { EXPECT_TRUE(s.pieces.empty()); }},
         {"array reversed", "ff 02 0f", [](const CarromState& s) { EXPECT_EQ(s.pieces[0].id, "piece_18"); }},
+        {"a record's fields after one of its children was replaced",
+         "82 17 83 \"after\" 41 85 \"x\" ff 17 80 01",
+         [](const CarromState& s) {
+             EXPECT_EQ(s.currentTurn, "after");
+             EXPECT_EQ(s.matchType, "x");
+             EXPECT_TRUE(s.pieces.empty());
+             EXPECT_EQ(s.striker.x, 1);
+         }},
+        {"reference ids far past the first ones",
+         "ff 01 80 00 \"far\" ce 70110100 ff ce 70110100 82 \"Far\" ff 00 83 \"t\" ff ce 70110100 85 07",
+         [](const CarromState& s) {
+             ASSERT_EQ(s.players.size(), 1u);
+             EXPECT_EQ(s.players.Find("far")->username, "Far");
+             EXPECT_EQ(s.players.Find("far")->score, 7);
+             EXPECT_EQ(s.currentTurn, "t");
+         }},
         {"unknown structure skipped up to the next known one", "ff 63 81 00 ca 00 ff 00 83 \"ok\"",
          [](const CarromState& s) { EXPECT_EQ(s.currentTurn, "ok"); }},
     };
@@ -171,6 +187,11 @@ TEST_F(SchemaDecoderTest, RemovedStructuresReleaseTheirReferences) {
     EXPECT_EQ(decoder.References(), before + 1);
     ASSERT_TRUE(Patch("ff 01 40 00").ok);
     EXPECT_EQ(decoder.References(), before);
+    ASSERT_TRUE(Patch("ff 01 80 00 \"far\" ce 70110100 80 01 \"near\" 1a").ok);  // ids 70000 and 26
+    EXPECT_EQ(decoder.References(), before + 2);
+    ASSERT_TRUE(Patch("ff 01 40 00 40 01 ff ce 70110100 82 \"gone\"").ok);
+    EXPECT_EQ(decoder.References(), before);
+    EXPECT_TRUE(state.players.empty());
     // Deleting the pieces field drops the array and all 19 pieces.
     ASSERT_TRUE(Patch("41").ok);
     EXPECT_TRUE(state.pieces.empty());
