@@ -10,6 +10,17 @@ inline constexpr const char* Board = "board";           // 9.14 x 9.14 units wit
 inline constexpr const char* CoinWhite = "coin_white";  // radius 0.31
 inline constexpr const char* CoinBlack = "coin_black";
 inline constexpr const char* Queen = "queen";
+// The same with a mark that tells the kinds apart without colour: a dark centre dot on the
+// white coin, a light ring on the black one, a large outlined star on the queen.
+inline constexpr const char* CoinWhiteMarked = "coin_white_marked";
+inline constexpr const char* CoinBlackMarked = "coin_black_marked";
+inline constexpr const char* QueenMarked = "queen_marked";
+// A piece's sprite by colour ("white", "black", "red"), marked or plain.
+inline const char* PieceSprite(std::string_view color, bool marked) {
+    if (color == "red") return marked ? QueenMarked : Queen;
+    if (color == "white") return marked ? CoinWhiteMarked : CoinWhite;
+    return marked ? CoinBlackMarked : CoinBlack;
+}
 inline constexpr const char* PieceShadow = "piece_shadow";  // soft shadow under a piece, radius 0.5 units
 inline constexpr const char* PieceGloss = "piece_gloss";    // highlight laid over a piece (does not rotate)
 inline constexpr const char* QueenHighlight = "queen_highlight";  // rotating ring marking the queen

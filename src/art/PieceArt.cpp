@@ -58,9 +58,13 @@ struct CoinLook {
     float grain;
 };
 
-PixelImage Coin(const CoinLook& k, bool queenStar, std::uint32_t seed) {
+// The colour-blind marks, each a different shape so that greyscale alone tells them apart.
+enum class Mark { None, Dot, Ring, BigStar };
+
+PixelImage Coin(const CoinLook& k, bool queenStar, std::uint32_t seed, Mark mark = Mark::None) {
     const float r = kCoinRadius * kPiecePixelsPerUnit;
-    const Star star(0, 0, 0.36f * r, 5, 0.45f);
+    const bool big = mark == Mark::BigStar;
+    const Star star(0, 0, (big ? 0.6f : 0.36f) * r, 5, big ? 0.42f : 0.45f);
     return Disc(r, [&](float dx, float dy, float t, float) {
         Color c = Mix(k.centre, k.rim, t * t);
         c = Shade(c, 1.0f + k.grain * (ValueNoise(dx * 0.15f, dy * 0.9f, seed) - 0.5f));
@@ -69,11 +73,16 @@ PixelImage Coin(const CoinLook& k, bool queenStar, std::uint32_t seed) {
         if (queenStar) {
             const float d = star.Sd(dx, dy);
             Color gold = Mix(Hex(0xFFE08A), Hex(0xD9A232), Clamp01(t * 2.5f));
+            if (big) gold = Mix(Hex(0xFFF6D8), Hex(0xFFD866), Clamp01(t * 2.0f));
             c = Mix(c, gold, Cover(d));
-            c = Mix(c, Hex(0x7A4A00), 0.5f * Cover(std::fabs(d) - 0.5f));
+            // The big star's outline is wide and dark so its points read against any body.
+            c = Mix(c, Hex(big ? 0x201000 : 0x7A4A00),
+                    (big ? 0.9f : 0.5f) * Cover(std::fabs(d) - (big ? 1.6f : 0.5f)));
         } else {
             c = Groove(c, t, r, 0.22f, k.grooveDark, k.grooveLight, 0.6f);
         }
+        if (mark == Mark::Dot) c = Mix(c, Hex(0x231E1A), Cover((t - 0.30f) * r));
+        if (mark == Mark::Ring) c = Mix(c, Hex(0xF4F0E6), Cover((std::fabs(t - 0.5f) - 0.11f) * r));
         return c;
     });
 }
@@ -286,12 +295,15 @@ PixelImage StrikerGold() {
 
 void AddPieces(ArtLibrary& lib) {
     const float ppu = kPiecePixelsPerUnit;
-    lib.Add({CoinWhite, Coin({Hex(0xFFF8EA), Hex(0xE2D0AC), Hex(0xAE956C), Hex(0xFFFFFF), 0.03f}, false, 11u),
-             ppu});
-    lib.Add({CoinBlack, Coin({Hex(0x3E3430), Hex(0x191311), Hex(0x070504), Hex(0x6A5A52), 0.10f}, false, 13u),
-             ppu});
-    lib.Add(
-        {Queen, Coin({Hex(0xEE3B4A), Hex(0x9A0E1E), Hex(0x5E0610), Hex(0xFF8C96), 0.04f}, true, 17u), ppu});
+    const CoinLook white{Hex(0xFFF8EA), Hex(0xE2D0AC), Hex(0xAE956C), Hex(0xFFFFFF), 0.03f};
+    const CoinLook black{Hex(0x3E3430), Hex(0x191311), Hex(0x070504), Hex(0x6A5A52), 0.10f};
+    const CoinLook queen{Hex(0xEE3B4A), Hex(0x9A0E1E), Hex(0x5E0610), Hex(0xFF8C96), 0.04f};
+    lib.Add({CoinWhite, Coin(white, false, 11u), ppu});
+    lib.Add({CoinBlack, Coin(black, false, 13u), ppu});
+    lib.Add({Queen, Coin(queen, true, 17u), ppu});
+    lib.Add({CoinWhiteMarked, Coin(white, false, 11u, Mark::Dot), ppu});
+    lib.Add({CoinBlackMarked, Coin(black, false, 13u, Mark::Ring), ppu});
+    lib.Add({QueenMarked, Coin(queen, true, 17u, Mark::BigStar), ppu});
     lib.Add({PieceShadow, Shadow(), ppu});
     lib.Add({PieceGloss, Gloss(), ppu});
     lib.Add({QueenHighlight, DashedRing(0.40f, 0.022f, 12, Hex(0xFFD54A), 4.0f), ppu});

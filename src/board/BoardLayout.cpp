@@ -18,6 +18,7 @@
 #include "board/OpponentStrikerView.h"
 #include "board/PhysicsManager.h"
 #include "board/PieceDecal.h"
+#include "board/PieceMarkSettings.h"
 #include "board/PocketAnimator.h"
 #include "board/QueenHighlight.h"
 #include "board/StrikerController.h"
@@ -178,10 +179,7 @@ void MakePieces(BoardParts& parts, PieceDecal* decals) {
         g->SetActive(false);
         g->tag = std::string(TagForColor(color));
         g->transform().SetPosition(spots[i]);
-        const char* art = color == PieceColors::Red     ? art::Queen
-                          : color == PieceColors::White ? art::CoinWhite
-                                                        : art::CoinBlack;
-        AddSprite(g, art, kPieceOrder);
+        AddSprite(g, art::PieceSprite(color, PieceMarkSettings::On()), kPieceOrder);
         AddDecals(decals, g, CoinRadius);
         AddBody(g, CoinRadius, PieceDensity, false);
         g->AddComponent<PocketAnimator>();

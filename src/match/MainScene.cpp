@@ -6,6 +6,7 @@
 #include "art/SoundLibrary.h"
 #include "board/BoardLayout.h"
 #include "board/BoardTurnState.h"
+#include "board/PieceMarkSettings.h"
 #include "board/QueenHighlight.h"
 #include "board/SoundSettingsToggles.h"
 #include "board/StrikerController.h"
@@ -255,8 +256,8 @@ void Build() {
     gsm->boardSprite = board.boardSprite;
     gsm->sliderObject = board.sliderContainer;
     gsm->queenHighlight = board.queenRing;
-    gsm->whitePieceSprite = ArtSprites::Get(art::CoinWhite);
-    gsm->blackPieceSprite = ArtSprites::Get(art::CoinBlack);
+    gsm->whitePieceSprite = ArtSprites::Get(art::PieceSprite("white", PieceMarkSettings::On()));
+    gsm->blackPieceSprite = ArtSprites::Get(art::PieceSprite("black", PieceMarkSettings::On()));
     gsm->skinCatalog = [](const std::string& code) {
         auto sprite = ArtSprites::Get(art::StrikerSprite(code.empty() ? "classic" : code).c_str());
         return sprite ? sprite : ArtSprites::Get(art::StrikerFallback);

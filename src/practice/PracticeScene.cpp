@@ -6,6 +6,7 @@
 #include "board/BoardLayout.h"
 #include "board/BoardTurnState.h"
 #include "board/EquippedStrikerSkin.h"
+#include "board/PieceMarkSettings.h"
 #include "board/QueenHighlight.h"
 #include "board/SoundSettingsToggles.h"
 #include "board/StrikerController.h"
@@ -72,10 +73,12 @@ Image* PlayerCard(GameObject* parent, const std::string& name, float x, bool whi
                              TextAnchor::MiddleLeft, UIStyle::TextPrimary, true);
     side.player.level =
         Label(g, "Level", "Lv 1", 32, {105, 32}, {250, 44}, TextAnchor::MiddleLeft, UIStyle::TextSecondary);
-    Picture(g, "CoinIcon", white ? art::CoinWhite : art::CoinBlack, {-10, -70}, {70, 70});
+    Picture(g, "CoinIcon", art::PieceSprite(white ? "white" : "black", PieceMarkSettings::On()), {-10, -70},
+            {70, 70});
     side.count =
         Label(g, "Pocketed", "0", 50, {75, -70}, {90, 64}, TextAnchor::MiddleLeft, UIStyle::Accent, true);
-    Image* badge = Picture(g, "QueenBadge", art::Queen, {170, -70}, {70, 70});
+    Image* badge =
+        Picture(g, "QueenBadge", art::PieceSprite("red", PieceMarkSettings::On()), {170, -70}, {70, 70});
     side.queenBadge = badge->gameObject();
     badge->gameObject()->SetActive(false);
     Label(g, "Side", white ? "WHITE" : "BLACK", 26, {-140, -118}, {200, 36}, TextAnchor::MiddleCenter,

@@ -6,6 +6,7 @@
 #include "account/AuthManager.h"
 #include "account/PlayerAvatarView.h"
 #include "art/ArtNames.h"
+#include "board/PieceMarkSettings.h"
 #include "board/SoundSettingsToggles.h"
 #include "cosmetics/EquipmentManager.h"
 #include "cosmetics/EquipmentUI.h"
@@ -279,6 +280,11 @@ void SettingsPanel(GameObject* root, HomeUI* home) {
     auto* toggles = sound->AddComponent<SoundSettingsToggles>();
     toggles->soundToggle = effects;
     toggles->musicToggle = music;
+
+    GameObject* pieces = UIKit::Card(col, "Pieces", "Pieces", kWide);
+    Toggle* marks =
+        UIFactory::CreateSwitch(pieces, "PieceMarksSwitch", "Colour-blind pieces", false, {900, 110});
+    pieces->AddComponent<PieceMarkToggle>()->toggle = marks;
 
     GameObject* account = UIKit::Card(col, "Account", "Account", kWide);
     std::string who;
