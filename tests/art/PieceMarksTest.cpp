@@ -61,17 +61,15 @@ TEST(PieceMarksTest, EveryKindIsToldApartInGreyscaleByItsMark) {
     const char* marked[] = {art::CoinWhiteMarked, art::CoinBlackMarked, art::QueenMarked};
     Pattern p[3];
     for (int i = 0; i < 3; ++i) p[i] = Measure(marked[i]);
-    auto q = Measure(n);
-}
-for (int i = 0; i < 3; ++i)
-    for (int j = i + 1; j < 3; ++j)
-        EXPECT_GT(p[i].DistanceTo(p[j]), 0.4f) << marked[i] << " and " << marked[j] << " look alike";
-// What tells them apart: the white coin's dark centre dot, the black coin's light ring
-// between a dark centre and a dark edge, the queen's star points around its centre.
-EXPECT_LT(p[0].centre, 0.5f * p[0].outer);
-EXPECT_GT(p[1].middle, 1.5f * p[1].centre);
-EXPECT_GT(p[1].middle, 1.5f * p[1].outer);
-EXPECT_GT(p[2].spread, 2 * std::max(p[0].spread, p[1].spread));
+    for (int i = 0; i < 3; ++i)
+        for (int j = i + 1; j < 3; ++j)
+            EXPECT_GT(p[i].DistanceTo(p[j]), 0.4f) << marked[i] << " and " << marked[j] << " look alike";
+    // What tells them apart: the white coin's dark centre dot, the black coin's light ring
+    // between a dark centre and a dark edge, the queen's star points around its centre.
+    EXPECT_LT(p[0].centre, 0.5f * p[0].outer);
+    EXPECT_GT(p[1].middle, 1.5f * p[1].centre);
+    EXPECT_GT(p[1].middle, 1.5f * p[1].outer);
+    EXPECT_GT(p[2].spread, 2 * std::max(p[0].spread, p[1].spread));
 }
 
 TEST(PieceMarksTest, WithoutTheMarksOnlyBrightnessSeparatesTheCoins) {
