@@ -16,11 +16,12 @@ const ArtLibrary& Lib() {
 std::vector<std::string> EveryName() {
     using namespace art;
     std::vector<std::string> names = {
-        Board,         CoinWhite, CoinBlack,     Queen,        PieceShadow, PieceGloss, QueenHighlight,
-        StrikerRing,   IconCoin,  IconGem,       IconLock,     IconCheck,   IconChat,   IconSettings,
-        IconClose,     IconBack,  IconSoundOn,   IconSoundOff, IconMusic,   IconTrophy, UiButton,
-        UiButtonRound, UiPanel,   UiPill,        UiKnob,       UiCircle,    UiGlowRing, UiTimerRing,
-        UiArrow,       UiAimDot,  UiPowerCircle, UiBackground};
+        Board,          CoinWhite,    CoinBlack,       Queen,           PieceShadow, PieceGloss,
+        QueenHighlight, StrikerRing,  IconCoin,        IconGem,         IconLock,    IconCheck,
+        IconChat,       IconSettings, IconClose,       IconBack,        IconSoundOn, IconSoundOff,
+        IconMusic,      IconTrophy,   UiButton,        UiButtonRound,   UiPanel,     UiPill,
+        UiKnob,         UiCircle,     UiGlowRing,      UiTimerRing,     UiArrow,     UiAimDot,
+        UiPowerCircle,  UiBackground, CoinWhiteMarked, CoinBlackMarked, QueenMarked};
     for (const char* code : StrikerCodes) names.push_back(StrikerSprite(code));
     for (int i = 0; i < AvatarCount; ++i) names.push_back(AvatarSprite(i));
     return names;
@@ -77,7 +78,9 @@ TEST(ArtLibraryTest, PiecesFillTheirColliderRadius) {
         const char* name;
         float radius;
     };
-    std::vector<Case> cases = {{art::CoinWhite, 0.31f}, {art::CoinBlack, 0.31f}, {art::Queen, 0.31f}};
+    std::vector<Case> cases = {{art::CoinWhite, 0.31f},       {art::CoinBlack, 0.31f},
+                               {art::Queen, 0.31f},           {art::CoinWhiteMarked, 0.31f},
+                               {art::CoinBlackMarked, 0.31f}, {art::QueenMarked, 0.31f}};
     std::vector<std::string> strikers;
     for (const char* code : art::StrikerCodes) strikers.push_back(art::StrikerSprite(code));
     for (const auto& name : strikers) cases.push_back({name.c_str(), 0.45f});
