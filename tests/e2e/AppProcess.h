@@ -135,6 +135,10 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // Sends a signal to the program (SIGSTOP and SIGCONT freeze and thaw it, as a phone does to
+    // an app in the background).
+    bool Signal(int sig) { return _pid > 0 && ::kill(_pid, sig) == 0; }
+
     void Kill() {
         CloseSocket();
         if (_pid > 0) {

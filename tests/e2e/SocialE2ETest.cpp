@@ -379,3 +379,82 @@ TEST_F(SocialE2E, FriendChallengesEndAsTheServerSaysAndAnAcceptedOneStartsTheMat
 
 }  // namespace
 }  // namespace carrom::test
+
+namespace carrom::test {
+namespace {
+
+std::string DeviceIdOf(const AppProcess& app) {
+    std::ifstream in(app.profile() / "data" / "carrom" / "device_id");
+    std::string id;
+    std::getline(in, id);
+    return id;
+}
+
+// The presence room closed by the server is joined again (and invitations still arrive on the
+// new room); the account signed in on a second profile while the first was away sends the
+// first to the login screen; maintenance sends everyone to the boot screen.
+TEST_F(SocialE2E, PresenceRejoinsAfterAClosedRoomAndFollowsTheServersDecisions) {
+    StartServer();
+    Player a = Register(1, "alice_a"), b = Register(2, "bobby_b");
+    MakeFriends(a, b);
+    AppProcess& appA = Launch("a");
+    AppProcess& appB = Launch("b");
+    SignIn(appA, a);
+    SignIn(appB, b);
+    OpenFriends(appA);
+    OpenFriends(appB);
+    ASSERT_TRUE(Ok(appA.WaitText(FriendsList + "bobby_b/Status", "Online")));
+    ASSERT_TRUE(Ok(appB.WaitText(FriendsList + "alice_a/Status", "Online")));
+
+    // The server closes B's presence connection (the same device taking its seat over): B
+    // joins again after 2 s and sees A again.
+    {
+        PresenceHolder seat(server->port(), b.token, DeviceIdOf(appB));
+        ASSERT_TRUE(seat.joined()) << seat.error();
+        auto joinedAgain = [&] {
+            std::string log = appB.Log();
+            size_t drop = log.find("[Presence] Disconnected (code=");
+            return drop != std::string::npos && log.find("[Presence] Connected.", drop) != std::string::npos;
+        };
+        for (int i = 0; i < 300 && !joinedAgain(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(joinedAgain()) << appB.Log();
+        EXPECT_NE(appB.Log().find("[Presence] Rejoining in 2.00s"), std::string::npos);
+    }
+    EXPECT_TRUE(Ok(appB.WaitText(FriendsList + "alice_a/Status", "Online")));
+    // Invitations reach B on the new room.
+    ASSERT_TRUE(Ok(appA.Click(FriendsList + "bobby_b/Play")));
+    ASSERT_TRUE(Ok(appA.WaitActive(C + "StakePicker/Card/Stakes/Scroll/Content/FREE")));
+    ASSERT_TRUE(Ok(appA.Click(C + "StakePicker/Card/Stakes/Scroll/Content/FREE")));
+    ASSERT_TRUE(Ok(appB.WaitText(C + "ChallengeInvite/Card/Message",
+                                 "alice_a challenged you to Practice Table (Free)")));
+    ASSERT_TRUE(Ok(appB.Click(C + "ChallengeInvite/Card/Decline")));
+    ASSERT_TRUE(Ok(appA.WaitInactive(C + "ChallengeWaiting")));
+
+    // A's app is frozen until the server drops it; meanwhile A signs in on a second profile.
+    ASSERT_TRUE(appA.Signal(SIGSTOP));
+    ASSERT_TRUE(Ok(appB.WaitText(FriendsList + "alice_a/Status", "Offline", 40)));
+    AppProcess& appA2 = Launch("a2");
+    SignIn(appA2, a);
+    ASSERT_TRUE(Ok(appB.WaitText(FriendsList + "alice_a/Status", "Online", 20)));
+    // Thawed, the first profile's rejoin is refused: the dialog, then the login screen.
+    ASSERT_TRUE(appA.Signal(SIGCONT));
+    json w = appA.WaitText(Dialog + "Panel/Title", "Signed In Elsewhere", 40);
+    ASSERT_TRUE(Ok(w)) << w.dump() << "\n" << appA.Log();
+    EXPECT_EQ(appA.Text(Dialog + "Panel/Message"), "Your account was signed in on another device.");
+    ASSERT_TRUE(Ok(appA.Click(Dialog + "Panel/Buttons/Confirm")));
+    ASSERT_TRUE(Ok(appA.WaitActive(L + "LoginPanel/SignIn")));
+    EXPECT_EQ(appA.Screen(), "Login");
+
+    // Maintenance: both signed-in players go back to the boot screen, which shows it.
+    ServerReply m = server->Admin("POST", "/admin/maintenance", json{{"maintenanceMode", true}}.dump());
+    ASSERT_EQ(m.status, 200) << m.body;
+    EXPECT_TRUE(Ok(appA2.WaitActive("LoadingCanvas/MaintenancePanel", 30))) << appA2.Log();
+    EXPECT_TRUE(Ok(appB.WaitActive("LoadingCanvas/MaintenancePanel", 30))) << appB.Log();
+    EXPECT_NE(appB.Log().find("[Presence] Kicked for maintenance — heading to Loading."), std::string::npos);
+    EXPECT_EQ(appA2.Screen(), "Loading");
+    EXPECT_EQ(appB.Screen(), "Loading");
+}
+
+}  // namespace
+}  // namespace carrom::test
