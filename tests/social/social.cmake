@@ -10,3 +10,6 @@ carrom_test(FriendsRulesTest LABEL social SOURCES FriendsRulesTest.cpp LIBS carr
 carrom_test(ChallengeManagerTest LABEL social
   SOURCES ChallengeManagerTest.cpp ../account/AccountTestApp.cpp
   LIBS carrom_social_ui carrom_test_support carrom_test_refserver)
+carrom_test(AddFriendPanelTest LABEL social
+  SOURCES AddFriendPanelTest.cpp ../account/AccountTestApp.cpp
+  LIBS carrom_social_ui carrom_test_support carrom_test_http)
