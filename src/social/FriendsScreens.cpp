@@ -251,11 +251,10 @@ FriendsUI* BuildFriendsPanel(GameObject* panel) {
     auto* barRt = UIFactory::CreateRect(friendsTab, "Toolbar", {kWide, 110});
     UIKit::Put(barRt, {0.5f, 1}, {0, 0}, {kWide, 110});
     GameObject* bar = barRt->gameObject();
-    ui->countText = UIKit::Label(bar, "Count", "Friends: 0/100", 36, {-360, 0}, {280, 60},
+    ui->countText = UIKit::Label(bar, "Count", "Friends: 0/100", 34, {-385, 0}, {230, 60},
                                  TextAnchor::MiddleLeft, UIStyle::TextSecondary, true);
-    Dropdown* sort =
-        UIFactory::CreateDropdown(bar, "Sort", {"Online first", "Name A–Z", "Top rated"}, {310, 96});
-    UIKit::Put(sort, {0.5f, 0.5f}, {-40, 0}, {310, 96});
+    Dropdown* sort = UIFactory::CreateDropdown(bar, "Sort", {"Online", "Name A–Z", "Rating"}, {330, 96});
+    UIKit::Put(sort, {0.5f, 0.5f}, {-75, 0}, {330, 96});
     ui->sortDropdown = sort;
     ui->addFriendButton = SmallButton(bar, "AddFriend", "+ Add", ButtonStyle::Primary, {205, 0}, {180, 96});
     ui->inviteButton = SmallButton(bar, "Invite", "My code", ButtonStyle::Secondary, {400, 0}, {190, 96});

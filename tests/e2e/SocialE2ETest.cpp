@@ -300,7 +300,8 @@ TEST_F(SocialE2E, FriendChallengesEndAsTheServerSaysAndAnAcceptedOneStartsTheMat
 
     const std::string waiting = C + "ChallengeWaiting";
     const std::string invite = C + "ChallengeInvite";
-    auto challenge = [&](const std::string& stake) {
+    // `refused`: the server turns it down at once, so the waiting panel may be gone already.
+    auto challenge = [&](const std::string& stake, bool refused = false) {
         ASSERT_TRUE(Ok(appA.Click(FriendsList + "bobby_b/Play")));
         ASSERT_TRUE(Ok(appA.WaitText(C + "StakePicker/Card/Title", "Challenge bobby_b")));
         const std::string row = C + "StakePicker/Card/Stakes/Scroll/Content/" + stake;
@@ -308,7 +309,7 @@ TEST_F(SocialE2E, FriendChallengesEndAsTheServerSaysAndAnAcceptedOneStartsTheMat
         ASSERT_TRUE(Ok(w)) << w.dump();
         Shot(appA, "stake-picker");
         ASSERT_TRUE(Ok(appA.Click(row)));
-        ASSERT_TRUE(Ok(appA.WaitActive(waiting)));
+        if (!refused) ASSERT_TRUE(Ok(appA.WaitActive(waiting)));
     };
     auto nothingHeld = [&] {
         EXPECT_EQ(Profile(a).value("lockedCoins", -1), 0);
@@ -347,8 +348,10 @@ TEST_F(SocialE2E, FriendChallengesEndAsTheServerSaysAndAnAcceptedOneStartsTheMat
     nothingHeld();
 
     // A stake B cannot pay: the server refuses before any invitation.
-    challenge("GEMS");
+    challenge("GEMS", true);
     EXPECT_TRUE(Ok(appA.WaitInactive(waiting)));
+    for (int i = 0; i < 100 && appA.Log().find("[Challenge] Invite failed:") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_NE(appA.Log().find("[Challenge] Invite failed: friend_insufficient_funds"), std::string::npos);
     EXPECT_FALSE(appB.Get(invite).value("active", true));
     nothingHeld();
