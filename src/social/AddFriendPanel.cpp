@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "account/AccountText.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/device/Clipboard.h"
@@ -25,12 +26,6 @@ std::string Trim(const std::string& s) {
     return s.substr(a, b - a + 1);
 }
 
-// Characters as the player sees them (16-bit text units would count an emoji twice).
-int CharacterCount(const std::string& utf8) {
-    int n = 0;
-    for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
-    return n;
-}
 }  // namespace
 
 void AddFriendPanel::Wire() {
@@ -91,7 +86,7 @@ void AddFriendPanel::OnCopyCode() {
 
 void AddFriendPanel::OnSearchChanged(const std::string& text) {
     const int generation = ++_generation;
-    if (CharacterCount(Trim(text)) >= MIN_QUERY_LEN) {
+    if (account_text::Utf16Length(Trim(text)) >= static_cast<size_t>(MIN_QUERY_LEN)) {
         StartCoroutine(DebouncedSearch(text, generation));
         return;
     }
