@@ -1,5 +1,5 @@
 # Checks of the source tree itself: the layer order of docs/architecture.md, the libraries each
-# target links (and a test of that check on small trees).
+# target links (and a test of that check on small trees), and the formatting.
 find_program(CARROM_NODE node REQUIRED)
 
 # Every target with its sources and the libraries it links directly, for the link check; written
@@ -45,3 +45,6 @@ add_test(NAME layers COMMAND ${CARROM_NODE} ${CARROM_SOURCE_ROOT}/scripts/check-
 add_test(NAME layer_check_test COMMAND ${CARROM_NODE} --test ${CMAKE_CURRENT_LIST_DIR}/LayerCheckTest.mjs)
 set_tests_properties(layers layer_check_test PROPERTIES LABELS tree TIMEOUT 60)
 
+# Every C++ file formatted as .clang-format says.
+add_test(NAME format COMMAND ${CARROM_SOURCE_ROOT}/scripts/check-format.sh)
+set_tests_properties(format PROPERTIES LABELS tree TIMEOUT 120)
