@@ -22,7 +22,9 @@ HeadlessApp::~HeadlessApp() {
     Engine::Get().Reset();
 }
 
-void HeadlessApp::Load(const std::string& screen) { Engine::Get().SwitchTo(screen); }
+void HeadlessApp::Load(const std::string& screen) {
+    Engine::Get().SwitchTo(screen);
+}
 
 void HeadlessApp::Step(int frames) {
     for (int i = 0; i < frames; ++i) _app->Step(frameTime);
@@ -42,10 +44,18 @@ bool HeadlessApp::StepUntil(const std::function<bool()>& predicate, double maxSe
     return true;
 }
 
-void HeadlessApp::PointerDown(float x, float y) { _app->PushEvent({InputEventType::PointerDown, x, y}); }
-void HeadlessApp::PointerMove(float x, float y) { _app->PushEvent({InputEventType::PointerMove, x, y}); }
-void HeadlessApp::PointerUp(float x, float y) { _app->PushEvent({InputEventType::PointerUp, x, y}); }
-void HeadlessApp::Key(KeyCode key) { _app->PushEvent({InputEventType::Key, 0, 0, key}); }
+void HeadlessApp::PointerDown(float x, float y) {
+    _app->PushEvent({InputEventType::PointerDown, x, y});
+}
+void HeadlessApp::PointerMove(float x, float y) {
+    _app->PushEvent({InputEventType::PointerMove, x, y});
+}
+void HeadlessApp::PointerUp(float x, float y) {
+    _app->PushEvent({InputEventType::PointerUp, x, y});
+}
+void HeadlessApp::Key(KeyCode key) {
+    _app->PushEvent({InputEventType::Key, 0, 0, key});
+}
 void HeadlessApp::Text(const std::string& text) {
     _app->PushEvent({InputEventType::Text, 0, 0, KeyCode::None, text});
 }

@@ -420,10 +420,9 @@ void KitCard(GameObject* content, GameObject* canvas) {
     UIKit::FitHeight(modal.message);
     GameObject* buttons = UIKit::ButtonRow(modal.panel, "Buttons", 800);
     Ref<GameObject> root = modal.root;
-    UIFactory::CreateButton(buttons, "Stay", "Stay", ButtonStyle::Ghost, {360, 120})
-        ->onClick.Listen([root] {
-            if (root) root->SetActive(false);
-        });
+    UIFactory::CreateButton(buttons, "Stay", "Stay", ButtonStyle::Ghost, {360, 120})->onClick.Listen([root] {
+        if (root) root->SetActive(false);
+    });
     UIFactory::CreateButton(buttons, "Leave", "Leave", ButtonStyle::Danger, {360, 120})
         ->onClick.Listen([root] {
             if (root) root->SetActive(false);

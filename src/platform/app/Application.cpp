@@ -22,7 +22,9 @@ Application::~Application() {
     if (Instance == this) Instance = nullptr;
 }
 
-void Application::AddModule(std::unique_ptr<AppModule> module) { _modules.push_back(std::move(module)); }
+void Application::AddModule(std::unique_ptr<AppModule> module) {
+    _modules.push_back(std::move(module));
+}
 
 bool Application::Init() {
     for (auto& m : _modules) {
@@ -52,7 +54,9 @@ bool Application::Init() {
     return true;
 }
 
-void Application::Step(double dt) { Engine::Get().Frame(dt); }
+void Application::Step(double dt) {
+    Engine::Get().Frame(dt);
+}
 
 void Application::Quit(int exitCode) {
     _quit = true;
@@ -79,7 +83,8 @@ int Application::Run() {
         if (!virtualTime) {
             // Frame-rate cap: sleep off what is left of this frame.
             auto spent = std::chrono::duration<double>(Clock::now() - frameStart).count();
-            if (spent < targetFrame) std::this_thread::sleep_for(std::chrono::duration<double>(targetFrame - spent));
+            if (spent < targetFrame)
+                std::this_thread::sleep_for(std::chrono::duration<double>(targetFrame - spent));
         }
     }
     Engine::Get().BroadcastQuit();

@@ -13,7 +13,7 @@ struct InputEvent {
     InputEventType type = InputEventType::PointerMove;
     float x = 0, y = 0;  // window pixels, origin top-left
     KeyCode key = KeyCode::None;
-    std::string text;    // UTF-8, for Text events
+    std::string text;  // UTF-8, for Text events
 };
 
 }  // namespace carrom

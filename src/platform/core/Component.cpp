@@ -11,7 +11,9 @@ Component::~Component() {
     for (auto& r : _coroutines) r.task.Cancel();
 }
 
-Transform& Component::transform() const { return _gameObject->transform(); }
+Transform& Component::transform() const {
+    return _gameObject->transform();
+}
 
 bool Component::isActiveAndEnabled() const {
     return _enabled && _enableCalled && !_destroyPending && _gameObject && _gameObject->activeInHierarchy();

@@ -20,7 +20,7 @@ public:
     static Engine& Get();
 
     // Hooks filled in by the platform layers that exist in this program.
-    std::function<void()> onInput;            // OS events and input, first in the frame
+    std::function<void()> onInput;              // OS events and input, first in the frame
     std::function<void(double)> onPhysicsStep;  // one physics step of the given length
     std::function<void()> onRender;
 

@@ -175,15 +175,21 @@ struct SchedulerAwaiter {
 }  // namespace detail
 
 // Resumes after `seconds` of game time (scaled), on a frame after the current one.
-inline detail::SchedulerAwaiter WaitForSeconds(double seconds) { return {WaitKind::GameTime, seconds, {}}; }
+inline detail::SchedulerAwaiter WaitForSeconds(double seconds) {
+    return {WaitKind::GameTime, seconds, {}};
+}
 // Resumes after `seconds` of unscaled real time.
 inline detail::SchedulerAwaiter WaitForSecondsRealtime(double seconds) {
     return {WaitKind::RealTime, seconds, {}};
 }
 // Resumes on the next frame, after Update.
-inline detail::SchedulerAwaiter NextFrame() { return {WaitKind::NextFrame, 0, {}}; }
+inline detail::SchedulerAwaiter NextFrame() {
+    return {WaitKind::NextFrame, 0, {}};
+}
 // Resumes at the end of the next physics step.
-inline detail::SchedulerAwaiter WaitForFixedUpdate() { return {WaitKind::FixedStep, 0, {}}; }
+inline detail::SchedulerAwaiter WaitForFixedUpdate() {
+    return {WaitKind::FixedStep, 0, {}};
+}
 // Resumes on the first frame, checked after Update, on which the predicate holds.
 inline detail::SchedulerAwaiter WaitUntil(std::function<bool()> predicate) {
     return {WaitKind::Predicate, 0, std::move(predicate)};

@@ -5,12 +5,12 @@
 namespace carrom {
 
 struct Time {
-    static inline double deltaTime = 0;           // seconds; the fixed step inside FixedUpdate
-    static inline double unscaledDeltaTime = 0;   // seconds of real time this frame
-    static inline double time = 0;                // game-clock seconds since start
+    static inline double deltaTime = 0;          // seconds; the fixed step inside FixedUpdate
+    static inline double unscaledDeltaTime = 0;  // seconds of real time this frame
+    static inline double time = 0;               // game-clock seconds since start
     static inline double unscaledTime = 0;
     static inline double realtimeSinceStartup = 0;
-    static inline double fixedDeltaTime = 0.02;   // physics step, seconds
+    static inline double fixedDeltaTime = 0.02;  // physics step, seconds
     static inline double fixedTime = 0;
     static inline double timeScale = 1.0;
     static inline double maximumDeltaTime = 1.0 / 3.0;

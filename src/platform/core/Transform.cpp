@@ -15,9 +15,13 @@ Vector2 Rotate(Vector2 v, float degrees) {
 }
 }  // namespace
 
-Transform* Transform::parent() const { return _owner->_parent ? &_owner->_parent->_transform : nullptr; }
+Transform* Transform::parent() const {
+    return _owner->_parent ? &_owner->_parent->_transform : nullptr;
+}
 
-size_t Transform::childCount() const { return _owner->_children.size(); }
+size_t Transform::childCount() const {
+    return _owner->_children.size();
+}
 
 Transform* Transform::GetChild(size_t index) const {
     return index < _owner->_children.size() ? &_owner->_children[index]->_transform : nullptr;
@@ -133,8 +137,12 @@ Vector2 Transform::lossyScale() const {
     return {ps.x * _localScale.x, ps.y * _localScale.y};
 }
 
-Vector2 Transform::up() const { return Rotate({0, 1}, eulerZ()); }
-Vector2 Transform::right() const { return Rotate({1, 0}, eulerZ()); }
+Vector2 Transform::up() const {
+    return Rotate({0, 1}, eulerZ());
+}
+Vector2 Transform::right() const {
+    return Rotate({1, 0}, eulerZ());
+}
 
 // One counter for all transforms: the newest write anywhere on the chain is the maximum.
 void Transform::Touch() {

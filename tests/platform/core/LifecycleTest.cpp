@@ -2,8 +2,8 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Time.h"
 #include "platform/core/Recorder.h"
+#include "platform/core/Time.h"
 
 using namespace carrom;
 using namespace carrom::test;
@@ -52,7 +52,8 @@ TEST_F(Lifecycle, ObjectDeactivatedMidFrameMissesTheRestOfThatFrame) {
     j.Take();
     ra->onUpdate = [b] { b->SetActive(false); };
     Frame();
-    EXPECT_EQ(j.Take(), (Entries{"a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.OnDisable", "a.LateUpdate"}));
+    EXPECT_EQ(j.Take(),
+              (Entries{"a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.OnDisable", "a.LateUpdate"}));
 }
 
 TEST_F(Lifecycle, ParentActivationReachesOnlyChildrenActiveThemselves) {
@@ -104,7 +105,8 @@ TEST_F(Lifecycle, DestructionIsDeferredToTheEndOfTheFrame) {
     EXPECT_FALSE(ref);
     EXPECT_FALSE(childRef);
     // Marked in a's Update: the victim's own Update and LateUpdate of that frame are skipped.
-    EXPECT_EQ(j.Take(), (Entries{"v.FixedUpdate", "v.OnDisable", "v.OnDestroy", "c.OnDisable", "c.OnDestroy"}));
+    EXPECT_EQ(j.Take(),
+              (Entries{"v.FixedUpdate", "v.OnDisable", "v.OnDestroy", "c.OnDisable", "c.OnDestroy"}));
     EXPECT_EQ(GameObject::Find("victim"), nullptr);
 }
 
@@ -149,10 +151,10 @@ TEST_F(Lifecycle, FixedStepsFollowTheScaledClock) {
         double dt, timeScale;
         int frames, expectedSteps;
     } cases[] = {
-        {1.0 / 60, 1.0, 60, 50},   // 1 s of play
-        {1.0 / 30, 0.5, 30, 25},   // half speed
-        {0.1, 0.0, 10, 0},         // paused
-        {1.0, 1.0, 1, 16},         // a long frame is capped at 1/3 s
+        {1.0 / 60, 1.0, 60, 50},  // 1 s of play
+        {1.0 / 30, 0.5, 30, 25},  // half speed
+        {0.1, 0.0, 10, 0},        // paused
+        {1.0, 1.0, 1, 16},        // a long frame is capped at 1/3 s
     };
     for (const Case& c : cases) {
         Engine::Get().Reset();

@@ -94,7 +94,8 @@ TEST(ImageTest, ScalingFitsTheLongestSideAndNeverEnlarges) {
 TEST(ImageTest, BadInputDecodesToNone) {
     const std::string jpeg = Quadrants(40, 40).EncodeJpeg();
     const std::string cases[] = {"", "not an image at all", jpeg.substr(0, 20)};
-    for (const std::string& bytes : cases) EXPECT_FALSE(DecodedImage::Decode(bytes)) << bytes.size() << " bytes";
+    for (const std::string& bytes : cases)
+        EXPECT_FALSE(DecodedImage::Decode(bytes)) << bytes.size() << " bytes";
 }
 
 TEST(ImageTest, HugeDeclaredSizeIsRefusedBeforeDecoding) {

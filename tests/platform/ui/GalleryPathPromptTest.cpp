@@ -8,11 +8,11 @@
 #include <unistd.h>
 
 #include "UiFixture.h"
+#include "gallery/WidgetGalleryScene.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/device/GalleryPicker.h"
 #include "platform/ui/GalleryPathPromptUI.h"
-#include "gallery/WidgetGalleryScene.h"
 
 using namespace carrom;
 using namespace carrom::test;
