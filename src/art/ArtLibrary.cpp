@@ -15,7 +15,8 @@ const ArtLibrary& ArtLibrary::Get() {
 ArtLibrary ArtLibrary::Lazy() {
     ArtLibrary lib;
     // The screens' own pieces first; the board, the costliest, when a board is shown.
-    for (Family f : {art::AddUi, art::AddIcons, art::AddPieces, art::AddStrikers, art::AddBoard})
+    for (Family f :
+         {art::AddUi, art::AddIcons, art::AddPieces, art::AddStrikers, art::AddBoard, art::AddRoomThemes})
         lib._pending.push_back({f, nullptr});
     return lib;
 }

@@ -68,4 +68,12 @@ inline constexpr const char* UiAimDot = "ui_aim_dot";
 inline constexpr const char* UiPowerCircle = "ui_power_circle";
 inline constexpr const char* UiBackground = "ui_background";  // portrait screen background
 
+// The stake rooms' themes (the paid rooms of the seed catalogue).
+inline constexpr const char* ThemeRoomCodes[] = {"BRONZE", "SILVER", "GOLD", "POINTS", "GEMS"};
+enum class ThemePart { Board, Background, GameOverBackground, Logo };
+inline std::string ThemeSprite(std::string_view roomCode, ThemePart part) {
+    static constexpr const char* suffix[] = {"_board", "_background", "_gameover", "_logo"};
+    return "theme_" + std::string(roomCode) + suffix[static_cast<int>(part)];
+}
+
 }  // namespace carrom::art

@@ -16,9 +16,12 @@ inline constexpr int kBoardPixels = 1024;
 inline constexpr float kPiecePixelsPerUnit = 150.0f;
 
 void AddBoard(ArtLibrary& lib);
-void AddPieces(ArtLibrary& lib);    // coins, queen, shadows, rings
-void AddStrikers(ArtLibrary& lib);  // every striker skin
-void AddIcons(ArtLibrary& lib);     // icons and avatars
-void AddUi(ArtLibrary& lib);        // buttons, panels, rings, arrow, background
+void AddPieces(ArtLibrary& lib);      // coins, queen, shadows, rings
+void AddStrikers(ArtLibrary& lib);    // every striker skin
+void AddIcons(ArtLibrary& lib);       // icons and avatars
+void AddUi(ArtLibrary& lib);          // buttons, panels, rings, arrow, background
+void AddRoomThemes(ArtLibrary& lib);  // the stake rooms' boards, backgrounds and logos
+// The wooden board's picture (what AddBoard adds as "board").
+PixelImage BoardImage();
 
 }  // namespace carrom::art

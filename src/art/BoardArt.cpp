@@ -295,12 +295,16 @@ void Pockets(Canvas& cv) {
 
 }  // namespace
 
-void AddBoard(ArtLibrary& lib) {
+PixelImage BoardImage() {
     Canvas cv(kBoardPixels, kBoardPixels);
     Base(cv);
     Lines(cv);
     Pockets(cv);
-    lib.Add({Board, cv.ToImage(), kS, {0, 0, 0, 0}});
+    return cv.ToImage();
+}
+
+void AddBoard(ArtLibrary& lib) {
+    lib.Add({Board, BoardImage(), kS, {0, 0, 0, 0}});
 }
 
 }  // namespace carrom::art

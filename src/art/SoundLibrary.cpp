@@ -397,10 +397,11 @@ AudioClipPtr ButtonClickSound() {
     return ToClip(sound::ButtonClick, b, 0.45f);
 }
 
-AudioClipPtr MusicCalmSound() {
+// `transpose` semitones and `beat` seconds make the rooms' variations of the same piece.
+AudioClipPtr MusicPiece(const char* name, int transpose, double beat) {
     // 80 beats a minute, C - Am - F - G twice; a bell melody joins the second time round.
     // Soft material, so it is rendered at half rate and the accompaniment only once.
-    constexpr double beat = 0.75, bar = 4 * beat;
+    const double bar = 4 * beat;
     constexpr int half = kRate / 2;
     Buffer accompaniment(4 * bar, true, half);
     struct Chord {
@@ -424,7 +425,7 @@ AudioClipPtr MusicCalmSound() {
             Note n;
             n.start = t0 + 4 * bar - 0.2;  // wraps: starts just before its bar
             n.length = bar + 0.9;
-            n.freq = Midi(p);
+            n.freq = Midi(p + transpose);
             n.amp = 0.10f;
             n.attack = 0.9f;
             n.release = 1.1f;
@@ -434,12 +435,12 @@ AudioClipPtr MusicCalmSound() {
         Note bass;
         bass.start = t0;
         bass.length = 2.4;
-        bass.freq = Midi(c.bass);
+        bass.freq = Midi(c.bass + transpose);
         bass.amp = 0.42f;
         bass.attack = 0.01f;
         AddTone(accompaniment, bass, {{1, 1, 1.0f}, {2, 0.25f, 0.5f}});
         bass.start = t0 + 2 * beat;
-        bass.freq = Midi(c.bass + 7);
+        bass.freq = Midi(c.bass + 7 + transpose);
         bass.amp = 0.25f;
         bass.length = 1.6;
         AddTone(accompaniment, bass, {{1, 1, 0.8f}, {2, 0.25f, 0.4f}});
@@ -449,7 +450,7 @@ AudioClipPtr MusicCalmSound() {
             Note n;
             n.start = std::max(0.0, t0 + e * beat / 2 + rng.Range(-0.006f, 0.006f));
             n.length = 1.2;
-            n.freq = Midi(c.arp[pattern[e]]);
+            n.freq = Midi(c.arp[pattern[e]] + transpose);
             n.amp = (e == 0 ? 0.30f : 0.22f) * rng.Range(0.8f, 1.0f);
             AddTone(accompaniment, n, Pluck(0.45f));
         }
@@ -462,16 +463,28 @@ AudioClipPtr MusicCalmSound() {
     } melody[] = {{12.0, 88}, {15.0, 86}, {16.5, 83}, {18.0, 84}, {19.5, 81}, {21.0, 83}, {22.5, 86}};
     for (auto m : melody) {
         Note n;
-        n.start = m.at;
+        n.start = m.at * beat / 0.75;
         n.length = 2.0;
-        n.freq = Midi(m.note);
+        n.freq = Midi(m.note + transpose);
         n.amp = 0.16f;
         AddTone(b, n, Marimba(0.9f));
     }
     Filter(b, Biquad::LowPass(6000, 0.707f, half));
     Reverb(b, 0.35f, 0.85f, 0.4f);
     Buffer full = Upsample2x(b);
-    return ToClip(sound::MusicCalm, full, 0.5f);
+    return ToClip(name, full, 0.5f);
+}
+
+AudioClipPtr MusicCalmSound() {
+    return MusicPiece(sound::MusicCalm, 0, 0.75);
+}
+
+// The paid rooms' music, in the order of sound::ThemeMusicCodes: keys and tempi of their own.
+template <int I>
+AudioClipPtr ThemeMusicSound() {
+    constexpr int transpose[] = {-3, 2, 5, 7, -5};
+    constexpr double beat[] = {0.8, 0.7, 0.66, 0.6, 0.72};
+    return MusicPiece(sound::ThemeMusic(I).c_str(), transpose[I], beat[I]);
 }
 
 }  // namespace
@@ -509,6 +522,11 @@ SoundLibrary SoundLibrary::Build() {
     lib.Add(TimerWarningSound());
     lib.Add(ButtonClickSound());
     lib.AddDeferred(sound::MusicCalm, MusicCalmSound);
+    lib.AddDeferred(sound::ThemeMusic(0), ThemeMusicSound<0>);
+    lib.AddDeferred(sound::ThemeMusic(1), ThemeMusicSound<1>);
+    lib.AddDeferred(sound::ThemeMusic(2), ThemeMusicSound<2>);
+    lib.AddDeferred(sound::ThemeMusic(3), ThemeMusicSound<3>);
+    lib.AddDeferred(sound::ThemeMusic(4), ThemeMusicSound<4>);
     lib._buildMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return lib;

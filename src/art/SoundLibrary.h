@@ -36,6 +36,11 @@ inline constexpr const char* TimerWarning = "timer_warning";  // the last 10 s o
 // UI and music.
 inline constexpr const char* ButtonClick = "button_click";
 inline constexpr const char* MusicCalm = "music_calm";  // seamless loop, 24 s
+// The paid rooms' variations of it, by room code.
+inline constexpr const char* ThemeMusicCodes[] = {"BRONZE", "SILVER", "GOLD", "POINTS", "GEMS"};
+inline std::string ThemeMusic(int i) {
+    return std::string("music_") + ThemeMusicCodes[i];
+}
 }  // namespace sound
 
 // The effects are synthesised when the library is built; the music loop, which takes longer

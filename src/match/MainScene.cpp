@@ -10,6 +10,7 @@
 #include "board/QueenHighlight.h"
 #include "board/SoundSettingsToggles.h"
 #include "board/StrikerController.h"
+#include "cosmetics/RoomTheme.h"
 #include "match/ChatBubbleUI.h"
 #include "match/EventBannerUI.h"
 #include "match/GameOverPanel.h"
@@ -233,7 +234,7 @@ void Chat(GameObject* root, ChatBubbleUI* mine, ChatBubbleUI* theirs) {
     chat->opponentBubble = theirs;
 }
 
-void Background(Camera* camera) {
+SpriteRenderer* Background(Camera* camera) {
     GameObject* cloth = GameObject::Create("Background", camera->gameObject());
     auto* r = cloth->AddComponent<SpriteRenderer>();
     r->sprite = ArtSprites::Get(art::UiBackground);
@@ -242,11 +243,12 @@ void Background(Camera* camera) {
         float k = 26.0f / r->sprite->worldSize().y;
         cloth->transform().SetLocalScale({k * 1.2f, k});
     }
+    return r;
 }
 
 void Build() {
     BoardParts board = BoardLayout::Build();
-    Background(board.camera);
+    SpriteRenderer* cloth = Background(board.camera);
 
     GameObject* controller = GameObject::Create("GameStateManager");
     controller->SetActive(false);
@@ -308,7 +310,13 @@ void Build() {
     GameObject* music = GameObject::Create("RoomMusicPlayer");
     music->AddComponent<AudioSource>();
     auto* player = music->AddComponent<RoomMusicPlayer>();
-    player->gameMusic = SoundLibrary::Get().Find(sound::MusicCalm);
+    const RoomThemePtr& theme = SelectedRoomTheme::Current();
+    player->gameMusic =
+        theme && theme->gameMusic ? theme->gameMusic : SoundLibrary::Get().Find(sound::MusicCalm);
+    // The selected room's board and background (none chosen: the screen's own).
+    auto* applier = controller->AddComponent<RoomThemeApplier>();
+    applier->gameBoardRenderer = board.boardSprite;
+    applier->gameBackgroundRenderer = cloth;
 
     board.sliderContainer->SetActive(false);
     controller->SetActive(true);

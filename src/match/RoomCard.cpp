@@ -82,7 +82,7 @@ void RoomCard::OnPlayClicked() {
         return;
     }
     Log::Info("{}", "[RoomCard] entering " + roomCode + " (" + matchType + ")");
-    SelectedRoomTheme::Set(theme);
+    SelectedRoomTheme::Set(theme ? theme : themeSource ? themeSource() : nullptr);
     Spawn(NetManager::Ensure().JoinPvP(matchType, roomCode));
 }
 

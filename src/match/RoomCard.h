@@ -3,6 +3,7 @@
 // target, locked with the reason while the player may not enter it; playing it remembers the
 // room's theme and starts the opponent search for that room.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "cosmetics/RoomTheme.h"
@@ -32,6 +33,7 @@ public:
     std::string roomCode = "ROOM_550";
     std::string matchType = "REAL_1V1";
     RoomThemePtr theme;
+    std::function<RoomThemePtr()> themeSource;  // without a theme: asked when the card is played
     Ref<Text> nameText, entryFeeText, rewardText, minEloText, houseCutText, targetScoreText;
     Ref<Button> playButton;
     Ref<GameObject> lockedOverlay;

@@ -5,6 +5,7 @@
 
 #include "account/RoomCatalogue.h"
 #include "art/ArtNames.h"
+#include "cosmetics/RoomThemes.h"
 #include "match/RoomCard.h"
 #include "match/RoomMenuController.h"
 #include "platform/core/GameObject.h"
@@ -45,6 +46,7 @@ RoomCard* MakeCard(GameObject* content, const RoomDto& room) {
     auto* card = s->AddComponent<RoomCard>();
     card->roomCode = room.code;
     card->canvasGroup = group;
+    card->themeSource = [code = room.code] { return RoomThemeFor(code); };  // drawn when first played
     card->nameText = UIKit::Label(c, "Name", room.name, 66, {0, 430}, {760, 90}, TextAnchor::MiddleCenter,
                                   UIStyle::TextPrimary, true);
     UIKit::Picture(c, "RewardIcon", ArtSprites::Get(art::IconCoin), {0, 250}, {190, 190});

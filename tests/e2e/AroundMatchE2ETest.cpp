@@ -178,6 +178,7 @@ TEST_F(AroundMatchE2E, LockedCardsRefuseAndBronzeLeadsBothThroughMatchmakingToTh
     PlayBronze(a);
     ASSERT_TRUE(Ok(a.WaitActive(M + "Cancel")));
     EXPECT_EQ(a.Screen(), "MatchmakingScene");
+    EXPECT_EQ(a.Get(M + "Logo").value("sprite", ""), "theme_BRONZE_logo") << "the room's theme";
     Shot(a, "matchmaking-search");
     PlayBronze(b);
     json found = a.WaitText(M + "Status", "Opponent found!");
@@ -190,6 +191,8 @@ TEST_F(AroundMatchE2E, LockedCardsRefuseAndBronzeLeadsBothThroughMatchmakingToTh
         EXPECT_EQ(app->Screen(), "MainScene");
     }
     EXPECT_EQ(a.Text(M + "Reward/Amount"), "<no text>") << "the matchmaking screen is gone";
+    EXPECT_EQ(a.Get("BoardRoot/Board").value("sprite", ""), "theme_BRONZE_board");
+    Shot(a, "board-bronze");
     EXPECT_EQ(Wallet(alice), std::make_pair(StartingCoins, BronzeFee))
         << "the fee is held while the match runs";
 
