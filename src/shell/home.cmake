@@ -24,4 +24,4 @@ target_include_directories(carrom_home PUBLIC ${CARROM_SOURCE_ROOT}/src)
 target_link_libraries(carrom_home PUBLIC
   carrom_account carrom_account_ui carrom_ui carrom_render carrom_core carrom_practice carrom_practice_logic
   carrom_board carrom_device carrom_net carrom_server_config carrom_shell carrom_match carrom_cosmetics
-  carrom_social carrom_social_ui carrom_match_around)
+  carrom_social carrom_social_ui carrom_match_around carrom_room_theme)

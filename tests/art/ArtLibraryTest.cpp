@@ -24,6 +24,10 @@ std::vector<std::string> EveryName() {
         UiPowerCircle,  UiBackground, CoinWhiteMarked, CoinBlackMarked, QueenMarked};
     for (const char* code : StrikerCodes) names.push_back(StrikerSprite(code));
     for (int i = 0; i < AvatarCount; ++i) names.push_back(AvatarSprite(i));
+    for (const char* code : ThemeRoomCodes)
+        for (ThemePart part :
+             {ThemePart::Board, ThemePart::Background, ThemePart::GameOverBackground, ThemePart::Logo})
+            names.push_back(ThemeSprite(code, part));
     return names;
 }
 

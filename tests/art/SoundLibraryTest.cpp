@@ -14,7 +14,9 @@ const std::vector<std::string> kEffects = {
     sound::StrikerHit,   sound::Foul,         sound::Pot,          sound::QueenCovered, sound::Win,
     sound::Lose,         sound::MatchFound,   sound::CoinFall,     sound::CoinTick,     sound::TimerTick,
     sound::TimerWarning, sound::ButtonClick,  sound::StrikerMoving};
-const std::vector<std::string> kLoops = {sound::StrikerDragLoop, sound::SearchingLoop, sound::MusicCalm};
+const std::vector<std::string> kLoops = {sound::StrikerDragLoop, sound::SearchingLoop, sound::MusicCalm,
+                                         sound::ThemeMusic(0),   sound::ThemeMusic(1), sound::ThemeMusic(2),
+                                         sound::ThemeMusic(3),   sound::ThemeMusic(4)};
 
 int Peak(const AudioClip& c) {
     int peak = 0;
