@@ -151,7 +151,7 @@ protected:
 };
 
 TEST_F(AroundMatchE2E, LockedCardsRefuseAndBronzeLeadsBothThroughMatchmakingToTheBoard) {
-    Boot({{"TURN_SECONDS", "2"}});
+    Boot({{"TURN_SECONDS", "2"}, {"MATCHMAKING_BOT_WAIT_MS", "600000"}});  // no bot: the two meet
     Account alice = Register("alice"), bruno = Register("bruno");
     AppProcess& a = Launch(alice);
     AppProcess& b = Launch(bruno);
