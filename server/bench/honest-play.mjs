@@ -30,7 +30,10 @@ for (const level of ["log", "warn"]) {
     else if (level === "warn") write(line);
   };
 }
-const server = await startServer({ host: "127.0.0.1", port: 0, dataDir, anonKey: KEY, devSms: true, rooms: true });
+// Every player of this bench comes from one address: the per-address caps would count them as one.
+const perAddress = { authMaxPerWindow: 100000, smsMaxPerAddress: 100000, phoneLookupsPerMinute: 100000 };
+process.env.MAX_OPEN_ROOMS_PER_ADDRESS ??= "100000";
+const server = await startServer({ host: "127.0.0.1", port: 0, dataDir, anonKey: KEY, devSms: true, rooms: true, ...perAddress });
 
 let phoneSeq = 0;
 async function signUp() {
@@ -38,7 +41,8 @@ async function signUp() {
   const phone = `+9477${String(process.pid % 1000).padStart(3, "0")}${String(seq).padStart(4, "0")}`;
   const headers = { apikey: KEY, Authorization: `Bearer ${KEY}`, "Content-Type": "application/json" };
   const post = (p, body, h = headers) => fetch(server.url + p, { method: "POST", headers: h, body: JSON.stringify(body) }).then((r) => r.json());
-  await post("/auth/v1/signup", { phone, password: "secret123" });
+  const made0 = await post("/auth/v1/signup", { phone, password: "secret123" });
+  if (!made0.id) throw new Error(`sign-up refused: ${JSON.stringify(made0)}`);
   const { code } = await fetch(`${server.url}/dev/sms?phone=${encodeURIComponent(phone)}`).then((r) => r.json());
   const session = await post("/auth/v1/verify", { phone, token: code, type: "sms" });
   const made = await post("/users", { username: `honest${process.pid % 1000}_${seq}`, referralCode: "" }, { "Content-Type": "application/json", Authorization: `Bearer ${session.access_token}` });
