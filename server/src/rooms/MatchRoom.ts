@@ -132,8 +132,6 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
         this.config = config;
       }
       void this.setPrivate(true);
-      // A client sends a few messages a second (aim at most 20); a flood is cut off by the framework.
-      this.maxMessagesPerSecond = 100;
       this.maxClients = this.config.withBot ? 1 : 2;
       // Until both seats are in, a refused join must not close the room on the players it waits for;
       // the join wait closes it instead.
