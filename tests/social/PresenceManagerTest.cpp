@@ -133,9 +133,10 @@ TEST_F(PresenceManagerTest, AClosedRoomIsJoinedAgainAfterTwoSecondsThenAfterGrow
     EXPECT_TRUE(presence->Status().empty());
     EXPECT_EQ(presence->StatusFor(myId), "offline");
     ASSERT_TRUE(StepUntil([&] { return connects == 2; })) << LogText();
-    // The join itself takes a few frames after the 2 s wait.
+    // The join itself takes some frames after the 2 s wait (over half a second on a loaded
+    // machine under the sanitizers); a first wait of the next step, 3 s, would fail here.
     EXPECT_GE(connectedAt - lostAt, 2.0 - 1e-6);
-    EXPECT_LT(connectedAt - lostAt, 2.5);
+    EXPECT_LT(connectedAt - lostAt, 3.0);
     ASSERT_TRUE(StepUntil([&] { return presence->IsOnline(myId); }));
 
     // The server goes away: every attempt fails, and the waits grow by half up to 30 s.
