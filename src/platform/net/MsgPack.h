@@ -72,6 +72,8 @@ public:
     MsgPackReader() = default;
     explicit MsgPackReader(std::string_view bytes)
         : _p(reinterpret_cast<const std::uint8_t*>(bytes.data())), _end(_p + bytes.size()) {}
+    // The reader keeps no copy: bytes that die with the statement would be read after it.
+    explicit MsgPackReader(std::string&&) = delete;
 
     bool AtEnd() const { return _p >= _end; }
     size_t Remaining() const { return static_cast<size_t>(_end - _p); }

@@ -117,7 +117,8 @@ TEST(RoomMsgPack, ListsReadEachItemLeniently) {
     MsgPackReader r(cut);
     std::vector<float> floats;
     EXPECT_FALSE(r.ReadFloats(floats));
-    MsgPackReader huge(Unhex("ddffffffff01"));
+    const std::string hugeCount = Unhex("ddffffffff01");
+    MsgPackReader huge(hugeCount);
     EXPECT_FALSE(huge.ReadFloats(floats));  // a count its bytes cannot hold allocates nothing
 }
 
