@@ -3,11 +3,32 @@
 #include <cmath>
 
 #include "match/CarromState.h"
+#include "match/MatchChatUI.h"
 #include "match/NetManager.h"
 #include "platform/core/GameObject.h"
+#include "platform/ui/BackKey.h"
 #include "platform/ui/Text.h"
 
 namespace carrom {
+
+void UIManager::Awake() {
+    if (!ClaimInstance(false)) return;
+    // The back key closes the chat popup or the leave question, else asks it.
+    _back = BackKey::onBack().Subscribe([this] {
+        GameObject* panel = leaveConfirmPanel.get();
+        if (MatchChatUI::Instance && MatchChatUI::Instance->IsOpen())
+            MatchChatUI::Instance->Close();
+        else if (panel && panel->activeSelf())
+            OnLeaveCancelled();
+        else
+            OnBackClicked();
+    });
+}
+
+void UIManager::OnDestroy() {
+    _back.Reset();
+    ReleaseInstance();
+}
 
 void UIManager::SetTurnText(const std::string& text) {
     if (Text* t = turnText.get()) t->text = text;

@@ -3,6 +3,7 @@
 // leave confirmation.
 #include <string>
 
+#include "platform/core/Event.h"
 #include "platform/core/Object.h"
 #include "platform/core/SingleInstance.h"
 
@@ -29,9 +30,12 @@ public:
     void OnLeaveCancelled();
     void OnLeaveConfirmed();
 
-    void Awake() override { ClaimInstance(false); }
-    void OnDestroy() override { ReleaseInstance(); }
+    void Awake() override;
+    void OnDestroy() override;
     bool WantsUpdate() const override { return false; }
+
+private:
+    Subscription _back;
 };
 
 }  // namespace carrom

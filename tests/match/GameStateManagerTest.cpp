@@ -12,12 +12,15 @@
 #include "board/SceneQuery.h"
 #include "board/StrikerController.h"
 #include "match/CarromState.h"
+#include "match/ChatBubbleUI.h"
 #include "match/GameStateManager.h"
 #include "match/MainScene.h"
+#include "match/MatchChatUI.h"
 #include "match/NetManager.h"
 #include "match/UIManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
+#include "platform/ui/BackKey.h"
 #include "platform/ui/Presentation.h"
 #include "platform/ui/Text.h"
 #include "support/HeadlessApp.h"
@@ -308,6 +311,41 @@ TEST_F(GameStateManagerTest, UnknownPiecesImpossiblePositionsAndUnplayableRecord
     EXPECT_FALSE(gsm->IsPlayingStreamedShot());
     EXPECT_TRUE(app->log().Contains("[GSM] opponent_shot_replay not played: non-positive duration"));
     EXPECT_TRUE(app->log().Contains("far off the board"));
+}
+
+}  // namespace
+}  // namespace carrom
+
+namespace carrom {
+namespace {
+
+TEST_F(GameStateManagerTest, TheBackKeyAsksToLeaveAndChatMessagesShowAsBubbles) {
+    Start(State(kMe));
+    GameObject* question = UIManager::Instance->leaveConfirmPanel.get();
+    ASSERT_NE(question, nullptr);
+    EXPECT_FALSE(question->activeSelf());
+    BackKey::Press();
+    EXPECT_TRUE(question->activeSelf());
+    BackKey::Press();
+    EXPECT_FALSE(question->activeSelf());
+
+    MatchChatUI* chat = MatchChatUI::Instance;
+    ASSERT_NE(chat, nullptr);
+    chat->OnChatMessageReceived(kThem, "no_such_item");
+    EXPECT_FALSE(chat->opponentBubble->Visible());
+    chat->OnChatMessageReceived(kThem, "txt_gg");
+    EXPECT_TRUE(chat->opponentBubble->Visible());
+    EXPECT_EQ(chat->opponentBubble->text->text, "Good game!");
+    EXPECT_FALSE(chat->myBubble->Visible());
+    app->StepSeconds(6.2);
+    EXPECT_FALSE(chat->opponentBubble->Visible());
+
+    chat->Open();
+    chat->SendItem("txt_gg");
+    EXPECT_FALSE(chat->IsOpen());
+    EXPECT_TRUE(chat->CoolingDown());
+    app->StepSeconds(3.1);
+    EXPECT_FALSE(chat->CoolingDown());
 }
 
 }  // namespace
