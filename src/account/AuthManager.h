@@ -10,14 +10,18 @@
 // Concerns, one file each: AuthManager.cpp (life, session, token, profile load),
 // AuthManagerPhone.cpp (phone sign-up, login, reset), AuthManagerWallet.cpp (wallet, rooms,
 // app configuration, session check), AuthManagerAvatars.cpp (avatar download and cache),
-// AuthManagerAccount.cpp (account deactivation).
+// AuthManagerAccount.cpp (account deactivation), AuthManagerProfile.cpp (names and avatar
+// upload), AuthManagerCashier.cpp (withdrawals, bank details, invoices),
+// AuthManagerReferrals.cpp (referral summary, signed-in password change).
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "account/AccountPanelRecords.h"
 #include "account/AppConfigDto.h"
 #include "account/AuthRecords.h"
 #include "account/PlayerProfile.h"
@@ -124,6 +128,28 @@ public:
     // ---- Account ----
     // Deletes the account on the game server; the session is left to the caller to end.
     Task<OpResult> DeactivateAccount();
+
+    // ---- Profile ----
+    Task<OpResult> UpdateNames(std::string firstName, std::string lastName);
+    // `imageBytes` are the picture's encoded bytes (JPEG).
+    Task<OpResult> UploadAvatar(std::string imageBytes, std::string contentType);
+
+    // ---- Withdrawals, bank details and invoices ----
+    Task<ServiceResult<WithdrawDto>> RequestWithdrawal(std::int32_t amount);
+    Task<std::optional<std::vector<WithdrawDto>>> FetchWithdrawals();
+    Task<std::optional<BankDetailsStatusDto>> GetBankDetailsStatus();
+    Task<ServiceResult<BankDetailsRequestDto>> SubmitBankDetailsChange(std::string bankName,
+                                                                       std::string bankBranch,
+                                                                       std::string accountNumber,
+                                                                       std::string accountName);
+    Task<ServiceResult<InvoiceDto>> UploadInvoice(std::string imageBytes, std::string contentType);
+    Task<std::optional<std::vector<InvoiceDto>>> FetchInvoices();
+
+    // ---- Referrals and the signed-in password change ----
+    double referralTimeoutSeconds = 15;
+    // The summary, or none with the message.
+    Task<ServiceResult<ReferralSummary>> GetReferralSummary();
+    Task<OpResult> ChangePassword(std::string currentPassword, std::string newPassword);
 
     // ---- Avatars ----
     Task<std::shared_ptr<Sprite>> GetAvatar(std::string imageUrl);

@@ -4,7 +4,9 @@
 #include "shell/MainMenuScene.h"
 
 #include "account/AuthManager.h"
+#include "account/BankDetailsPanelUI.h"
 #include "account/PlayerAvatarView.h"
+#include "account/WithdrawPanelUI.h"
 #include "art/ArtNames.h"
 #include "board/PieceMarkSettings.h"
 #include "board/SoundSettingsToggles.h"
@@ -268,6 +270,18 @@ void EquipmentPanel(GameObject* root, HomeUI* home) {
     BuildEquipmentPanel(panel, ShellDialogs());
 }
 
+// The account screens over the home screen, opened by its buttons.
+void AccountPanels(GameObject* root, HomeUI* home) {
+    WithdrawPanelUI* withdraw = BuildWithdrawPanel(root, nullptr, ShellDialogs());
+    // Made after the screens that open it, so the form sits over them.
+    BankDetailsPanelUI* bank = BuildBankDetailsPanel(root, ShellDialogs());
+    withdraw->bankDetailsPanel = bank;
+    Ref<WithdrawPanelUI> w = withdraw;
+    home->openWithdrawPanel = [w] {
+        if (w) w->Open();
+    };
+}
+
 // ---- Settings panel ----
 
 void SettingsPanel(GameObject* root, HomeUI* home) {
@@ -481,6 +495,7 @@ void Build() {
     home->friendsPanel = FriendsPanel(root);
     Navigation(root, home);
     home->practicePicker = Picker(root);
+    AccountPanels(root, home);
     home->joinBot = [] { Spawn(PlayVsBot()); };
     RulesPanel(root, rulesButton);
     AnnouncementPopup(root);

@@ -1,0 +1,148 @@
+// The account panels' pure rules in tables: the withdrawal buttons around the minimum
+// balance, the bank-details gate, status texts of withdrawals and invoices, dates, picture
+// sizes and the referral share text.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include "account/AccountPanelText.h"
+#include "account/Base64.h"
+
+namespace carrom::account_panels {
+namespace {
+
+TEST(WithdrawPresets, ClickableExactlyWhenWhatRemainsKeepsTheMinimum) {
+    struct Case {
+        std::int32_t spendable, amount, minimum;
+        bool busy, clickable;
+    } cases[] = {
+        {6000, 1000, 1000, false, true},   {6000, 5000, 1000, false, true}, {6000, 10000, 1000, false, false},
+        {6000, 25000, 1000, false, false}, {5999, 1000, 1000, false, true}, {5999, 5000, 1000, false, false},
+        {5000, 5000, 0, false, true},      {4999, 5000, 0, false, false},   {6000, 1000, 1000, true, false},
+        {0, 1000, -5000, false, true},  // a negative minimum is the deployment's business
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PresetClickable(c.spendable, c.amount, c.minimum, c.busy), c.clickable)
+            << c.spendable << " - " << c.amount << " vs " << c.minimum << (c.busy ? " busy" : "");
+}
+
+TEST(WithdrawGate, FollowsApprovedAndPendingDetails) {
+    struct Case {
+        bool approved, pending, presets, gate, add;
+        std::optional<std::string> text;
+    } cases[] = {
+        {false, false, false, true, true, "Add your bank details to withdraw."},
+        {false, true, false, true, false, "Your bank details are awaiting admin approval."},
+        {true, true, true, true, false,
+         "Withdrawals will go to your current approved account. Your updated details are awaiting admin "
+         "approval."},
+        {true, false, true, false, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        GateView g = BankGate(c.approved, c.pending);
+        EXPECT_EQ(g.presetsShown, c.presets);
+        EXPECT_EQ(g.gateShown, c.gate);
+        EXPECT_EQ(g.addButtonShown, c.add);
+        EXPECT_EQ(g.gateText, c.text);
+    }
+}
+
+TEST(StatusTexts, OfWithdrawalsAndInvoices) {
+    auto withdrawal = [](bool approved, bool rejected, double cash, std::string reason) {
+        WithdrawDto d;
+        d.approved = approved;
+        d.rejected = rejected;
+        d.cashAmount = cash;
+        d.rejectReason = std::move(reason);
+        return WithdrawStatus(d).text;
+    };
+    EXPECT_EQ(withdrawal(false, false, 0, ""), "Pending");
+    EXPECT_EQ(withdrawal(true, false, 12.5, ""), "Approved · $12.5");
+    EXPECT_EQ(withdrawal(true, false, 10, ""), "Approved · $10");
+    EXPECT_EQ(withdrawal(false, true, 0, "Wrong account"), "Rejected · Wrong account");
+    EXPECT_EQ(withdrawal(false, true, 0, ""), "Rejected");
+
+    auto invoice = [](std::string status, int coins, std::string reason) {
+        InvoiceDto d;
+        d.status = std::move(status);
+        d.coinsAwarded = coins;
+        d.rejectReason = std::move(reason);
+        return InvoiceStatus(d);
+    };
+    EXPECT_EQ(invoice("APPROVED", 500, "").text, "Approved · +500 coins");
+    EXPECT_EQ(invoice("approved", 500, "").text, "Pending") << "the status is compared exactly";
+    EXPECT_EQ(invoice("REJECTED", 0, "Blurry").text, "Rejected · Blurry");
+    EXPECT_EQ(invoice("REJECTED", 0, "").text, "Rejected");
+    EXPECT_EQ(invoice("PENDING", 0, "").color.r, PendingColor.r);
+    EXPECT_FLOAT_EQ(invoice("REJECTED", 0, "").color.r, 0.9f);
+}
+
+TEST(BalanceText, ShowsLockedCoinsOnlyWhenThereAreSome) {
+    EXPECT_EQ(BalanceText(6000, 0), "Balance: 6,000 coins");
+    EXPECT_EQ(BalanceText(1000, 5000), "Balance: 1,000 coins (5,000 locked)");
+    EXPECT_EQ(GroupedAmount(1234567), "1,234,567");
+    EXPECT_EQ(GroupedAmount(-50000), "-50,000");
+    EXPECT_EQ(GroupedAmount(999), "999");
+}
+
+TEST(HistoryDates, LocalTimeOrTheTextAsReceived) {
+    const char* oldTz = getenv("TZ");
+    const std::string saved = oldTz ? oldTz : "";
+    setenv("TZ", "Asia/Colombo", 1);  // +05:30
+    tzset();
+    struct Case {
+        const char* iso;
+        const char* shown;
+    } cases[] = {
+        {"2026-12-24T09:35:00.000Z", "Dec 24, 2026 3:05 PM"},
+        {"2026-12-24T00:10:00+05:30", "Dec 24, 2026 12:10 AM"},
+        {"2026-01-01T06:30:00Z", "Jan 1, 2026 12:00 PM"},
+        {"2026-06-15T10:00:00", "Jun 15, 2026 10:00 AM"},  // no zone: already local
+        {"", ""},
+        {"yesterday", "yesterday"},
+        {"2026-13-01T00:00:00Z", "2026-13-01T00:00:00Z"},
+        {"2026-12-24T09:35:00Zjunk", "2026-12-24T09:35:00Zjunk"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FormatDate(c.iso), c.shown) << c.iso;
+    if (oldTz)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
+TEST(PictureSizes, ShrinkToTheLongestSideKeepingTheAspect) {
+    struct Case {
+        int w, h, max, ew, eh;
+    } cases[] = {
+        {4000, 3000, 1600, 1600, 1200}, {1200, 900, 1600, 1200, 900},   {3000, 2000, 1024, 1024, 683},
+        {2000, 3000, 1024, 683, 1024},  {1600, 1600, 1600, 1600, 1600}, {20000, 1, 1600, 1600, 1},
+    };
+    for (const Case& c : cases) {
+        PictureSize s = FitWithin(c.w, c.h, c.max);
+        EXPECT_EQ(s.width, c.ew) << c.w << "x" << c.h;
+        EXPECT_EQ(s.height, c.eh) << c.w << "x" << c.h;
+    }
+}
+
+TEST(ShareText, ReplacesTheCode) {
+    EXPECT_EQ(ShareText("Use my referral code {code}.", "ABC123"), "Use my referral code ABC123.");
+    EXPECT_EQ(ShareText("Play Carrom with me! Use my referral code {code} when you sign up.", "XY9"),
+              "Play Carrom with me! Use my referral code XY9 when you sign up.");
+    EXPECT_EQ(ShareText("", "ABC123"), "Use my referral code ABC123.");
+    EXPECT_EQ(ShareText("{code} and {code}", "{code}"), "{code} and {code}")
+        << "replaced once each, not again";
+    EXPECT_EQ(ShareText("no placeholder", "ABC"), "no placeholder");
+}
+
+TEST(Base64, StandardWithPadding) {
+    EXPECT_EQ(Base64Encode(""), "");
+    EXPECT_EQ(Base64Encode("f"), "Zg==");
+    EXPECT_EQ(Base64Encode("fo"), "Zm8=");
+    EXPECT_EQ(Base64Encode("foo"), "Zm9v");
+    EXPECT_EQ(Base64Encode("foob"), "Zm9vYg==");
+    EXPECT_EQ(Base64Encode(std::string("\xff\xfe\x00", 3)), "//4A");
+}
+
+}  // namespace
+}  // namespace carrom::account_panels

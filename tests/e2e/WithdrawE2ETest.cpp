@@ -1,0 +1,117 @@
+// Withdrawals and bank details end to end: the program against the reference server, the
+// admin API playing the administrator — details submitted, shown pending, approved; the
+// amount buttons by the balance; a request that follows pending → approved, another rejected
+// with its reason; no account number or holder name in the program's log.
+#include <fstream>
+#include <iterator>
+
+#include "e2e/AccountE2EFixture.h"
+
+namespace carrom::test {
+namespace {
+
+const std::string W = "MainMenuCanvas/WithdrawPanel/";
+const std::string Col = W + "Column/";
+const std::string Bank = "MainMenuCanvas/BankDetailsPanel/Panel/";
+
+class WithdrawE2E : public AccountE2E {
+protected:
+    // The first pending item of an admin list.
+    std::string PendingId(const std::string& what) {
+        ServerReply r = server->Admin("GET", "/admin/" + what + "?status=PENDING");
+        json rows = json::parse(r.body, nullptr, false)["rows"];
+        return rows.is_array() && !rows.empty() ? rows[0].value("id", "") : "";
+    }
+    static void DismissInfo(AppProcess& app, const std::string& title) {
+        ASSERT_TRUE(Ok(app.WaitText(Dialog + "Title", title))) << app.Log();
+        ASSERT_TRUE(Ok(app.Click(Dialog + "Buttons/Confirm")));
+    }
+    static bool Clickable(AppProcess& app, int amount) {
+        return app.Get(Col + "Presets/Preset" + std::to_string(amount)).value("interactable", false);
+    }
+};
+
+TEST_F(WithdrawE2E, BankDetailsApprovedThenAWithdrawalFollowsTheAdministratorsDecision) {
+    const std::string token = RegisterDirectly("+94775550301", "secret12", "saver");
+    ASSERT_EQ(server->Admin("POST", "/admin/users/saver/credit", R"({"coins":5500})").status, 200);
+    AppProcess& app = Launch("saver");
+    SignInToHome(app, "0775550301", "secret12", "saver");
+
+    ASSERT_TRUE(Ok(app.Click(H + "HomePanel/Column/More/Withdraw")));
+    ASSERT_TRUE(Ok(app.WaitText(Col + "Gate/Text", "Add your bank details to withdraw."))) << app.Log();
+    EXPECT_FALSE(app.Get(Col + "Presets").value("active", true));
+    EXPECT_EQ(app.Text(Col + "BalanceCard/Balance"), "Balance: 6,000 coins");
+    EXPECT_TRUE(app.Get(Col + "History/Empty").value("active", false));
+    Shot(app, "withdraw-no-details");
+
+    // The form: all four are required.
+    ASSERT_TRUE(Ok(app.Click(Col + "Gate/AddBankDetails")));
+    ASSERT_TRUE(Ok(app.WaitActive(Bank + "Form/Submit")));
+    ASSERT_TRUE(Ok(app.Type(Bank + "Form/AccountName/Input", "Saver Perera")));
+    ASSERT_TRUE(Ok(app.Click(Bank + "Form/Submit")));
+    EXPECT_EQ(app.Text(Bank + "Status"),
+              "Account name, bank name, branch, and account number are all required.");
+    ASSERT_TRUE(Ok(app.Type(Bank + "Form/BankName/Input", "People's Bank")));
+    ASSERT_TRUE(Ok(app.Type(Bank + "Form/Branch/Input", "Kandy")));
+    ASSERT_TRUE(Ok(app.Type(Bank + "Form/AccountNumber/Input", "987654321012")));
+    Shot(app, "bank-details-form");
+    ASSERT_TRUE(Ok(app.Click(Bank + "Form/Submit")));
+    DismissInfo(app, "Submitted");
+    ASSERT_TRUE(
+        Ok(app.WaitText(Bank + "Pending/Text",
+                        "Awaiting admin approval:\nSaver Perera · People's Bank · Kandy · 987654321012")));
+    Shot(app, "bank-details-pending");
+    ASSERT_TRUE(Ok(app.Click(Bank + "Buttons/Close")));
+    ASSERT_TRUE(Ok(app.WaitText(Col + "Gate/Text", "Your bank details are awaiting admin approval.")));
+    EXPECT_FALSE(app.Get(Col + "Gate/AddBankDetails").value("active", true));
+    Shot(app, "withdraw-details-pending");
+
+    // Approved: the amount buttons, by what stays after each.
+    const std::string bankId = PendingId("bank-details");
+    ASSERT_FALSE(bankId.empty());
+    ASSERT_EQ(server->Admin("POST", "/admin/bank-details/" + bankId + "/approve", "{}").status, 200);
+    ASSERT_TRUE(Ok(app.WaitActive(Col + "Presets", 30))) << app.Log();
+    EXPECT_FALSE(app.Get(Col + "Gate").value("active", true));
+    EXPECT_TRUE(Clickable(app, 1000));
+    EXPECT_TRUE(Clickable(app, 5000));
+    EXPECT_FALSE(Clickable(app, 10000));
+    EXPECT_FALSE(Clickable(app, 50000));
+    Shot(app, "withdraw-approved");
+
+    ASSERT_TRUE(Ok(app.Click(Col + "Presets/Preset5000")));
+    DismissInfo(app, "Request Sent");
+    json row = app.WaitText(Col + "History/Scroll/Content/Row0/Status", "Pending");
+    ASSERT_TRUE(Ok(row)) << row.dump() << app.Ask({{"cmd", "list"}, {"path", Col + "History/Scroll/Content/Row0"}}).dump();
+    EXPECT_EQ(app.Text(Col + "History/Scroll/Content/Row0/Title"), "-5,000");
+    ASSERT_TRUE(Ok(app.WaitText(Col + "BalanceCard/Balance", "Balance: 1,000 coins (5,000 locked)")));
+    EXPECT_FALSE(Clickable(app, 5000));
+    const std::string first = PendingId("withdrawals");
+    ASSERT_EQ(
+        server->Admin("POST", "/admin/withdrawals/" + first + "/approve", R"({"cashAmount":12.5})").status,
+        200);
+    ASSERT_TRUE(Ok(app.WaitText(Col + "History/Scroll/Content/Row0/Status", "Approved · $12.5")));
+
+    ASSERT_TRUE(Ok(app.Click(Col + "Presets/Preset1000")));
+    DismissInfo(app, "Request Sent");
+    ASSERT_TRUE(Ok(app.WaitText(Col + "History/Scroll/Content/Row0/Status", "Pending")));
+    const std::string second = PendingId("withdrawals");
+    ASSERT_EQ(
+        server->Admin("POST", "/admin/withdrawals/" + second + "/reject", R"({"reason":"Wrong account"})")
+            .status,
+        200);
+    ASSERT_TRUE(Ok(app.WaitText(Col + "History/Scroll/Content/Row0/Status", "Rejected · Wrong account")));
+    EXPECT_EQ(app.Text(Col + "History/Scroll/Content/Row1/Status"), "Approved · $12.5");
+    ASSERT_TRUE(Ok(app.WaitText(Col + "BalanceCard/Balance", "Balance: 1,000 coins")));
+    Shot(app, "withdraw-history");
+
+    ASSERT_TRUE(Ok(app.Click(W + "Header/Back")));
+    ASSERT_TRUE(Ok(app.WaitInactive(W)));
+    EXPECT_EQ(app.Quit(), 0);
+    std::ifstream log(dir / "saver" / "run.log");
+    const std::string text(std::istreambuf_iterator<char>(log), {});
+    EXPECT_EQ(text.find("987654321012"), std::string::npos);
+    EXPECT_EQ(text.find("Saver Perera"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace carrom::test
