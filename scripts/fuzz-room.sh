@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${FUZZ_BUILD_DIR:-build/fuzz}"
 seconds="${FUZZ_SECONDS:-20}"
-targets=(room_state_fuzz room_frame_fuzz room_msgpack_fuzz match_shot_record_fuzz)
+targets=(room_state_fuzz room_frame_fuzz room_msgpack_fuzz match_shot_record_fuzz picture_fuzz)
 
 cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" -j"${JOBS:-6}" --target "${targets[@]}"
@@ -20,6 +20,10 @@ seed room_frame_fuzz data '\x0d\xa6strike\x82\xa6forceX\xca\x3f\xc0\x00\x00\xa4p
 seed room_frame_fuzz error '\x0b\xcd\x0b\x02\xa9some_word'
 seed match_shot_record_fuzz track '\x84\xa8pieceIds\x91\xa7piece_3\xaatrackStart\x91\x00\xa8trackLen\x91\x01\xa8duration\xca\x3f\x80\x00\x00'
 seed room_msgpack_fuzz shot '\x83\xa8pieceIds\x91\xa7piece_3\xa6trackT\x92\xca\x00\x00\x00\x00\xcb\x3f\x94\x7a\xe1\x47\xae\x14\x7b\xa3snd\x91\x02'
+
+# The start of a PNG and a JPEG header claiming 20000 x 20000 pixels.
+seed picture_fuzz png '\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x00\x00\x02\x00\x00\x00\x02\x08\x02\x00\x00\x00\xfd\xd4\x9as\x00\x00\x00\x16IDATx\x9cc\xf8\xcf\xc0\xc0\xf0\x9f\x81\x81\x81\xe1?\x03\x00\x1c\xf2\x04\xfc\xb6\x13\xd5\x8f\x00\x00\x00\x00IEND\xaeB`\x82'
+seed picture_fuzz huge '\xff\xd8\xff\xc0\x00\x11\x08\x4e\x20\x4e\x20\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01\xff\xd9'
 
 for t in "${targets[@]}"; do
   echo "== $t (${seconds}s)"

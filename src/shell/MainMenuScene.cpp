@@ -6,6 +6,7 @@
 #include "account/AuthManager.h"
 #include "account/BankDetailsPanelUI.h"
 #include "account/PlayerAvatarView.h"
+#include "account/ProfilePanelUI.h"
 #include "account/WithdrawPanelUI.h"
 #include "art/ArtNames.h"
 #include "board/PieceMarkSettings.h"
@@ -273,9 +274,15 @@ void EquipmentPanel(GameObject* root, HomeUI* home) {
 // The account screens over the home screen, opened by its buttons.
 void AccountPanels(GameObject* root, HomeUI* home) {
     WithdrawPanelUI* withdraw = BuildWithdrawPanel(root, nullptr, ShellDialogs());
+    ProfilePanelUI* profile = BuildProfilePanel(root, nullptr);
     // Made after the screens that open it, so the form sits over them.
     BankDetailsPanelUI* bank = BuildBankDetailsPanel(root, ShellDialogs());
     withdraw->bankDetailsPanel = bank;
+    profile->bankDetailsPanel = bank;
+    Ref<ProfilePanelUI> p = profile;
+    home->openProfilePanel = [p] {
+        if (p) p->Open();
+    };
     Ref<WithdrawPanelUI> w = withdraw;
     home->openWithdrawPanel = [w] {
         if (w) w->Open();

@@ -6,6 +6,7 @@
 #include <time.h>
 
 #include "account/AccountPanelText.h"
+#include "account/AccountPictures.h"
 #include "account/Base64.h"
 
 namespace carrom::account_panels {
@@ -146,3 +147,53 @@ TEST(Base64, StandardWithPadding) {
 
 }  // namespace
 }  // namespace carrom::account_panels
+
+namespace carrom::account_pictures {
+namespace {
+
+DecodedImage Striped(int w, int h) {
+    DecodedImage img;
+    img.width = w;
+    img.height = h;
+    img.pixels.resize(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* px = &img.pixels[(size_t(y) * w + x) * 4];
+            px[0] = x < w / 3 ? 255 : 0;  // red left third, green elsewhere
+            px[1] = x < w / 3 ? 0 : 255;
+            px[2] = 0;
+            px[3] = 128;
+        }
+    return img;
+}
+
+TEST(AvatarCrop, TheCentredSquareAtTheOutputSize) {
+    struct Case {
+        int w, h, out;
+    } cases[] = {{3000, 2000, 512}, {1024, 683, 512}, {200, 300, 512}, {900, 900, 2}, {10, 10, 1}};
+    for (const Case& c : cases) {
+        DecodedImage square = CropToSquare(Striped(c.w, c.h), c.out);
+        const int side = std::max(c.out, 2);
+        ASSERT_EQ(square.width, side) << c.w << "x" << c.h;
+        ASSERT_EQ(square.height, side);
+        const std::uint8_t* centre = &square.pixels[(size_t(side / 2) * side + side / 2) * 4];
+        EXPECT_GT(centre[1], 200) << "the middle of the picture";
+        EXPECT_EQ(centre[3], 255) << "read back without alpha";
+    }
+}
+
+TEST(BoundedPictureLoad, RefusesWhatCannotBeUsedBeforeDecoding) {
+    const std::string png = Striped(40, 20).EncodePng();
+    const std::string huge(
+        "\xff\xd8\xff\xc0\x00\x11\x08\x4e\x20\x4e\x20\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01\xff\xd9", 23);
+    EXPECT_EQ(DecodeBounded(png, 1600).problem, Problem::None);
+    EXPECT_EQ(DecodeBounded(png, 10).image->width, 10);
+    EXPECT_EQ(DecodeBounded(huge, 1600).problem, Problem::TooLarge) << "20000 x 20000 from the header alone";
+    EXPECT_EQ(DecodeBounded(png.substr(0, 60), 1600).problem, Problem::NotAPicture);
+    EXPECT_EQ(DecodeBounded("plain text", 1600).problem, Problem::NotAPicture);
+    EXPECT_EQ(DecodeBounded("", 1600).problem, Problem::NotAPicture);
+    EXPECT_EQ(LoadBounded("/nonexistent/dir/picture.jpg", 1600).problem, Problem::Missing);
+}
+
+}  // namespace
+}  // namespace carrom::account_pictures

@@ -7,3 +7,7 @@ carrom_test(WithdrawE2ETest LABEL e2e SOURCES ${CMAKE_CURRENT_LIST_DIR}/Withdraw
             LIBS carrom_test_refserver nlohmann_json::nlohmann_json)
 target_compile_definitions(WithdrawE2ETest PRIVATE CARROM_BINARY="$<TARGET_FILE:carrom>")
 add_dependencies(WithdrawE2ETest carrom)
+carrom_test(ProfileE2ETest LABEL e2e SOURCES ${CMAKE_CURRENT_LIST_DIR}/ProfileE2ETest.cpp
+            LIBS carrom_test_refserver carrom_media nlohmann_json::nlohmann_json)
+target_compile_definitions(ProfileE2ETest PRIVATE CARROM_BINARY="$<TARGET_FILE:carrom>")
+add_dependencies(ProfileE2ETest carrom)

@@ -50,6 +50,15 @@ std::optional<DecodedImage> DecodedImage::Decode(std::span<const std::uint8_t> b
     return image;
 }
 
+std::optional<DecodedImage::Size> DecodedImage::Probe(std::string_view bytes) {
+    if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) return std::nullopt;
+    int w = 0, h = 0, comp = 0;
+    if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
+                               &w, &h, &comp))
+        return std::nullopt;
+    return Size{w, h};
+}
+
 std::optional<DecodedImage> DecodedImage::Decode(std::string_view bytes) {
     return Decode(
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));

@@ -21,6 +21,13 @@ struct DecodedImage {
 
     bool empty() const { return width <= 0 || height <= 0; }
 
+    // Width and height from the header alone (nothing is decoded); none when unreadable.
+    struct Size {
+        int width = 0;
+        int height = 0;
+    };
+    static std::optional<Size> Probe(std::string_view bytes);
+
     // Decodes any format stb reads (PNG, JPEG, BMP, GIF's first frame, ...); none on bad input.
     static std::optional<DecodedImage> Decode(std::span<const std::uint8_t> bytes);
     static std::optional<DecodedImage> Decode(std::string_view bytes);
