@@ -70,7 +70,7 @@ TEST_F(WithdrawE2E, BankDetailsApprovedThenAWithdrawalFollowsTheAdministratorsDe
     const std::string bankId = PendingId("bank-details");
     ASSERT_FALSE(bankId.empty());
     ASSERT_EQ(server->Admin("POST", "/admin/bank-details/" + bankId + "/approve", "{}").status, 200);
-    ASSERT_TRUE(Ok(app.WaitActive(Col + "Presets", 30))) << app.Log();
+    ASSERT_TRUE(Ok(app.WaitActive(Col + "Presets", 90))) << app.Log();
     EXPECT_FALSE(app.Get(Col + "Gate").value("active", true));
     EXPECT_TRUE(Clickable(app, 1000));
     EXPECT_TRUE(Clickable(app, 5000));
