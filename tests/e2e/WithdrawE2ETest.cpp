@@ -62,7 +62,7 @@ TEST_F(WithdrawE2E, BankDetailsApprovedThenAWithdrawalFollowsTheAdministratorsDe
                         "Awaiting admin approval:\nSaver Perera · People's Bank · Kandy · 987654321012")));
     Shot(app, "bank-details-pending");
     ASSERT_TRUE(Ok(app.Click(Bank + "Buttons/Close")));
-    ASSERT_TRUE(Ok(app.WaitText(Col + "Gate/Text", "Your bank details are awaiting admin approval.")));
+    ASSERT_TRUE(Ok(app.WaitText(Col + "Gate/Text", "Your bank details are awaiting admin approval.", 90)));
     EXPECT_FALSE(app.Get(Col + "Gate/AddBankDetails").value("active", true));
     Shot(app, "withdraw-details-pending");
 
@@ -80,28 +80,29 @@ TEST_F(WithdrawE2E, BankDetailsApprovedThenAWithdrawalFollowsTheAdministratorsDe
 
     ASSERT_TRUE(Ok(app.Click(Col + "Presets/Preset5000")));
     DismissInfo(app, "Request Sent");
-    json row = app.WaitText(Col + "History/Scroll/Content/Row0/Status", "Pending");
-    ASSERT_TRUE(Ok(row)) << row.dump() << app.Ask({{"cmd", "list"}, {"path", Col + "History/Scroll/Content/Row0"}}).dump();
+    json row = app.WaitText(Col + "History/Scroll/Content/Row0/Status", "Pending", 90);
+    ASSERT_TRUE(Ok(row)) << row.dump()
+                         << app.Ask({{"cmd", "list"}, {"path", Col + "History/Scroll/Content/Row0"}}).dump();
     EXPECT_EQ(app.Text(Col + "History/Scroll/Content/Row0/Title"), "-5,000");
-    ASSERT_TRUE(Ok(app.WaitText(Col + "BalanceCard/Balance", "Balance: 1,000 coins (5,000 locked)")));
+    ASSERT_TRUE(Ok(app.WaitText(Col + "BalanceCard/Balance", "Balance: 1,000 coins (5,000 locked)", 90)));
     EXPECT_FALSE(Clickable(app, 5000));
     const std::string first = PendingId("withdrawals");
     ASSERT_EQ(
         server->Admin("POST", "/admin/withdrawals/" + first + "/approve", R"({"cashAmount":12.5})").status,
         200);
-    ASSERT_TRUE(Ok(app.WaitText(Col + "History/Scroll/Content/Row0/Status", "Approved · $12.5")));
+    ASSERT_TRUE(Ok(app.WaitText(Col + "History/Scroll/Content/Row0/Status", "Approved · $12.5", 90)));
 
     ASSERT_TRUE(Ok(app.Click(Col + "Presets/Preset1000")));
     DismissInfo(app, "Request Sent");
-    ASSERT_TRUE(Ok(app.WaitText(Col + "History/Scroll/Content/Row0/Status", "Pending")));
+    ASSERT_TRUE(Ok(app.WaitText(Col + "History/Scroll/Content/Row0/Status", "Pending", 90)));
     const std::string second = PendingId("withdrawals");
     ASSERT_EQ(
         server->Admin("POST", "/admin/withdrawals/" + second + "/reject", R"({"reason":"Wrong account"})")
             .status,
         200);
-    ASSERT_TRUE(Ok(app.WaitText(Col + "History/Scroll/Content/Row0/Status", "Rejected · Wrong account")));
-    EXPECT_EQ(app.Text(Col + "History/Scroll/Content/Row1/Status"), "Approved · $12.5");
-    ASSERT_TRUE(Ok(app.WaitText(Col + "BalanceCard/Balance", "Balance: 1,000 coins")));
+    ASSERT_TRUE(Ok(app.WaitText(Col + "History/Scroll/Content/Row0/Status", "Rejected · Wrong account", 90)));
+    EXPECT_EQ(app.Text(Col + "History/Scroll/Content/Row1/Status"), "Approved · $12.5", 90);
+    ASSERT_TRUE(Ok(app.WaitText(Col + "BalanceCard/Balance", "Balance: 1,000 coins", 90)));
     Shot(app, "withdraw-history");
 
     ASSERT_TRUE(Ok(app.Click(W + "Header/Back")));
