@@ -101,7 +101,7 @@ TEST_F(WithdrawE2E, BankDetailsApprovedThenAWithdrawalFollowsTheAdministratorsDe
             .status,
         200);
     ASSERT_TRUE(Ok(app.WaitText(Col + "History/Scroll/Content/Row0/Status", "Rejected · Wrong account", 90)));
-    EXPECT_EQ(app.Text(Col + "History/Scroll/Content/Row1/Status"), "Approved · $12.5", 90);
+    EXPECT_EQ(app.Text(Col + "History/Scroll/Content/Row1/Status"), "Approved · $12.5");
     ASSERT_TRUE(Ok(app.WaitText(Col + "BalanceCard/Balance", "Balance: 1,000 coins", 90)));
     Shot(app, "withdraw-history");
 
