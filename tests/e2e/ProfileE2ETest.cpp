@@ -64,7 +64,8 @@ TEST_F(ProfileE2E, NamesAndAnAvatarFromAPictureFileReachTheHeaderAndTheServer) {
     Shot(app, "profile-avatar");
 
     json me = Me(token);
-    EXPECT_EQ(me.value("firstName", ""), "Ada") << me.dump() << server->Log().substr(server->Log().size() > 3000 ? server->Log().size() - 3000 : 0);
+    EXPECT_EQ(me.value("firstName", ""), "Ada")
+        << me.dump() << server->Log().substr(server->Log().size() > 3000 ? server->Log().size() - 3000 : 0);
     EXPECT_EQ(me.value("lastName", ""), "Lovelace");
     const std::string url = me.value("avatarUrl", "");
     ASSERT_FALSE(url.empty()) << me.dump();
