@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/app/Application.h"
 #include "platform/core/Log.h"
@@ -261,11 +262,30 @@ SDL_Texture* SdlRenderBackend::Prescaled(const Texture& texture, SDL_Texture* so
     const bool repeat = n.lastKey == key;
     n.lastKey = key;
     if (!repeat) return nullptr;
-    // Scaled on the CPU once, only the visible part, then uploaded like any picture.
-    const float kx = static_cast<float>(sw) / dw, ky = static_cast<float>(sh) / dh;
-    std::vector<std::uint8_t> px = DecodedImage::ScaleRegion(
-        texture.pixels().data(), texture.width(), texture.height(), sx + (vx0 - dx) * kx,
-        sy + (vy0 - dy) * ky, sx + (vx1 - dx) * kx, sy + (vy1 - dy) * ky, target[2], target[3]);
+    // Scaled on the CPU once at the whole shown size, then cut to the visible part and uploaded
+    // like any picture. (stb's sub-region resize fails an assertion on some fractional regions,
+    // so the cut is made in whole pixels after scaling.)
+    if (static_cast<std::int64_t>(dw) * dh > 4096LL * 4096 || sx < 0 || sy < 0 || sx + sw > texture.width() ||
+        sy + sh > texture.height())
+        return nullptr;
+    std::vector<std::uint8_t> cut;
+    const std::uint8_t* from = texture.pixels().data();
+    if (sx != 0 || sy != 0 || sw != texture.width() || sh != texture.height()) {
+        cut.resize(static_cast<std::size_t>(sw) * sh * 4);
+        for (int y = 0; y < sh; ++y)
+            std::memcpy(&cut[static_cast<std::size_t>(y) * sw * 4],
+                        &texture.pixels()[(static_cast<std::size_t>(sy + y) * texture.width() + sx) * 4],
+                        static_cast<std::size_t>(sw) * 4);
+        from = cut.data();
+    }
+    const std::vector<std::uint8_t> whole =
+        DecodedImage::ScaleRegion(from, sw, sh, 0, 0, static_cast<float>(sw), static_cast<float>(sh), dw, dh);
+    if (whole.empty()) return nullptr;
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(target[2]) * target[3] * 4);
+    for (int y = 0; y < target[3]; ++y)
+        std::memcpy(&px[static_cast<std::size_t>(y) * target[2] * 4],
+                    &whole[(static_cast<std::size_t>(vy0 - dy + y) * dw + (vx0 - dx)) * 4],
+                    static_cast<std::size_t>(target[2]) * 4);
     if (px.empty()) return nullptr;
     SDL_Texture* t =
         SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, target[2], target[3]);
