@@ -1344,4 +1344,44 @@ void GameStateManager::OnOpponentReconnected() {
     ExitDisconnectFreeze(true);
 }
 
+// =============================================================================================
+// Own reconnection
+
+void GameStateManager::LockInputForReconnect() {
+    EnterDisconnectFreeze();
+}
+
+void GameStateManager::OnSelfReconnected() {
+    if (const CarromState* s = Latest()) ResendUnconfirmedReport(*s);
+    StartCoroutine(ResumeAfterOwnShot());
+}
+
+// The server holds a strike in motion until it has that strike's report; a state that does not
+// has answered it (or passed the turn on), so only then is the kept report sent again.
+void GameStateManager::ResendUnconfirmedReport(const CarromState& s) {
+    if (!_pendingSimDone) return;
+    if (!s.striker.inMotion || s.currentTurn != _reportTurn) return;
+    Log::Warning(
+        "[GSM] Reconnected with an unconfirmed shot report — the server never saw our last sim_done. "
+        "Resending it instead of losing the shot.");
+    NetManager* net = NetManager::Instance;
+    if (!net) return;
+    if (_reportTurn == _mySessionId) net->ResendLastShotReplay();
+    net->SendSimDone(_pendingSimDone->report);
+}
+
+// A shot still moving on this board reports its own positions when it settles: the board is
+// resynchronised and handed its turn after that, never under a moving striker.
+Task<> GameStateManager::ResumeAfterOwnShot() {
+    while ((PhysicsManager::Instance && PhysicsManager::Instance->IsSimulating()) || _player.IsActive())
+        co_await NextFrame();
+    if (const CarromState* s = Latest()) ForceResync(*s);
+    StopCountdown();
+    if (GameAudio::Instance) GameAudio::Instance->UnmuteAfterFreeze();
+    // The net manager's "Reconnected!" may already be up: only a banner still held is taken down.
+    if (EventBannerUI::Instance && EventBannerUI::Instance->IsPersistent())
+        EventBannerUI::Instance->EndPersistent("", 0);
+    ExitDisconnectFreeze(true);
+}
+
 }  // namespace carrom

@@ -7,7 +7,8 @@
 // state means (phase, turn and striker hand-over, scores, queen, colours, clock, banners).
 //
 // Index: set-up and mapping · applying a state · snapping · shots (record, report, replay, bot)
-// · display (phase, turn, counters, queen, colours, clock, banners) · disconnect freeze.
+// · display (phase, turn, counters, queen, colours, clock, banners) · disconnect freeze ·
+// own reconnection.
 #include <chrono>
 #include <functional>
 #include <map>
@@ -100,6 +101,10 @@ public:
     void EnterDisconnectFreeze();
     void EnterDisconnectFreezeFromState();
     void ExitDisconnectFreeze(bool skipCleanup);
+    // The local player's own connection: frozen while it is away, resumed from the server's
+    // state when it is back (an unconfirmed shot report is sent again).
+    void LockInputForReconnect();
+    void OnSelfReconnected();
 
     // --- Read-only state (HUD, autoplay, tests) --------------------------------------------------
     const std::string& MySessionId() const { return _mySessionId; }
@@ -209,6 +214,8 @@ private:
     void SetTurnText(const std::string& text);
     void StopCountdown();
     Task<> Countdown(int seconds);
+    void ResendUnconfirmedReport(const CarromState& state);
+    Task<> ResumeAfterOwnShot();
 
     std::string _mySessionId;
     std::string _lastTurn;

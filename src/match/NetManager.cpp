@@ -1,12 +1,15 @@
 #include "match/NetManager.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <fmt/format.h>
 
 #include "account/AuthManager.h"
+#include "board/GameAudio.h"
 #include "board/PhysicsManager.h"
 #include "board/StrikerController.h"
+#include "match/EventBannerUI.h"
 #include "match/GameStateManager.h"
 #include "match/JoinRefusal.h"
 #include "match/MatchChatUI.h"
@@ -425,17 +428,26 @@ void NetManager::SendStrikerAim(float x, float y, float dx, float dy, bool aimin
 
 void NetManager::SendStrike(float forceX, float forceY, float posX, float posY) {
     if (!_room) return;
+    _lastShotReplay.reset();
     Log::Info("{}", fmt::format("[Net] SendStrike force=({:.1f},{:.1f}) pos=({:.1f},{:.1f})", forceX, forceY,
                                 posX, posY));
     Send(MatchMessage::Strike, StrikeMsg{forceX, forceY, posX, posY}.ToPayload());
 }
 
 void NetManager::SendShotReplay(const ShotReplayData* record) {
-    if (!record || !_room) return;
+    if (!record) return;
+    _lastShotReplay = *record;
+    if (!_room) return;
     std::string bytes = record->ToPayload().Encode();
     Log::Info("[Net] SendShotReplay bytes={} pieces={} duration={:.2f}s", bytes.size(),
               record->pieceIds.size(), record->duration);
     _room->SendRaw(MatchMessage::ShotReplay, bytes);
+}
+
+void NetManager::ResendLastShotReplay() {
+    if (!_lastShotReplay) return;
+    ShotReplayData record = *_lastShotReplay;
+    SendShotReplay(&record);
 }
 
 void NetManager::SendSimDone(const SimDoneMsg& report) {
@@ -651,15 +663,139 @@ void NetManager::OnRoomClosed(MatchRoom* room, int code) {
     bool intentional = _intentionalLeave;
     bool handled = _gameOverHandled;
     _intentionalLeave = false;
+    std::string roomCode = _currentRoomCode;
     if (bound) Forget();
     if (!intentional && !handled && !token.empty() && SceneManager::ActiveSceneName() == gameSceneName) {
-        // Reconnection is not built yet: the drop ends the match for this client.
-        Log::Warning("[Net] Connection to the match room lost — the match is over for this client.");
-        roomLost.Raise();
+        Spawn(Reconnect(token, roomCode));
+        return;
     }
     if (handled) return;
     if (SceneManager::ActiveSceneName() != mainMenuScene && SceneExists(mainMenuScene))
         SceneManager::LoadScene(mainMenuScene);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reconnection
+
+namespace {
+
+// Network waits run on the wall clock, as the server's hold of the seat does, also when the game
+// runs on virtual time.
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+Task<> WaitWallClock(double seconds) {
+    auto start = std::chrono::steady_clock::now();
+    while (SecondsSince(start) < seconds) co_await NextFrame();
+}
+
+Task<ReconnectAttempt> NoAttempt() {
+    co_return ReconnectAttempt{false, "the net manager is gone"};
+}
+
+void SetBannerText(const std::string& text) {
+    if (EventBannerUI::Instance) EventBannerUI::Instance->UpdatePersistentText(text);
+}
+
+}  // namespace
+
+Task<> NetManager::Reconnect(std::string token, std::string roomCode) {
+    if (_reconnecting) co_return;
+    _reconnecting = true;
+    _reconnectCancelled = false;
+    Ref<NetManager> self = this;
+    if (GameStateManager::Instance) GameStateManager::Instance->LockInputForReconnect();
+    if (GameAudio::Instance) GameAudio::Instance->MuteForFreeze();
+    if (EventBannerUI::Instance) EventBannerUI::Instance->ShowPersistent(ReconnectingText);
+
+    auto start = std::chrono::steady_clock::now();
+    auto back = std::make_shared<MatchRoomPtr>();
+    ReconnectSchedule schedule{ReconnectBudgetSeconds, ReconnectRetryDelaySeconds};
+    ReconnectHooks hooks;
+    hooks.elapsed = [start] { return SecondsSince(start); };
+    hooks.attempt = [self, token, back, start, budget = schedule.budgetSeconds] {
+        if (!self) return NoAttempt();
+        return self->ReconnectOnce(token, budget - SecondsSince(start), back);
+    };
+    hooks.wait = [](double seconds) { return WaitWallClock(seconds); };
+    hooks.cancelled = [self] { return !self || self->_reconnectCancelled; };
+    hooks.bannerText = SetBannerText;
+    ReconnectOutcome outcome = co_await RunReconnectLoop(schedule, std::move(hooks));
+    if (!self) co_return;
+    _reconnecting = _reconnectCancelled = false;
+
+    if (outcome == ReconnectOutcome::Reconnected && *back) {
+        _currentRoomCode = roomCode;
+        ResumeAfterReconnect(*back);
+        co_return;
+    }
+    float shownFor = 0;
+    if (outcome == ReconnectOutcome::Cancelled) {
+        Log::Info("[Net] Reconnect attempt cancelled — leaving.");
+        if (EventBannerUI::Instance) EventBannerUI::Instance->EndPersistent("", 0);
+    } else {
+        Log::Warning("[Net] Reconnect failed — match ended / window expired.");
+        shownFor = 2.5f;
+        if (EventBannerUI::Instance)
+            EventBannerUI::Instance->EndPersistent("Match ended — you were disconnected too long", shownFor);
+        roomLost.Raise();
+    }
+    // The board screen holds the banner: it stays up for its time before the menu replaces it.
+    if (shownFor > 0 && EventBannerUI::Instance) co_await WaitWallClock(shownFor);
+    if (!self) co_return;
+    if (SceneManager::ActiveSceneName() != mainMenuScene && SceneExists(mainMenuScene))
+        SceneManager::LoadScene(mainMenuScene);
+}
+
+// One try with the token, bounded by what is left of the window (a late success is given back
+// at once). The whole state follows the join; the attempt counts once it is here.
+Task<ReconnectAttempt> NetManager::ReconnectOnce(std::string token, double secondsLeft,
+                                                 std::shared_ptr<MatchRoomPtr> back) {
+    Ref<NetManager> self = this;
+    std::string access = co_await Token();
+    if (!self) co_return ReconnectAttempt{false, "the net manager is gone"};
+    if (!access.empty()) Client().SetAuthToken(access);
+    struct Race {
+        std::optional<RoomJoinResult<CarromState>> result;
+        bool timedOut = false;
+    };
+    auto race = std::make_shared<Race>();
+    Client().Reconnect<CarromState>(token, [race](RoomJoinResult<CarromState> r) {
+        if (race->timedOut) {
+            if (r.room) LeaveQuietly(r.room);
+            return;
+        }
+        race->result = std::move(r);
+    });
+    auto start = std::chrono::steady_clock::now();
+    double limit = std::max(secondsLeft, 0.5);
+    while (!race->result && SecondsSince(start) < limit) co_await NextFrame();
+    if (!race->result) {
+        race->timedOut = true;
+        co_return ReconnectAttempt{false, "reconnect_timeout"};
+    }
+    if (!race->result->ok()) co_return ReconnectAttempt{false, race->result->error};
+    MatchRoomPtr room = race->result->room;
+    while (!room->HasState() && room->IsConnected() && SecondsSince(start) < limit) co_await NextFrame();
+    if (!room->IsConnected()) co_return ReconnectAttempt{false, "the room closed again after reconnecting"};
+    if (!room->HasState()) {
+        LeaveQuietly(room);
+        co_return ReconnectAttempt{false, "no state after reconnecting"};
+    }
+    *back = room;
+    co_return ReconnectAttempt{true, {}};
+}
+
+void NetManager::ResumeAfterReconnect(MatchRoomPtr room) {
+    Log::Info("[Net] Reconnected.");
+    Bind(room);
+    if (UIManager::Instance) UIManager::Instance->SetMySessionId(MySessionId());
+    if (GameAudio::Instance) GameAudio::Instance->UnmuteAfterFreeze();
+    if (EventBannerUI::Instance) EventBannerUI::Instance->EndPersistent("Reconnected!", 1.5f);
+    if (GameStateManager::Instance) GameStateManager::Instance->OnSelfReconnected();
+    // The whole state that came with the return was decoded before the room was bound.
+    if (_latestState) OnStateChange(*_latestState);
 }
 
 }  // namespace carrom

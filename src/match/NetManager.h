@@ -4,7 +4,7 @@
 // screen; it sends every match message and dispatches every incoming one to its handler.
 //
 // Index: read-only views · joins · leaving · board start · sending · binding and dispatch ·
-// room close.
+// room close · reconnection.
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +15,8 @@
 #include "match/CarromState.h"
 #include "match/MatchMessages.h"
 #include "match/MatchmakingState.h"
+#include "match/ReconnectLoop.h"
+#include "match/ShotReplayData.h"
 #include "platform/core/Event.h"
 #include "platform/core/SingleInstance.h"
 #include "platform/core/Task.h"
@@ -39,7 +41,8 @@ public:
     Event<const RematchWaitingMsg&> OnRematchWaiting;
     Event<> OnRematchStarted;
     Event<const RematchInfoMsg&> OnRematchEnded;
-    // The match room closed without a leave of ours while the board was shown.
+    // The match is lost to this client: its connection dropped on the board and did not come back
+    // within the reconnection window.
     Event<> roomLost;
 
     // The one net manager, created on first use and kept for the whole run.
@@ -57,6 +60,7 @@ public:
     bool InMatchRoom() const { return _room != nullptr; }
     bool JoinInProgress() const { return _joinInProgress; }
     bool GameOverHandled() const { return _gameOverHandled; }
+    bool Reconnecting() const { return _reconnecting; }
 
     // --- Joins -----------------------------------------------------------------------------------
     Task<> JoinPvP(std::string matchType, std::string roomCode);
@@ -85,6 +89,9 @@ public:
     void SendRematchRequest();
     void SendRematchAccept();
     void SendRematchDecline();
+    // The last own shot's record once more, for a report the server never saw (after a
+    // reconnection); nothing when the last strike's record is gone or was never made.
+    void ResendLastShotReplay();
 
     // Replaces the room server address (before the first join creates the client).
     void SetEndpoint(std::string wsUrl) { _endpoint = std::move(wsUrl); }
@@ -116,6 +123,10 @@ private:
     void Dispatch(const std::string& type, const MsgPackValue& payload);
     void OnRoomClosed(MatchRoom* room, int code);
     Task<> SwitchToRematch(std::string roomId);
+    Task<> Reconnect(std::string token, std::string roomCode);
+    Task<ReconnectAttempt> ReconnectOnce(std::string token, double secondsLeft,
+                                         std::shared_ptr<MatchRoomPtr> back);
+    void ResumeAfterReconnect(MatchRoomPtr room);
     void Send(std::string_view type, const MsgPackMap& payload);
     void Send(std::string_view type);
     static bool SceneExists(const std::string& name);
@@ -141,6 +152,7 @@ private:
     bool _reconnectCancelled = false;
     bool _awaitingOpponent = false;  // joined without a matchmaking screen: start the board at two seats
     bool _boardStarting = false;
+    std::optional<ShotReplayData> _lastShotReplay;  // of the last own strike, kept for a resend
     static constexpr size_t MaxEarlyMessages = 8;
     std::vector<std::pair<std::string, MsgPackValue>> _early;  // shots that came before the board
 };
