@@ -7,12 +7,10 @@ add_library(carrom_match STATIC
   ${CMAKE_CURRENT_LIST_DIR}/MatchChatUI.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NetManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RoomMusicPlayer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ShotPlayer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ShotRecorder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIManager.cpp)
 target_include_directories(carrom_match PUBLIC ${CARROM_SOURCE_ROOT}/src)
 target_link_libraries(carrom_match PUBLIC
-  carrom_match_records carrom_match_hud carrom_board carrom_room carrom_account carrom_server_config
+  carrom_match_records carrom_match_hud carrom_shot_replay carrom_board carrom_room carrom_account carrom_server_config
   carrom_ui carrom_audio carrom_art carrom_core carrom_physics carrom_render fmt::fmt)
 
 # Autoplay plays the local player's online turns with the practice planner.
