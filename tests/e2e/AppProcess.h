@@ -1,12 +1,30 @@
 #pragma once
-// AppProcess: one run of the built program for an end-to-end test, headless on virtual time,
-// with its own profile folder and pointed at a reference server, driven through its
-// automation socket by object path as a person would: click, type, read, wait.
+// End-to-end tests drive the built program as a person would, against a reference server of
+// their own on a free port. What this header gives them:
 //
-//   AppProcess app(dir / "alice", server.url());
-//   ASSERT_TRUE(app.Start()) << app.problem();
-//   app.Click("LoginCanvas/Column/LoginPanel/SignIn");
-//   EXPECT_TRUE(app.WaitText("LoginCanvas/Column/Status", "Enter your password"));
+//   AppProcess      one run of the program, headless on virtual time, with its own profile folder,
+//                   driven through its automation socket by object path: Click, Type, SetText,
+//                   Get/Text, WaitText/WaitActive/WaitInactive, WaitLog, Quit; Spawn + WaitExit for
+//                   a run without the socket (--autoplay). Everything it prints is in Log().
+//   Account         (e2e/Accounts.h) a player made straight through the server's API: signed up,
+//                   verified with the development SMS code, with a game profile (RegisterAccount);
+//                   SaveSession puts its session in a profile folder, so that profile's next start
+//                   signs in by itself; Me reads its profile, Bearer makes its request header.
+//   SignIn...       the login screen: SignIn (phone and password typed, Sign In pressed), WaitHome,
+//                   SignInToHome.
+//   AppE2E          a fixture: StartServer(env), Register(username), Launch(profile) or
+//                   LaunchSignedIn(account), Shot(app, name) into $CARROM_SHOTS; every program and
+//                   the server end with the case, and a failed case prints the tails of their logs.
+//
+//   class FriendsE2E : public AppE2E {};
+//   TEST_F(FriendsE2E, ...) {
+//       StartServer({{"CHALLENGE_TIMEOUT_MS", "6000"}});
+//       Account alice = Register("alice");
+//       AppProcess& app = Launch("alice");
+//       SignInToHome(app, alice);
+//       ASSERT_TRUE(Ok(app.Click("MainMenuCanvas/Navigation/Items/Friends")));
+//   }
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -18,14 +36,22 @@
 #include <fcntl.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include "e2e/Accounts.h"
+#include "support/ReferenceServer.h"
 
 extern char** environ;
 
@@ -43,12 +69,23 @@ public:
 
     // Spawns the program and connects to its automation socket.
     bool Start() {
-        std::filesystem::create_directories(_profile);
         _socket = (_profile / "automation.sock").string();
+        std::filesystem::create_directories(_profile);
         std::filesystem::remove(_socket);
-        std::vector<std::string> args = {
-            CARROM_BINARY,     "--headless", "--virtual-time", "--verbose",    "--profile",
-            _profile.string(), "--server",   _origin,          "--automation", _socket};
+        if (!Spawn({"--automation", _socket})) return false;
+        if (!Connect()) {
+            _problem = "the program did not open " + _socket + "; its log:\n" + Log();
+            return false;
+        }
+        return true;
+    }
+
+    // Spawns the program without the automation socket (a run that plays by itself).
+    bool Spawn(const std::vector<std::string>& more = {}) {
+        std::filesystem::create_directories(_profile);
+        std::vector<std::string> args = {CARROM_BINARY, "--headless",      "--virtual-time", "--verbose",
+                                         "--profile",   _profile.string(), "--server",       _origin};
+        args.insert(args.end(), more.begin(), more.end());
         args.insert(args.end(), _extra.begin(), _extra.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
@@ -65,11 +102,25 @@ public:
             _problem = "cannot start " + std::string(CARROM_BINARY);
             return false;
         }
-        if (!Connect()) {
-            _problem = "the program did not open " + _socket + "; its log:\n" + Log();
-            return false;
-        }
         return true;
+    }
+
+    // The exit status once the program has ended (128 + the signal when one ended it), or none
+    // while it still runs after `seconds`.
+    std::optional<int> WaitExit(double seconds) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        for (;;) {
+            if (_exit) return _exit;
+            if (_pid <= 0) return std::nullopt;
+            int status = 0;
+            if (::waitpid(_pid, &status, WNOHANG) == _pid) {
+                _pid = -1;
+                _exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                continue;
+            }
+            if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
 
     json Ask(const json& cmd, double answerSeconds = 60) {
@@ -117,22 +168,27 @@ public:
     }
     json Screenshot(const std::string& file) { return Ask({{"cmd", "screenshot"}, {"file", file}}); }
 
+    // Whether the log shows `text` within `seconds` (real time: the program's own lines).
+    bool WaitLog(const std::string& text, double seconds = 30) const {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (Log().find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+
     // Asks the program to quit and waits for it; its exit status, or -1.
     int Quit() {
         if (_pid <= 0) return -1;
         Ask({{"cmd", "quit"}});
-        int status = -1;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (::waitpid(_pid, &status, WNOHANG) != _pid) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                Kill();
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        _pid = -1;
+        std::optional<int> status = WaitExit(30);
         CloseSocket();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (!status) {
+            Kill();
+            return -1;
+        }
+        return *status;
     }
 
     // Sends a signal to the program (SIGSTOP and SIGCONT freeze and thaw it, as a phone does to
@@ -187,10 +243,110 @@ private:
     std::string _in;
     pid_t _pid = -1;
     int _fd = -1;
+    std::optional<int> _exit;
 };
 
 inline bool Ok(const nlohmann::json& answer) {
     return answer.value("ok", false);
 }
+
+// From a fresh start: the boot screen gives way to the login panel.
+inline void WaitLoginPanel(AppProcess& app) {
+    nlohmann::json w = app.WaitActive("LoginCanvas/Column/LoginPanel/SignIn", 60);
+    ASSERT_TRUE(Ok(w)) << w.dump() << "\n" << app.Log();
+}
+
+// On the login panel: the phone and the password typed into emptied fields, then Sign In.
+inline void SignIn(AppProcess& app, const std::string& phone, const std::string& password) {
+    const std::string panel = "LoginCanvas/Column/LoginPanel/";
+    ASSERT_NO_FATAL_FAILURE(WaitLoginPanel(app));
+    ASSERT_TRUE(Ok(app.SetText(panel + "Phone/Input", "")));
+    ASSERT_TRUE(Ok(app.Type(panel + "Phone/Input", phone)));
+    ASSERT_TRUE(Ok(app.SetText(panel + "Password/Input", "")));
+    ASSERT_TRUE(Ok(app.Type(panel + "Password/Input", password)));
+    ASSERT_TRUE(Ok(app.Click(panel + "SignIn")));
+}
+
+// The home screen, with the player's name in its header.
+inline void WaitHome(AppProcess& app, const std::string& username) {
+    nlohmann::json w = app.WaitText("MainMenuCanvas/Header/Profile/Username", username, 60);
+    ASSERT_TRUE(Ok(w)) << w.dump() << "\nscreen " << app.Screen() << "\n" << app.Log();
+    EXPECT_EQ(app.Screen(), "MainMenu");
+}
+
+inline void SignInToHome(AppProcess& app, const Account& a) {
+    ASSERT_NO_FATAL_FAILURE(SignIn(app, a.phone, a.password));
+    ASSERT_NO_FATAL_FAILURE(WaitHome(app, a.username));
+}
+
+class AppE2E : public ::testing::Test {
+protected:
+    using json = nlohmann::json;
+
+    void SetUp() override {
+        // Short: the automation socket's path must fit a Unix socket address.
+        static int run = 0;
+        dir = std::filesystem::path(testing::TempDir()) /
+              ("e2e_" + std::to_string(::getpid()) + "_" + std::to_string(++run));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override {
+        if (HasFailure()) {
+            for (auto& app : apps)
+                std::fprintf(stderr, "---- %s ----\n%s\n", app->profile().c_str(), Tail(app->Log()).c_str());
+            if (server) std::fprintf(stderr, "---- server ----\n%s\n", Tail(server->Log()).c_str());
+        }
+        apps.clear();
+        if (server) server->Stop();
+        if (!HasFailure()) std::filesystem::remove_all(dir);
+    }
+
+    // A reference server the program can use: its local key, no wait between SMS codes; `env`
+    // adds to or overrides that.
+    void StartServer(ServerEnv env = {}) {
+        env.insert(env.begin(), {{"ANON_KEY", LocalAnonKey}, {"SMS_MIN_INTERVAL_SECONDS", "0"}});
+        server = std::make_unique<ReferenceServer>(env);
+        const std::string problem = server->Start();
+        ASSERT_EQ(problem, "") << problem;
+    }
+
+    Account Register(const std::string& username, const std::string& e164 = {},
+                     const std::string& password = "secret12", const std::string& referral = {}) {
+        return RegisterAccount(*server, username, e164, password, referral);
+    }
+
+    // The program on the profile folder dir/profile, connected to its automation socket.
+    AppProcess& Launch(const std::string& profile, std::vector<std::string> extra = {}) {
+        apps.push_back(std::make_unique<AppProcess>(dir / profile, server->url(), std::move(extra)));
+        AppProcess& app = *apps.back();
+        EXPECT_TRUE(app.Start()) << app.problem();
+        return app;
+    }
+
+    // The program on a profile holding the account's session: it signs in by itself to home.
+    AppProcess& LaunchSignedIn(const Account& a) {
+        SaveSession(a, dir / a.username);
+        AppProcess& app = Launch(a.username);
+        WaitHome(app, a.username);
+        return app;
+    }
+
+    // A picture for looking at, when CARROM_SHOTS names a folder.
+    static void Shot(AppProcess& app, const std::string& name) {
+        const char* shots = std::getenv("CARROM_SHOTS");
+        if (!shots || !*shots) return;
+        json r = app.Screenshot(std::string(shots) + "/" + name + ".png");
+        EXPECT_TRUE(Ok(r)) << "screenshot " << name << ": " << r.dump();
+    }
+
+    static std::string Tail(const std::string& s) {
+        return s.size() > 12000 ? "…" + s.substr(s.size() - 12000) : s;
+    }
+
+    std::filesystem::path dir;
+    std::unique_ptr<ReferenceServer> server;
+    std::vector<std::unique_ptr<AppProcess>> apps;
+};
 
 }  // namespace carrom::test

@@ -3,24 +3,15 @@
 // room cards and their locks, the matchmaking screen to the board, the entry fee held and the
 // reward paid, cancel, a search nobody answers.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "e2e/AppProcess.h"
-#include "support/ReferenceServer.h"
 
 namespace carrom::test {
 namespace {
 
-namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 // Object paths of the screens (docs/automation.md lists them all).
@@ -39,102 +30,18 @@ std::string Card(const std::string& tier, const std::string& code) {
 constexpr int StartingCoins = 249;
 constexpr int BronzeFee = 100, BronzeReward = 180;
 
-struct Account {
-    std::string username, access;
-    fs::path profile;
-};
-
-class AroundMatchE2E : public ::testing::Test {
+class AroundMatchE2E : public AppE2E {
 protected:
     void Boot(ServerEnv env) {
-        // Short: the automation socket's path must fit a socket address.
-        static int run = 0;
-        dir = fs::path(testing::TempDir()) /
-              ("around_" + std::to_string(::getpid()) + "_" + std::to_string(++run));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         env.emplace_back("STARTING_COINS", std::to_string(StartingCoins));
-        env.emplace_back("ANON_KEY", "carrom-local-anon-key");  // the key of the program's local settings
-        server = std::make_unique<ReferenceServer>(env);
-        const std::string problem = server->Start();
-        ASSERT_EQ(problem, "") << problem;
-    }
-    void TearDown() override {
-        if (HasFailure()) {
-            for (auto& a : apps)
-                std::fprintf(stderr, "---- %s ----\n%s\n", a->profile().c_str(), Tail(a->Log()).c_str());
-            if (server) std::fprintf(stderr, "---- server ----\n%s\n", Tail(server->Log()).c_str());
-        }
-        apps.clear();
-        if (server) server->Stop();
-        if (!HasFailure()) fs::remove_all(dir);
-    }
-    static std::string Tail(const std::string& s) {
-        return s.size() > 12000 ? "…" + s.substr(s.size() - 12000) : s;
-    }
-
-    // A verified account with a game profile whose session the client finds in its profile folder.
-    Account Register(const std::string& username) {
-        static int counter = 0;
-        char phone[32];
-        std::snprintf(phone, sizeof phone, "+9477%03d%04d", static_cast<int>(getpid() % 1000), ++counter);
-        const std::vector<std::pair<std::string, std::string>> key = {
-            {"apikey", server->anonKey()}, {"Authorization", "Bearer " + server->anonKey()}};
-        Account a;
-        a.username = username;
-        ServerReply up = server->Request("POST", "/auth/v1/signup",
-                                         json{{"phone", phone}, {"password", "secret123"}}.dump(), key);
-        EXPECT_EQ(up.status, 200) << up.body;
-        ServerReply verified = server->Request(
-            "POST", "/auth/v1/verify",
-            json{{"phone", phone}, {"token", server->DevSmsCode(phone).value_or("")}, {"type", "sms"}}.dump(),
-            key);
-        EXPECT_EQ(verified.status, 200) << verified.body;
-        json session = json::parse(verified.body, nullptr, false);
-        if (!session.is_object()) return a;
-        a.access = session.value("access_token", "");
-        ServerReply made = server->Request("POST", "/users", json{{"username", username}}.dump(),
-                                           {{"Authorization", "Bearer " + a.access}});
-        EXPECT_EQ(made.status, 201) << made.body;
-        a.profile = dir / username;
-        fs::create_directories(a.profile / "data" / "carrom");
-        const fs::path store = a.profile / "data" / "carrom" / "secure-store.json";
-        std::ofstream(store) << json{{"auth_refresh_token", session.value("refresh_token", "")}}.dump();
-        fs::permissions(store, fs::perms::owner_read | fs::perms::owner_write);
-        return a;
+        StartServer(env);
     }
 
     // The account's wallet as the server holds it: coins and locked coins.
     std::pair<int, int> Wallet(const Account& a) {
-        ServerReply r = server->Request("GET", "/users/me", {}, {{"Authorization", "Bearer " + a.access}});
-        json j = json::parse(r.body, nullptr, false);
+        json j = Me(*server, a);
         if (!j.is_object()) return {-1, -1};
         return {j.value("coins", -1), j.value("lockedCoins", -1)};
-    }
-
-    AppProcess& Launch(const Account& a) {
-        apps.push_back(std::make_unique<AppProcess>(a.profile, server->url()));
-        AppProcess& app = *apps.back();
-        EXPECT_TRUE(app.Start()) << app.problem();
-        json home = app.WaitText(H + "Header/Profile/Username", a.username, 60);
-        EXPECT_TRUE(Ok(home)) << home.dump() << "\n" << app.Log();
-        return app;
-    }
-
-    static bool WaitLog(AppProcess& app, const std::string& line, double seconds = 30) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (app.Log().find(line) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return true;
-    }
-
-    static void Shot(AppProcess& app, const std::string& name) {
-        if (const char* d = std::getenv("CARROM_SHOTS")) {
-            json r = app.Screenshot(std::string(d) + "/" + name + ".png");
-            if (!Ok(r)) std::fprintf(stderr, "screenshot %s: %s\n", name.c_str(), r.dump().c_str());
-        }
     }
 
     // From the home panel: the classic rooms, the carousel moved on to Bronze, and Play.
@@ -144,17 +51,13 @@ protected:
         ASSERT_TRUE(Ok(app.Click(Tier1 + "Next")));
         ASSERT_TRUE(Ok(app.Click(Card(Tier1, "BRONZE") + "Play")));
     }
-
-    fs::path dir;
-    std::unique_ptr<ReferenceServer> server;
-    std::vector<std::unique_ptr<AppProcess>> apps;
 };
 
 TEST_F(AroundMatchE2E, LockedCardsRefuseAndBronzeLeadsBothThroughMatchmakingToTheBoard) {
     Boot({{"TURN_SECONDS", "2"}, {"MATCHMAKING_BOT_WAIT_MS", "600000"}});  // no bot: the two meet
     Account alice = Register("alice"), bruno = Register("bruno");
-    AppProcess& a = Launch(alice);
-    AppProcess& b = Launch(bruno);
+    AppProcess& a = LaunchSignedIn(alice);
+    AppProcess& b = LaunchSignedIn(bruno);
 
     // Points Rush costs one coin more than the player has; Silver wants a rating of 1100.
     ASSERT_TRUE(Ok(a.Click(H + "HomePanel/Column/Modes/Points")));
@@ -197,7 +100,7 @@ TEST_F(AroundMatchE2E, LockedCardsRefuseAndBronzeLeadsBothThroughMatchmakingToTh
         << "the fee is held while the match runs";
 
     // A match left before its first turn ended is voided; after one lost turn, leaving forfeits it.
-    ASSERT_TRUE(WaitLog(a, "[Net] turn_timeout")) << a.Log();
+    ASSERT_TRUE(a.WaitLog("[Net] turn_timeout")) << a.Log();
     // Bruno leaves: Alice wins the pot less the house cut, Bruno's fee is gone.
     ASSERT_TRUE(Ok(b.Click("HUD/BackButton")));
     ASSERT_TRUE(Ok(b.Click("HUD/LeaveConfirm/Card/Leave")));
@@ -221,7 +124,7 @@ TEST_F(AroundMatchE2E, LockedCardsRefuseAndBronzeLeadsBothThroughMatchmakingToTh
     ASSERT_TRUE(Ok(b.WaitText(H + "Header/Coins/Amount", std::to_string(StartingCoins - BronzeFee))));
     ASSERT_TRUE(Ok(a.Click(G + "Rematch/RequestButton")));
     ASSERT_TRUE(Ok(a.WaitActive(M + "Cancel")));
-    EXPECT_TRUE(WaitLog(a, "[RoomCard] entering BRONZE") &&
+    EXPECT_TRUE(a.WaitLog("[RoomCard] entering BRONZE") &&
                 a.Log().find("JoinPvP ignored") == std::string::npos);
     ASSERT_TRUE(Ok(a.Click(M + "Cancel")));
     ASSERT_TRUE(Ok(a.WaitActive(H + "HomePanel")));
@@ -230,7 +133,7 @@ TEST_F(AroundMatchE2E, LockedCardsRefuseAndBronzeLeadsBothThroughMatchmakingToTh
 TEST_F(AroundMatchE2E, CancelDuringTheSearchReturnsToTheMenuAndJoinsNoRoom) {
     // The bot would fill the room half a second into the search: a search left running would join it.
     Boot({{"MATCHMAKING_BOT_WAIT_MS", "500"}});
-    AppProcess& a = Launch(Register("carla"));
+    AppProcess& a = LaunchSignedIn(Register("carla"));
     ASSERT_TRUE(Ok(a.Click(H + "HomePanel/Column/Modes/Classic")));
     ASSERT_TRUE(Ok(a.WaitText(Card(Tier1, "FREE") + "EntryFee", "FREE")));
     ASSERT_TRUE(Ok(a.Click(Card(Tier1, "FREE") + "Play")));
@@ -244,7 +147,7 @@ TEST_F(AroundMatchE2E, CancelDuringTheSearchReturnsToTheMenuAndJoinsNoRoom) {
 
 TEST_F(AroundMatchE2E, ASearchNobodyAnswersEndsWithTheTimeOutText) {
     Boot({{"MATCHMAKING_BOT_WAIT_MS", "600000"}});
-    AppProcess& a = Launch(Register("dana"));
+    AppProcess& a = LaunchSignedIn(Register("dana"));
     ASSERT_TRUE(Ok(a.Click(H + "HomePanel/Column/Modes/Classic")));
     ASSERT_TRUE(Ok(a.WaitText(Card(Tier1, "FREE") + "EntryFee", "FREE")));
     ASSERT_TRUE(Ok(a.Click(Card(Tier1, "FREE") + "Play")));

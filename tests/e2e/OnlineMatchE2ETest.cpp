@@ -1,56 +1,27 @@
 // Whole online matches played by client processes (--headless --profile --server --autoplay)
 // against the reference server: two registered players meet in a room and play to the end, or
 // one plays the server's bot. Each client restores its session from its profile, as at start.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "support/ReferenceServer.h"
-
-extern char** environ;
+#include "e2e/AppProcess.h"
 
 namespace carrom {
 namespace {
 
+using Player = test::Account;
+using test::AppProcess;
 using test::ReferenceServer;
-using test::ServerReply;
 namespace fs = std::filesystem;
-
-struct Player {
-    std::string username, refreshToken;
-    fs::path profile;
-};
-
-struct ClientRun {
-    pid_t pid = -1;
-    fs::path out, err;
-    int exitCode = -1;
-    std::string Out() const { return Read(out); }
-    std::string Err() const { return Read(err); }
-    static std::string Read(const fs::path& p) {
-        std::ifstream f(p);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
-};
 
 // One board line: "[GSM] board before shot=K stateDiff=D piece_0:x,y ..." (or "final").
 struct BoardLine {
@@ -122,108 +93,49 @@ protected:
         fs::create_directories(dir);
     }
     void TearDown() override {
-        for (ClientRun& r : runs)
-            if (r.pid > 0) {
-                ::kill(r.pid, SIGKILL);
-                ::waitpid(r.pid, nullptr, 0);
-            }
         if (HasFailure()) {
             for (size_t i = 0; i < runs.size(); ++i) {
-                std::string err = runs[i].Err();
+                std::string err = runs[i]->Log();
                 if (err.size() > 20000) err = "…" + err.substr(err.size() - 20000);
-                std::fprintf(stderr, "---- client %zu stderr (tail) ----\n%s\n", i, err.c_str());
+                std::fprintf(stderr, "---- client %zu log (tail) ----\n%s\n", i, err.c_str());
             }
             std::string log = server->Log();
             if (log.size() > 8000) log = "…" + log.substr(log.size() - 8000);
             std::fprintf(stderr, "---- server log (tail) ----\n%s\n", log.c_str());
-        } else {
-            fs::remove_all(dir);
         }
+        runs.clear();
+        if (!HasFailure()) fs::remove_all(dir);
     }
 
-    // Signs a phone up, confirms the texted code and makes the game profile; the session's
-    // refresh token goes into the player's own profile, where the client's start-up finds it.
+    // A registered player whose session the client's start-up finds in its own profile.
     Player Register(const std::string& username) {
-        static int counter = 0;
-        char phone[32];
-        std::snprintf(phone, sizeof phone, "+9476%03d%04d", static_cast<int>(getpid() % 1000), ++counter);
-        const std::vector<std::pair<std::string, std::string>> key = {
-            {"apikey", server->anonKey()}, {"Authorization", "Bearer " + server->anonKey()}};
-        Player p;
-        p.username = username;
-        ServerReply up =
-            server->Request("POST", "/auth/v1/signup",
-                            nlohmann::json{{"phone", phone}, {"password", "secret123"}}.dump(), key);
-        EXPECT_EQ(up.status, 200) << up.body;
-        auto code = server->DevSmsCode(phone);
-        EXPECT_TRUE(code) << "no SMS code for " << phone;
-        ServerReply verified = server->Request(
-            "POST", "/auth/v1/verify",
-            nlohmann::json{{"phone", phone}, {"token", code.value_or("")}, {"type", "sms"}}.dump(), key);
-        EXPECT_EQ(verified.status, 200) << verified.body;
-        auto session = nlohmann::json::parse(verified.body, nullptr, false);
-        if (!session.is_object()) return p;
-        std::string access = session.value("access_token", "");
-        p.refreshToken = session.value("refresh_token", "");
-        ServerReply made = server->Request("POST", "/users", nlohmann::json{{"username", username}}.dump(),
-                                           {{"Authorization", "Bearer " + access}});
-        EXPECT_EQ(made.status, 201) << made.body;
-        p.profile = dir / username;
-        fs::create_directories(p.profile / "data" / "carrom");
-        std::ofstream(p.profile / "data" / "carrom" / "secure-store.json")
-            << nlohmann::json{{"auth_refresh_token", p.refreshToken}}.dump();
-        fs::permissions(p.profile / "data" / "carrom" / "secure-store.json",
-                        fs::perms::owner_read | fs::perms::owner_write);
-        return p;
+        Player a = test::RegisterAccount(*server, username);
+        test::SaveSession(a, dir / username);
+        return a;
     }
 
-    ClientRun& Launch(const Player& p, const std::vector<std::string>& extra) {
-        ClientRun r;
-        r.out = dir / (p.username + ".out");
-        r.err = dir / (p.username + ".err");
-        std::vector<std::string> args = {CARROM_BINARY, "--headless", "--virtual-time",   "--verbose",
-                                         "--dev",       "--profile",  p.profile.string(), "--server",
-                                         server->url(), "--autoplay"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, r.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, r.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        EXPECT_EQ(posix_spawn(&r.pid, CARROM_BINARY, &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        runs.push_back(r);
-        return runs.back();
+    // A client that plays by itself; its output goes to its log.
+    AppProcess& Launch(const Player& a, std::vector<std::string> extra) {
+        extra.insert(extra.begin(), {"--dev", "--autoplay"});
+        runs.push_back(std::make_unique<AppProcess>(dir / a.username, server->url(), extra));
+        EXPECT_TRUE(runs.back()->Spawn()) << runs.back()->problem();
+        return *runs.back();
     }
 
     // Waits for every client to end; false when one still runs after `seconds`.
     bool WaitAll(double seconds) {
-        auto end =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-        for (;;) {
-            bool running = false;
-            for (ClientRun& r : runs) {
-                if (r.pid <= 0) continue;
-                int status = 0;
-                if (::waitpid(r.pid, &status, WNOHANG) == r.pid) {
-                    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                    r.pid = -1;
-                } else {
-                    running = true;
-                }
-            }
-            if (!running) return true;
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        for (auto& r : runs) {
+            double left = std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
+            if (!r->WaitExit(std::max(left, 0.0))) return false;
         }
+        return true;
     }
 
     // Both boards and the server's state after every shot: each client's board matches the state
     // it holds, and the two boards match each other at every shot both saw.
-    void ExpectBoardsAgree(const ClientRun& a, const ClientRun& b) {
-        auto la = BoardLines(a.Err()), lb = BoardLines(b.Err());
+    void ExpectBoardsAgree(const AppProcess& a, const AppProcess& b) {
+        auto la = BoardLines(a.Log()), lb = BoardLines(b.Log());
         ASSERT_FALSE(la.empty());
         ASSERT_FALSE(lb.empty());
         for (const auto* lines : {&la, &lb})
@@ -266,17 +178,17 @@ protected:
 
     void PlayWholeMatch(const std::string& roomCode, const std::string& mode) {
         Player a = Register("alice_" + mode), b = Register("bruno_" + mode);
-        ClientRun& ra = Launch(a, {"--online", roomCode});
-        ClientRun& rb = Launch(b, {"--online", roomCode});
+        AppProcess& ra = Launch(a, {"--online", roomCode});
+        AppProcess& rb = Launch(b, {"--online", roomCode});
         (void)ra;
         (void)rb;
         ASSERT_TRUE(WaitAll(600)) << "a client did not finish its match";
-        const ClientRun &A = runs[0], &B = runs[1];
-        EXPECT_EQ(A.exitCode, 0);
-        EXPECT_EQ(B.exitCode, 0);
-        auto resA = ResultLines(A.Out()), resB = ResultLines(B.Out());
-        ASSERT_EQ(resA.size(), 1u) << A.Out();
-        ASSERT_EQ(resB.size(), 1u) << B.Out();
+        AppProcess &A = *runs[0], &B = *runs[1];
+        EXPECT_EQ(A.WaitExit(0).value_or(-1), 0);
+        EXPECT_EQ(B.WaitExit(0).value_or(-1), 0);
+        auto resA = ResultLines(A.Log()), resB = ResultLines(B.Log());
+        ASSERT_EQ(resA.size(), 1u) << A.Log();
+        ASSERT_EQ(resB.size(), 1u) << B.Log();
         std::regex line("online match: result=(won|lost|voided) mode=(\\w+) shots=(\\d+)");
         std::smatch ma, mb;
         ASSERT_TRUE(std::regex_match(resA[0], ma, line)) << resA[0];
@@ -287,7 +199,7 @@ protected:
             << resA[0] << " / " << resB[0];
         ExpectBoardsAgree(A, B);
         // Each client replayed every shot the other reported, from its recording.
-        std::string ea = A.Err(), eb = B.Err();
+        std::string ea = A.Log(), eb = B.Log();
         EXPECT_GT(Count(ea, "[Net] SendSimDone"), 0u);
         EXPECT_EQ(Count(ea, "[GSM] Replay finished"), Count(eb, "[Net] SendSimDone"));
         EXPECT_EQ(Count(eb, "[GSM] Replay finished"), Count(ea, "[Net] SendSimDone"));
@@ -298,7 +210,7 @@ protected:
     static ReferenceServer* server;
     static std::string startError;
     fs::path dir;
-    std::vector<ClientRun> runs;
+    std::vector<std::unique_ptr<AppProcess>> runs;
 };
 ReferenceServer* OnlineMatchE2ETest::server = nullptr;
 std::string OnlineMatchE2ETest::startError;
@@ -315,14 +227,14 @@ TEST_F(OnlineMatchE2ETest, ABotMatchIsPlayedToTheEndWithEveryBotStrikeSimulatedH
     Player p = Register("carla_bot");
     Launch(p, {"--online-bot"});
     ASSERT_TRUE(WaitAll(600)) << "the bot match did not finish";
-    const ClientRun& r = runs[0];
-    EXPECT_EQ(r.exitCode, 0);
-    auto res = ResultLines(r.Out());
-    ASSERT_EQ(res.size(), 1u) << r.Out();
+    AppProcess& r = *runs[0];
+    EXPECT_EQ(r.WaitExit(0).value_or(-1), 0);
+    auto res = ResultLines(r.Log());
+    ASSERT_EQ(res.size(), 1u) << r.Log();
     EXPECT_TRUE(
         std::regex_match(res[0], std::regex("online match: result=(won|lost) mode=CLASSIC shots=\\d+")))
         << res[0];
-    std::string err = r.Err();
+    std::string err = r.Log();
     size_t botStrikes = Count(err, "[GSM] BOT strike force=");
     EXPECT_GT(botStrikes, 0u);
     EXPECT_EQ(Count(err, "BOT shot skipped"), 0u);

@@ -4,78 +4,29 @@
 // password, the password reset, the announcement popup, log-out and account deletion.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "e2e/AppProcess.h"
-#include "match/MatchRooms.h"
-#include "match/PresenceRoomState.h"
-#include "platform/net/RoomClient.h"
-#include "support/ReferenceServer.h"
+#include "e2e/PresenceHolder.h"
 
 namespace carrom::test {
 namespace {
 
-namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 // Object paths of the screens (docs/automation.md lists them all).
 const std::string L = "LoginCanvas/Column/";
 const std::string LoginStatus = L + "Status";
 const std::string H = "MainMenuCanvas/";
-const std::string HomeUsername = H + "Header/Profile/Username";
 const std::string Dialog = "ConfirmDialog/Dialog/";
 
-// The key the program's local server settings carry.
-constexpr const char* LocalAnonKey = "carrom-local-anon-key";
-
-class ShellE2E : public ::testing::Test {
+class ShellE2E : public AppE2E {
 protected:
     void SetUp() override {
-        dir = fs::path(testing::TempDir()) / ("carrom_shell_e2e_" + std::to_string(::getpid()) + "_" +
-                                              testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        server = std::make_unique<ReferenceServer>(
-            ServerEnv{{"ANON_KEY", LocalAnonKey}, {"SMS_MIN_INTERVAL_SECONDS", "0"}});
-        const std::string problem = server->Start();
-        ASSERT_EQ(problem, "") << problem;
-    }
-    void TearDown() override {
-        apps.clear();
-        if (server) server->Stop();
-        if (!HasFailure()) fs::remove_all(dir);
-    }
-
-    AppProcess& Launch(const std::string& profile) {
-        apps.push_back(std::make_unique<AppProcess>(dir / profile, server->url()));
-        AppProcess& app = *apps.back();
-        EXPECT_TRUE(app.Start()) << app.problem();
-        return app;
-    }
-
-    // An account made straight through the server: signed up, verified and with a profile.
-    // Returns its access token.
-    std::string RegisterDirectly(const std::string& e164, const std::string& password,
-                                 const std::string& username) {
-        const std::vector<std::pair<std::string, std::string>> key = {{"apikey", LocalAnonKey}};
-        ServerReply up = server->Request("POST", "/auth/v1/signup",
-                                         json{{"phone", e164}, {"password", password}}.dump(), key);
-        EXPECT_EQ(up.status, 200) << up.body;
-        ServerReply verified = server->Request(
-            "POST", "/auth/v1/verify",
-            json{{"phone", e164}, {"token", server->DevSmsCode(e164).value_or("")}, {"type", "sms"}}.dump(),
-            key);
-        EXPECT_EQ(verified.status, 200) << verified.body;
-        json session = json::parse(verified.body, nullptr, false);
-        const std::string token = session.is_object() ? session.value("access_token", "") : "";
-        ServerReply made = server->Request("POST", "/users", json{{"username", username}}.dump(),
-                                           {{"Authorization", "Bearer " + token}});
-        EXPECT_EQ(made.status, 201) << made.body;
-        return token;
+        AppE2E::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartServer());
     }
 
     // What the server answers a password sign-in with, as the status line shows it.
@@ -91,36 +42,11 @@ protected:
                 return body[k];
         return r.body;
     }
-
-    // From a fresh start: the boot screen gives way to the login panel.
-    static void ExpectLoginPanel(AppProcess& app) {
-        json w = app.WaitActive(L + "LoginPanel/SignIn", 60);
-        ASSERT_TRUE(Ok(w)) << w.dump() << "\n" << app.Log();
-    }
-
-    static void SignIn(AppProcess& app, const std::string& phone, const std::string& password) {
-        ExpectLoginPanel(app);
-        ASSERT_TRUE(Ok(app.SetText(L + "LoginPanel/Phone/Input", "")));
-        ASSERT_TRUE(Ok(app.Type(L + "LoginPanel/Phone/Input", phone)));
-        ASSERT_TRUE(Ok(app.SetText(L + "LoginPanel/Password/Input", "")));
-        ASSERT_TRUE(Ok(app.Type(L + "LoginPanel/Password/Input", password)));
-        ASSERT_TRUE(Ok(app.Click(L + "LoginPanel/SignIn")));
-    }
-
-    static void ExpectHomeFor(AppProcess& app, const std::string& username) {
-        json w = app.WaitText(HomeUsername, username, 60);
-        ASSERT_TRUE(Ok(w)) << w.dump() << "\nscreen " << app.Screen() << "\n" << app.Log();
-        EXPECT_EQ(app.Screen(), "MainMenu");
-    }
-
-    fs::path dir;
-    std::unique_ptr<ReferenceServer> server;
-    std::vector<std::unique_ptr<AppProcess>> apps;
 };
 
 TEST_F(ShellE2E, SignUpReachesHomeAndTheNextStartSignsInAutomatically) {
     AppProcess& app = Launch("player");
-    ExpectLoginPanel(app);
+    WaitLoginPanel(app);
     ASSERT_TRUE(Ok(app.Click(L + "LoginPanel/Links/Register")));
     ASSERT_TRUE(Ok(app.Type(L + "RegisterPanel/Phone/Input", "077 555 0101")));
     ASSERT_TRUE(Ok(app.Type(L + "RegisterPanel/Username/Input", "  newcomer  ")));
@@ -135,7 +61,7 @@ TEST_F(ShellE2E, SignUpReachesHomeAndTheNextStartSignsInAutomatically) {
     ASSERT_TRUE(code);
     ASSERT_TRUE(Ok(app.Type(L + "OtpPanel/Code/Input", *code)));
     ASSERT_TRUE(Ok(app.Click(L + "OtpPanel/Verify")));
-    ExpectHomeFor(app, "newcomer");
+    WaitHome(app, "newcomer");
     // A game mode opens its room tier without the navigation bar; the back key returns home.
     ASSERT_TRUE(Ok(app.Click(H + "HomePanel/Column/Modes/Classic")));
     EXPECT_TRUE(app.Get(H + "Tier1Panel").value("active", false));
@@ -147,7 +73,7 @@ TEST_F(ShellE2E, SignUpReachesHomeAndTheNextStartSignsInAutomatically) {
 
     // The next start restores the session by itself and lands on home again.
     AppProcess& again = Launch("player");
-    ExpectHomeFor(again, "newcomer");
+    WaitHome(again, "newcomer");
     // The saved password sits in the secure store's file, never in the plain settings.
     std::ifstream settings(again.profile() / "config" / "carrom" / "settings.json");
     std::string text(std::istreambuf_iterator<char>(settings), {});
@@ -155,7 +81,7 @@ TEST_F(ShellE2E, SignUpReachesHomeAndTheNextStartSignsInAutomatically) {
 }
 
 TEST_F(ShellE2E, AWrongPasswordShowsTheServersText) {
-    RegisterDirectly("+94775550102", "rightpass", "wrongpw");
+    Register("wrongpw", "+94775550102", "rightpass");
     AppProcess& app = Launch("player");
     SignIn(app, "0775550102", "not-the-password");
     const std::string expected = "Login failed: " + ServerSignInError("+94775550102", "not-the-password");
@@ -165,9 +91,9 @@ TEST_F(ShellE2E, AWrongPasswordShowsTheServersText) {
 }
 
 TEST_F(ShellE2E, AForgottenPasswordIsReplacedThroughAnSmsCode) {
-    RegisterDirectly("+94775550103", "oldpass1", "forgetful");
+    Register("forgetful", "+94775550103", "oldpass1");
     AppProcess& app = Launch("player");
-    ExpectLoginPanel(app);
+    WaitLoginPanel(app);
     ASSERT_TRUE(Ok(app.Type(L + "LoginPanel/Phone/Input", "077 555 0103")));
     ASSERT_TRUE(Ok(app.Click(L + "LoginPanel/Links/ForgotPassword")));
     EXPECT_EQ(app.Text(L + "ForgotPasswordPanel/Phone/Input"), "077 555 0103")
@@ -188,11 +114,11 @@ TEST_F(ShellE2E, AForgottenPasswordIsReplacedThroughAnSmsCode) {
 
     // The new password is the one that works now.
     SignIn(app, "0775550103", "newpass22");
-    ExpectHomeFor(app, "forgetful");
+    WaitHome(app, "forgetful");
 }
 
 TEST_F(ShellE2E, AnActiveAnnouncementPopsUpAndLogOutReturnsToLogin) {
-    RegisterDirectly("+94775550104", "secret12", "reader");
+    Register("reader", "+94775550104", "secret12");
     // A 4 x 4 PNG as the announcement's picture.
     const std::string png =
         "iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAYAAACp8Z5+AAAAEklEQVR4nGM4EaDxHxkzkC4AAMJ4I/"
@@ -203,7 +129,7 @@ TEST_F(ShellE2E, AnActiveAnnouncementPopsUpAndLogOutReturnsToLogin) {
 
     AppProcess& app = Launch("player");
     SignIn(app, "0775550104", "secret12");
-    ExpectHomeFor(app, "reader");
+    WaitHome(app, "reader");
     json shown = app.WaitActive(H + "AnnouncementPopup");
     ASSERT_TRUE(Ok(shown)) << shown.dump() << "\n" << app.Log();
     ASSERT_TRUE(Ok(app.Click(H + "AnnouncementPopup/Card/Close")));
@@ -217,7 +143,7 @@ TEST_F(ShellE2E, AnActiveAnnouncementPopsUpAndLogOutReturnsToLogin) {
     EXPECT_EQ(app.Get(music).value("value", true), false);
 
     ASSERT_TRUE(Ok(app.Click(H + "SettingsPanel/Column/Account/LogOut")));
-    ExpectLoginPanel(app);
+    WaitLoginPanel(app);
     EXPECT_EQ(app.Screen(), "Login");
     EXPECT_EQ(app.Quit(), 0);
     std::ifstream in(app.profile() / "config" / "carrom" / "settings.json");
@@ -226,10 +152,10 @@ TEST_F(ShellE2E, AnActiveAnnouncementPopsUpAndLogOutReturnsToLogin) {
 }
 
 TEST_F(ShellE2E, PlayVersusBotOpensTheBoardOfABotMatch) {
-    RegisterDirectly("+94775550107", "secret12", "botfan");
+    Register("botfan", "+94775550107", "secret12");
     AppProcess& app = Launch("player");
     SignIn(app, "0775550107", "secret12");
-    ExpectHomeFor(app, "botfan");
+    WaitHome(app, "botfan");
     ASSERT_TRUE(Ok(app.Click(H + "HomePanel/Column/PlayVsBot")));
     json w = app.WaitInactive("MainMenuCanvas", 60);
     ASSERT_TRUE(Ok(w)) << w.dump() << "\n" << app.Log();
@@ -237,10 +163,10 @@ TEST_F(ShellE2E, PlayVersusBotOpensTheBoardOfABotMatch) {
 }
 
 TEST_F(ShellE2E, ADeletedAccountGoesBackToLoginAndCannotSignInAgain) {
-    RegisterDirectly("+94775550105", "secret12", "leaving");
+    Register("leaving", "+94775550105", "secret12");
     AppProcess& app = Launch("player");
     SignIn(app, "0775550105", "secret12");
-    ExpectHomeFor(app, "leaving");
+    WaitHome(app, "leaving");
     ASSERT_TRUE(Ok(app.Click(H + "Navigation/Items/Settings")));
     ASSERT_TRUE(Ok(app.Click(H + "SettingsPanel/Column/Account/DeleteAccount")));
     ASSERT_TRUE(Ok(app.WaitText(Dialog + "Panel/Title", "Delete Account")));
@@ -252,7 +178,7 @@ TEST_F(ShellE2E, ADeletedAccountGoesBackToLoginAndCannotSignInAgain) {
     ASSERT_TRUE(Ok(app.Click(H + "SettingsPanel/Column/Account/DeleteAccount")));
     ASSERT_TRUE(Ok(app.WaitText(Dialog + "Panel/Title", "Delete Account")));
     ASSERT_TRUE(Ok(app.Click(Dialog + "Panel/Buttons/Confirm")));
-    ExpectLoginPanel(app);
+    WaitLoginPanel(app);
 
     SignIn(app, "0775550105", "secret12");
     const std::string expected = "Login failed: " + ServerSignInError("+94775550105", "secret12");
@@ -263,61 +189,17 @@ TEST_F(ShellE2E, ADeletedAccountGoesBackToLoginAndCannotSignInAgain) {
 
 // The account is live on another device: the second profile signed in, and its presence
 // connection (held here for it, as that device's presence client does) claims the account.
-class PresenceHolder {
-public:
-    PresenceHolder(int port, const std::string& token, const std::string& deviceId)
-        : _client(std::make_unique<RoomClient>("ws://127.0.0.1:" + std::to_string(port))) {
-        RoomOptions o = {{MatchRooms::OptionToken, token}, {MatchRooms::OptionDeviceId, deviceId}};
-        bool answered = false;
-        _client->JoinOrCreate<PresenceRoomState>(MatchRooms::Presence, o,
-                                                 [&](RoomJoinResult<PresenceRoomState> r) {
-                                                     answered = true;
-                                                     if (r.ok())
-                                                         _room = r.room;
-                                                     else
-                                                         _error = r.error;
-                                                 });
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!answered && std::chrono::steady_clock::now() < end) {
-            RoomClient::Poll();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        if (!answered) _error = "no answer from the presence room";
-        // From here only this thread touches the client, keeping the connection answered.
-        if (_room)
-            _pump = std::thread([this] {
-                while (!_stop) {
-                    RoomClient::Poll();
-                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                }
-            });
-    }
-    ~PresenceHolder() {
-        _stop = true;
-        if (_pump.joinable()) _pump.join();
-    }
-    bool joined() const { return _room != nullptr; }
-    const std::string& error() const { return _error; }
-
-private:
-    std::unique_ptr<RoomClient> _client;
-    std::shared_ptr<Room<PresenceRoomState>> _room;
-    std::string _error;
-    std::atomic<bool> _stop{false};
-    std::thread _pump;
-};
-
 TEST_F(ShellE2E, TheSameAccountLiveOnASecondProfileShowsSignedInElsewhere) {
-    const std::string token = RegisterDirectly("+94775550106", "secret12", "twodevices");
+    const std::string token = Register("twodevices", "+94775550106", "secret12").token;
     {
         AppProcess& first = Launch("phone");
         SignIn(first, "0775550106", "secret12");
-        ExpectHomeFor(first, "twodevices");
+        WaitHome(first, "twodevices");
         EXPECT_EQ(first.Quit(), 0);
     }
     AppProcess& second = Launch("tablet");
     SignIn(second, "0775550106", "secret12");
-    ExpectHomeFor(second, "twodevices");
+    WaitHome(second, "twodevices");
     std::ifstream idFile(second.profile() / "data" / "carrom" / "device_id");
     std::string deviceId;
     std::getline(idFile, deviceId);

@@ -5,22 +5,16 @@
 
 #include <signal.h>
 
-#include <atomic>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
 #include "e2e/AppProcess.h"
-#include "match/MatchRooms.h"
-#include "match/PresenceRoomState.h"
-#include "platform/net/RoomClient.h"
-#include "support/ReferenceServer.h"
+#include "e2e/PresenceHolder.h"
 
 namespace carrom::test {
 namespace {
 
-namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 const std::string L = "LoginCanvas/Column/";
@@ -31,116 +25,15 @@ const std::string RequestsList = F + "RequestsTab/List/Scroll/Content/";
 const std::string Add = F + "AddFriend/Card/";
 const std::string C = "ChallengeCanvas/";
 const std::string Dialog = "ConfirmDialog/Dialog/";
-constexpr const char* AnonKey = "carrom-local-anon-key";
 
-// A presence connection held by the test for a player who has no client process running.
-class PresenceHolder {
-public:
-    PresenceHolder(int port, const std::string& token, const std::string& deviceId)
-        : _client(std::make_unique<RoomClient>("ws://127.0.0.1:" + std::to_string(port))) {
-        RoomOptions o = {{MatchRooms::OptionToken, token}, {MatchRooms::OptionDeviceId, deviceId}};
-        bool answered = false;
-        _client->JoinOrCreate<PresenceRoomState>(MatchRooms::Presence, o,
-                                                 [&](RoomJoinResult<PresenceRoomState> r) {
-                                                     answered = true;
-                                                     _room = r.room;
-                                                     _error = r.error;
-                                                 });
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!answered && std::chrono::steady_clock::now() < end) {
-            RoomClient::Poll();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        if (_room)
-            _pump = std::thread([this] {
-                while (!_stop) {
-                    RoomClient::Poll();
-                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                }
-            });
-    }
-    ~PresenceHolder() {
-        _stop = true;
-        if (_pump.joinable()) _pump.join();
-    }
-    bool joined() const { return _room != nullptr; }
-    const std::string& error() const { return _error; }
-
-private:
-    std::unique_ptr<RoomClient> _client;
-    std::shared_ptr<Room<PresenceRoomState>> _room;
-    std::string _error;
-    std::atomic<bool> _stop{false};
-    std::thread _pump;
-};
-
-struct Player {
-    std::string phone;  // local form, as typed on the login screen
-    std::string e164;
-    std::string username;
-    std::string token;
-    std::string id;
-};
-
-class SocialE2E : public ::testing::Test {
+class SocialE2E : public AppE2E {
 protected:
-    void SetUp() override {
-        // Short: the automation socket's path must fit a Unix socket address.
-        static int run = 0;
-        dir = fs::path(testing::TempDir()) /
-              ("social_" + std::to_string(::getpid()) + "_" + std::to_string(++run));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        shots = std::getenv("CARROM_SCREENSHOT_DIR") ? fs::path(std::getenv("CARROM_SCREENSHOT_DIR"))
-                                                     : fs::path();
-    }
-    void StartServer(ServerEnv extra = {}) {
-        extra.emplace_back("ANON_KEY", AnonKey);
-        extra.emplace_back("SMS_MIN_INTERVAL_SECONDS", "0");
-        server = std::make_unique<ReferenceServer>(extra);
-        const std::string problem = server->Start();
-        ASSERT_EQ(problem, "") << problem;
-    }
-    void TearDown() override {
-        apps.clear();
-        if (server) server->Stop();
-        if (!HasFailure()) fs::remove_all(dir);
-    }
-
-    AppProcess& Launch(const std::string& profile) {
-        apps.push_back(std::make_unique<AppProcess>(dir / profile, server->url()));
-        AppProcess& app = *apps.back();
-        EXPECT_TRUE(app.Start()) << app.problem();
-        return app;
-    }
-
-    Player Register(int n, const std::string& username) {
-        Player p;
-        p.phone = "077555" + std::to_string(1000 + n);
-        p.e164 = "+94" + p.phone.substr(1);
-        p.username = username;
-        const std::vector<std::pair<std::string, std::string>> key = {{"apikey", AnonKey}};
-        server->Request("POST", "/auth/v1/signup", json{{"phone", p.e164}, {"password", "secret12"}}.dump(),
-                        key);
-        ServerReply v = server->Request(
-            "POST", "/auth/v1/verify",
-            json{{"phone", p.e164}, {"token", server->DevSmsCode(p.e164).value_or("")}, {"type", "sms"}}
-                .dump(),
-            key);
-        p.token = json::parse(v.body, nullptr, false).value("access_token", "");
-        ServerReply made = server->Request("POST", "/users", json{{"username", username}}.dump(), Bearer(p));
-        EXPECT_EQ(made.status, 201) << made.body;
-        p.id = Profile(p).value("id", "");
-        return p;
-    }
-    static std::vector<std::pair<std::string, std::string>> Bearer(const Player& p) {
-        return {{"Authorization", "Bearer " + p.token}};
-    }
-    json Profile(const Player& p) {
+    // The profile as the administrator sees it (lockedCoins, …).
+    json Profile(const Account& p) {
         return json::parse(server->Admin("GET", "/admin/users/" + p.username).body, nullptr, false);
     }
     // Friends straight through the server: a asks, b accepts.
-    void MakeFriends(const Player& a, const Player& b) {
+    void MakeFriends(const Account& a, const Account& b) {
         ASSERT_EQ(
             server->Request("POST", "/friends/requests", json{{"username", b.username}}.dump(), Bearer(a))
                 .status,
@@ -152,36 +45,19 @@ protected:
         ASSERT_EQ(server->Request("POST", "/friends/requests/" + id + "/accept", "{}", Bearer(b)).status,
                   200);
     }
-
-    static void SignIn(AppProcess& app, const Player& p) {
-        json w = app.WaitActive(L + "LoginPanel/SignIn", 60);
-        ASSERT_TRUE(Ok(w)) << w.dump() << "\n" << app.Log();
-        ASSERT_TRUE(Ok(app.SetText(L + "LoginPanel/Phone/Input", p.phone)));
-        ASSERT_TRUE(Ok(app.SetText(L + "LoginPanel/Password/Input", "secret12")));
-        ASSERT_TRUE(Ok(app.Click(L + "LoginPanel/SignIn")));
-        w = app.WaitText(H + "Header/Profile/Username", p.username, 60);
-        ASSERT_TRUE(Ok(w)) << w.dump() << "\n" << app.Log();
-    }
     static void OpenFriends(AppProcess& app) {
         json click = app.Click(H + "Navigation/Items/Friends");
         ASSERT_TRUE(Ok(click)) << click.dump();
         ASSERT_TRUE(Ok(app.WaitActive(F + "FriendsTab")));
     }
-    void Shot(AppProcess& app, const std::string& name) {
-        if (!shots.empty()) app.Screenshot((shots / (name + ".png")).string());
-    }
-
-    fs::path dir, shots;
-    std::unique_ptr<ReferenceServer> server;
-    std::vector<std::unique_ptr<AppProcess>> apps;
 };
 
 // A adds B by friend code and C by a name search; B accepts, C declines. Bad input reaches the
 // server as one value and its answer shows on the panel. A then follows B's status live.
 TEST_F(SocialE2E, FriendRequestsByCodeAndSearchThenLiveStatus) {
     StartServer();
-    Player a = Register(1, "alice_a"), b = Register(2, "bobby_b"), c = Register(3, "carol_c");
-    Player d = Register(4, "dave_d"), e = Register(5, "erin_e");
+    Account a = Register("alice_a"), b = Register("bobby_b"), c = Register("carol_c");
+    Account d = Register("dave_d"), e = Register("erin_e");
     MakeFriends(a, d);
     MakeFriends(a, e);
     server->Admin("POST", "/admin/users/" + e.username + "/credit", json{{"coins", 5000}}.dump());
@@ -191,9 +67,9 @@ TEST_F(SocialE2E, FriendRequestsByCodeAndSearchThenLiveStatus) {
     AppProcess& appA = Launch("a");
     AppProcess& appB = Launch("b");
     AppProcess& appC = Launch("c");
-    SignIn(appA, a);
-    SignIn(appB, b);
-    SignIn(appC, c);
+    SignInToHome(appA, a);
+    SignInToHome(appB, b);
+    SignInToHome(appC, c);
 
     // B's own code, read off B's add-friend panel.
     OpenFriends(appB);
@@ -266,7 +142,7 @@ TEST_F(SocialE2E, FriendRequestsByCodeAndSearchThenLiveStatus) {
     ASSERT_TRUE(Ok(appB.Click(H + "Navigation/Items/Settings")));
     ASSERT_TRUE(Ok(appB.Click(H + "SettingsPanel/Column/Account/LogOut")));
     EXPECT_TRUE(Ok(appA.WaitText(FriendsList + "bobby_b/Status", "Offline", 10)));
-    SignIn(appB, b);
+    SignInToHome(appB, b);
     EXPECT_TRUE(Ok(appA.WaitText(FriendsList + "bobby_b/Status", "Online", 10)));
     // B plays the bot: in a game on A's screen, and not to be challenged.
     ASSERT_TRUE(Ok(appB.Click(H + "HomePanel/Column/PlayVsBot")));
@@ -287,14 +163,14 @@ namespace {
 // the popup, when both land on the same board with the stake held from both.
 TEST_F(SocialE2E, FriendChallengesEndAsTheServerSaysAndAnAcceptedOneStartsTheMatch) {
     StartServer({{"CHALLENGE_TIMEOUT_MS", "6000"}});
-    Player a = Register(1, "alice_a"), b = Register(2, "bobby_b");
+    Account a = Register("alice_a"), b = Register("bobby_b");
     MakeFriends(a, b);
     server->Admin("POST", "/admin/users/" + a.username + "/credit",
                   json{{"coins", 2000}, {"gems", 50}}.dump());
     AppProcess& appA = Launch("a");
     AppProcess& appB = Launch("b");
-    SignIn(appA, a);
-    SignIn(appB, b);
+    SignInToHome(appA, a);
+    SignInToHome(appB, b);
     OpenFriends(appA);
     ASSERT_TRUE(Ok(appA.WaitText(FriendsList + "bobby_b/Status", "Online")));
 
@@ -398,12 +274,12 @@ std::string DeviceIdOf(const AppProcess& app) {
 // first to the login screen; maintenance sends everyone to the boot screen.
 TEST_F(SocialE2E, PresenceRejoinsAfterAClosedRoomAndFollowsTheServersDecisions) {
     StartServer();
-    Player a = Register(1, "alice_a"), b = Register(2, "bobby_b");
+    Account a = Register("alice_a"), b = Register("bobby_b");
     MakeFriends(a, b);
     AppProcess& appA = Launch("a");
     AppProcess& appB = Launch("b");
-    SignIn(appA, a);
-    SignIn(appB, b);
+    SignInToHome(appA, a);
+    SignInToHome(appB, b);
     OpenFriends(appA);
     OpenFriends(appB);
     ASSERT_TRUE(Ok(appA.WaitText(FriendsList + "bobby_b/Status", "Online")));
@@ -438,7 +314,7 @@ TEST_F(SocialE2E, PresenceRejoinsAfterAClosedRoomAndFollowsTheServersDecisions) 
     ASSERT_TRUE(appA.Signal(SIGSTOP));
     ASSERT_TRUE(Ok(appB.WaitText(FriendsList + "alice_a/Status", "Offline", 40)));
     AppProcess& appA2 = Launch("a2");
-    SignIn(appA2, a);
+    SignInToHome(appA2, a);
     ASSERT_TRUE(Ok(appB.WaitText(FriendsList + "alice_a/Status", "Online", 20)));
     // Thawed, the first profile's rejoin is refused: the dialog, then the login screen.
     ASSERT_TRUE(appA.Signal(SIGCONT));

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/Accounts.h"
 #include "match/CarromState.h"
 #include "match/JoinRefusal.h"
 #include "match/MatchMessages.h"
@@ -109,9 +110,7 @@ Joined<S> Join(const std::function<void(RoomClient::Callback<S>)>& start) {
     return std::move(*result);
 }
 
-struct Account {
-    std::string userId, username, token;
-};
+using test::Account;
 
 // A shot report as the client builds it: every piece of the state, the moved ones at their new place.
 SimDoneMsg Report(const CarromState& s, const std::vector<std::string>& pocketed, bool strikerFoul = false,
@@ -212,34 +211,7 @@ protected:
         if (HasFailure()) std::fprintf(stderr, "---- server log ----\n%s\n", server->Log().c_str());
     }
 
-    // Signs a phone up, confirms the texted code and creates the game profile, as the login screen does.
-    Account SignUp(const std::string& username) {
-        static int counter = 0;
-        char phone[32];
-        std::snprintf(phone, sizeof phone, "+9477%03d%04d", static_cast<int>(getpid() % 1000), ++counter);
-        const std::vector<std::pair<std::string, std::string>> key = {
-            {"apikey", server->anonKey()}, {"Authorization", "Bearer " + server->anonKey()}};
-        Account a;
-        ServerReply up =
-            server->Request("POST", "/auth/v1/signup",
-                            nlohmann::json{{"phone", phone}, {"password", "secret123"}}.dump(), key);
-        EXPECT_EQ(up.status, 200) << up.body;
-        auto code = server->DevSmsCode(phone);
-        EXPECT_TRUE(code) << "no SMS code for " << phone;
-        ServerReply verified = server->Request(
-            "POST", "/auth/v1/verify",
-            nlohmann::json{{"phone", phone}, {"token", code.value_or("")}, {"type", "sms"}}.dump(), key);
-        EXPECT_EQ(verified.status, 200) << verified.body;
-        auto session = nlohmann::json::parse(verified.body, nullptr, false);
-        if (!session.is_object()) return a;
-        a.token = session.value("access_token", "");
-        a.userId = session["user"].value("id", "");
-        ServerReply made = server->Request("POST", "/users", nlohmann::json{{"username", username}}.dump(),
-                                           {{"Authorization", "Bearer " + a.token}});
-        EXPECT_EQ(made.status, 201) << made.body;
-        a.username = username;
-        return a;
-    }
+    Account SignUp(const std::string& username) { return test::RegisterAccount(*server, username); }
 
     nlohmann::json Profile(const Account& a) {
         ServerReply r = server->Request("GET", "/users/me", {}, {{"Authorization", "Bearer " + a.token}});
