@@ -1351,37 +1351,55 @@ void GameStateManager::LockInputForReconnect() {
     EnterDisconnectFreeze();
 }
 
+// A resent report carries this board's positions, which the server takes; its state from before
+// the report would put the shot's pieces back, so the board is resynchronised only without one.
 void GameStateManager::OnSelfReconnected() {
-    if (const CarromState* s = Latest()) ResendUnconfirmedReport(*s);
-    StartCoroutine(ResumeAfterOwnShot());
+    const CarromState* s = Latest();
+    bool resent = s && ResendUnconfirmedReport(*s);
+    StartCoroutine(ResumeAfterOwnShot(!resent));
 }
 
 // The server holds a strike in motion until it has that strike's report; a state that does not
 // has answered it (or passed the turn on), so only then is the kept report sent again.
-void GameStateManager::ResendUnconfirmedReport(const CarromState& s) {
-    if (!_pendingSimDone) return;
-    if (!s.striker.inMotion || s.currentTurn != _reportTurn) return;
+bool GameStateManager::ResendUnconfirmedReport(const CarromState& s) {
+    if (!_pendingSimDone) return false;
+    if (!s.striker.inMotion || s.currentTurn != _reportTurn) return false;
     Log::Warning(
         "[GSM] Reconnected with an unconfirmed shot report — the server never saw our last sim_done. "
         "Resending it instead of losing the shot.");
     NetManager* net = NetManager::Instance;
-    if (!net) return;
+    if (!net) return false;
     if (_reportTurn == _mySessionId) net->ResendLastShotReplay();
     net->SendSimDone(_pendingSimDone->report);
+    // From here on it is a report just made: the next states answer it, and the board check
+    // leaves the board alone for as long as after any shot.
+    _lastShotSettleTime = Time::time;
+    _awaitingOutcome = true;
+    _sawStrikeInMotion = true;
+    _reportTimeRemaining = s.turnTimeRemaining;
+    _reportDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    return true;
 }
 
 // A shot still moving on this board reports its own positions when it settles: the board is
 // resynchronised and handed its turn after that, never under a moving striker.
-Task<> GameStateManager::ResumeAfterOwnShot() {
+Task<> GameStateManager::ResumeAfterOwnShot(bool resync) {
     while ((PhysicsManager::Instance && PhysicsManager::Instance->IsSimulating()) || _player.IsActive())
         co_await NextFrame();
-    if (const CarromState* s = Latest()) ForceResync(*s);
+    if (const CarromState* s = Latest(); s && resync) ForceResync(*s);
     StopCountdown();
     if (GameAudio::Instance) GameAudio::Instance->UnmuteAfterFreeze();
     // The net manager's "Reconnected!" may already be up: only a banner still held is taken down.
     if (EventBannerUI::Instance && EventBannerUI::Instance->IsPersistent())
         EventBannerUI::Instance->EndPersistent("", 0);
-    ExitDisconnectFreeze(true);
+    if (resync) {
+        ExitDisconnectFreeze(true);
+        co_return;
+    }
+    // After a resent report the state in hand is from before it: the turn stays the report's
+    // until the server's answer hands it on, as after any report.
+    _frozenForDisconnect = false;
+    _lastTurn = _reportTurn;
 }
 
 }  // namespace carrom

@@ -214,8 +214,8 @@ private:
     void SetTurnText(const std::string& text);
     void StopCountdown();
     Task<> Countdown(int seconds);
-    void ResendUnconfirmedReport(const CarromState& state);
-    Task<> ResumeAfterOwnShot();
+    bool ResendUnconfirmedReport(const CarromState& state);
+    Task<> ResumeAfterOwnShot(bool resync);
 
     std::string _mySessionId;
     std::string _lastTurn;

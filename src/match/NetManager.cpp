@@ -394,6 +394,11 @@ Task<> NetManager::ProceedToGame() {
             fmt::format("[Net] Proceeding to Init with only {}/{} ", count, ExpectedPieceCount) +
                 fmt::format("pieces synced after {:.2f}s — GSM's retry will remap once the rest arrive.",
                             waited));
+    // A drop while the board opens: the board starts on the room it gets back.
+    while (_reconnecting) {
+        co_await NextFrame();
+        if (!self) co_return;
+    }
     gsm = GameStateManager::Instance;
     if (!gsm || !_room) co_return;
     std::string me = MySessionId();
@@ -739,11 +744,11 @@ Task<> NetManager::Reconnect(std::string token, std::string roomCode) {
         shownFor = 2.5f;
         if (EventBannerUI::Instance)
             EventBannerUI::Instance->EndPersistent("Match ended — you were disconnected too long", shownFor);
-        roomLost.Raise();
     }
     // The board screen holds the banner: it stays up for its time before the menu replaces it.
     if (shownFor > 0 && EventBannerUI::Instance) co_await WaitWallClock(shownFor);
     if (!self) co_return;
+    if (outcome == ReconnectOutcome::Expired) roomLost.Raise();
     if (SceneManager::ActiveSceneName() != mainMenuScene && SceneExists(mainMenuScene))
         SceneManager::LoadScene(mainMenuScene);
 }
@@ -793,7 +798,9 @@ void NetManager::ResumeAfterReconnect(MatchRoomPtr room) {
     if (UIManager::Instance) UIManager::Instance->SetMySessionId(MySessionId());
     if (GameAudio::Instance) GameAudio::Instance->UnmuteAfterFreeze();
     if (EventBannerUI::Instance) EventBannerUI::Instance->EndPersistent("Reconnected!", 1.5f);
-    if (GameStateManager::Instance) GameStateManager::Instance->OnSelfReconnected();
+    // A board still opening starts from this room's state instead.
+    if (GameStateManager* gsm = GameStateManager::Instance; gsm && gsm->PiecesReady())
+        gsm->OnSelfReconnected();
     // The whole state that came with the return was decoded before the room was bound.
     if (_latestState) OnStateChange(*_latestState);
 }
