@@ -22,21 +22,14 @@
 #include <vector>
 
 #include "e2e/AppProcess.h"
-#include "support/ReferenceServer.h"
 #include "support/TcpRelay.h"
 
 namespace carrom::test {
 namespace {
 
-namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 const std::string Banner = "HUD/EventBannerUI/Root/MessageText";
-
-struct Player {
-    std::string username;
-    fs::path profile;
-};
 
 // "[GSM] board <when> shot=N stateDiff=D piece_i:x,y …": a board against the state it holds.
 struct BoardLine {
@@ -77,72 +70,24 @@ std::string Result(const std::string& log) {
     return std::regex_search(log, m, line) ? std::string(m[1]) : std::string();
 }
 
-class ReconnectE2E : public ::testing::Test {
+class ReconnectE2E : public AppE2E {
 protected:
     void Boot(ServerEnv env) {
-        static int run = 0;
-        dir = fs::path(testing::TempDir()) /
-              ("recon_" + std::to_string(::getpid()) + "_" + std::to_string(++run));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        env.emplace_back("ANON_KEY", "carrom-local-anon-key");
         env.emplace_back("MATCHMAKING_BOT_WAIT_MS", "600000");  // the two meet; no bot
-        server = std::make_unique<ReferenceServer>(env);
-        const std::string problem = server->Start();
-        ASSERT_EQ(problem, "") << problem;
+        ASSERT_NO_FATAL_FAILURE(StartServer(env));
         relay = std::make_unique<TcpRelay>(server->port());
         ASSERT_TRUE(relay->Start()) << relay->problem();
     }
     void TearDown() override {
-        if (HasFailure()) {
-            for (auto& a : apps)
-                std::fprintf(stderr, "---- %s ----\n%s\n", a->profile().c_str(), Tail(a->Log()).c_str());
-            if (server) std::fprintf(stderr, "---- server ----\n%s\n", Tail(server->Log()).c_str());
-        }
-        apps.clear();
         if (relay) relay->Stop();
-        if (server) server->Stop();
-        if (!HasFailure()) fs::remove_all(dir);
-    }
-    static std::string Tail(const std::string& s) {
-        return s.size() > 16000 ? "…" + s.substr(s.size() - 16000) : s;
+        AppE2E::TearDown();
     }
 
-    // A verified account with a game profile; its session waits in its profile folder.
-    Player Register(const std::string& username) {
-        static int counter = 0;
-        char phone[32];
-        std::snprintf(phone, sizeof phone, "+9478%03d%04d", static_cast<int>(getpid() % 1000), ++counter);
-        const std::vector<std::pair<std::string, std::string>> key = {
-            {"apikey", server->anonKey()}, {"Authorization", "Bearer " + server->anonKey()}};
-        Player p;
-        p.username = username;
-        ServerReply up = server->Request("POST", "/auth/v1/signup",
-                                         json{{"phone", phone}, {"password", "secret123"}}.dump(), key);
-        EXPECT_EQ(up.status, 200) << up.body;
-        ServerReply verified = server->Request(
-            "POST", "/auth/v1/verify",
-            json{{"phone", phone}, {"token", server->DevSmsCode(phone).value_or("")}, {"type", "sms"}}.dump(),
-            key);
-        EXPECT_EQ(verified.status, 200) << verified.body;
-        json session = json::parse(verified.body, nullptr, false);
-        if (!session.is_object()) return p;
-        ServerReply made =
-            server->Request("POST", "/users", json{{"username", username}}.dump(),
-                            {{"Authorization", "Bearer " + session.value("access_token", "")}});
-        EXPECT_EQ(made.status, 201) << made.body;
-        p.profile = dir / username;
-        fs::create_directories(p.profile / "data" / "carrom");
-        const fs::path store = p.profile / "data" / "carrom" / "secure-store.json";
-        std::ofstream(store) << json{{"auth_refresh_token", session.value("refresh_token", "")}}.dump();
-        fs::permissions(store, fs::perms::owner_read | fs::perms::owner_write);
-        return p;
-    }
-
-    // An autoplaying client in an online match of the free room, through `origin`.
-    AppProcess& Launch(const Player& p, const std::string& origin) {
+    // An autoplaying client of the account in an online match of the free room, through `origin`.
+    AppProcess& LaunchMatch(const Account& a, const std::string& origin) {
+        SaveSession(a, dir / a.username);
         apps.push_back(std::make_unique<AppProcess>(
-            p.profile, origin, std::vector<std::string>{"--dev", "--autoplay", "--online", "FREE"}));
+            dir / a.username, origin, std::vector<std::string>{"--dev", "--autoplay", "--online", "FREE"}));
         AppProcess& app = *apps.back();
         EXPECT_TRUE(app.Start()) << app.problem();
         return app;
@@ -164,21 +109,15 @@ protected:
         return std::async(std::launch::async,
                           [&app, text, seconds] { return app.WaitText(Banner, text, seconds); });
     }
-    static void Shot(AppProcess& app, const std::string& name) {
-        if (const char* d = std::getenv("CARROM_SHOTS")) app.Screenshot(std::string(d) + "/" + name + ".png");
-    }
-
-    fs::path dir;
-    std::unique_ptr<ReferenceServer> server;
     std::unique_ptr<TcpRelay> relay;
     std::vector<std::unique_ptr<AppProcess>> apps;
 };
 
 TEST_F(ReconnectE2E, TwoDropsComeBackTheShotReportCountsAndBothBoardsEndOnTheServers) {
     Boot({});
-    Player alice = Register("alice"), bruno = Register("bruno");
-    AppProcess& a = Launch(alice, relay->url());
-    AppProcess& b = Launch(bruno, server->url());
+    Account alice = Register("alice"), bruno = Register("bruno");
+    AppProcess& a = LaunchMatch(alice, relay->url());
+    AppProcess& b = LaunchMatch(bruno, server->url());
 
     // 1. The line goes the moment Bruno's strike has reached Alice: his turn runs on without her.
     relay->CutAfterServerMessage("strike_visual");
@@ -238,9 +177,9 @@ TEST_F(ReconnectE2E, TwoDropsComeBackTheShotReportCountsAndBothBoardsEndOnTheSer
 TEST_F(ReconnectE2E, AClientThatNeverComesBackLosesAndTheOtherSeesTheWin) {
     // The server holds the seat 6 s; the client keeps trying for its whole 28 s window.
     Boot({{"RECONNECT_SECONDS", "6"}});
-    Player carla = Register("carla"), dario = Register("dario");
-    AppProcess& a = Launch(carla, relay->url());
-    AppProcess& b = Launch(dario, server->url());
+    Account carla = Register("carla"), dario = Register("dario");
+    AppProcess& a = LaunchMatch(carla, relay->url());
+    AppProcess& b = LaunchMatch(dario, server->url());
     relay->CutAfterServerMessage("strike_visual");
     ASSERT_TRUE(WaitFor([&] { return relay->cuts() >= 1; }, 90)) << "no strike of Dario reached Carla";
     ASSERT_TRUE(WaitLog(b, "[GSM] OpponentCountdown starting: 6s"));
