@@ -79,8 +79,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (auto unknown = options.UndeclaredOption()) return UsageError("unknown option " + *unknown);
-    // The board picture takes the longest to draw; it is drawn while the window opens.
-    ArtLibrary::DrawBoardAhead();
+    // The first screen's pictures (the board takes the longest) are drawn while the window opens.
+    ArtLibrary::DrawAhead();
     if (!options.profileDir.empty())
         if (auto error = UseProfile(options.profileDir)) return UsageError(*error);
     // The console shows what needs attention; the log file under the state folder keeps it all.

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "art/ArtNames.h"
 #include "art/ArtParts.h"
 #include "platform/core/Log.h"
 
@@ -32,6 +33,22 @@ bool ArtLibrary::DrawNext() const {
     if (_pending.empty()) return false;
     Pending next = std::move(_pending.front());
     _pending.pop_front();
+    Draw(std::move(next));
+    return true;
+}
+
+bool ArtLibrary::DrawFamily(Family family) const {
+    for (auto it = _pending.begin(); it != _pending.end(); ++it) {
+        if (it->family != family) continue;
+        Pending next = std::move(*it);
+        _pending.erase(it);
+        Draw(std::move(next));
+        return true;
+    }
+    return false;
+}
+
+void ArtLibrary::Draw(Pending next) const {
     const auto start = std::chrono::steady_clock::now();
     const std::size_t before = _sprites.size();
     // Drawing fills the library's caches; the sprites already there do not change.
@@ -45,19 +62,33 @@ bool ArtLibrary::DrawNext() const {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     _buildMs += ms;
     Log::Info("[Art] {} sprites drawn in {:.1f} ms", _sprites.size() - before, ms);
-    return true;
 }
 
-void ArtLibrary::DrawBoardAhead() {
+ArtLibrary::Family ArtLibrary::FamilyOf(std::string_view name) {
+    auto starts = [name](std::string_view prefix) { return name.substr(0, prefix.size()) == prefix; };
+    if (name == art::Board) return art::AddBoard;
+    if (starts("theme_")) return art::AddRoomThemes;
+    if (name == art::StrikerRing || starts("coin_") || starts("queen") || starts("piece_"))
+        return art::AddPieces;
+    if (starts("striker_")) return art::AddStrikers;
+    if (starts("icon_") || starts("avatar_")) return art::AddIcons;
+    if (starts("ui_")) return art::AddUi;
+    return nullptr;
+}
+
+void ArtLibrary::DrawAhead() {
     const ArtLibrary& lib = Get();
-    for (Pending& p : lib._pending) {
-        if (p.family != art::AddBoard || p.ahead) continue;
-        // Pure pixel work on its own library: nothing is shared with the main thread until get().
-        p.ahead = std::make_shared<std::future<ArtLibrary>>(std::async(std::launch::async, [] {
-            ArtLibrary part;
-            art::AddBoard(part);
-            return part;
-        }));
+    // The boot screen shows the board, its background and rings, the queen and (on its notices) icons.
+    for (Family family : {art::AddBoard, art::AddUi, art::AddPieces, art::AddIcons}) {
+        for (Pending& p : lib._pending) {
+            if (p.family != family || p.ahead) continue;
+            // Pure pixel work on its own library: nothing is shared with the main thread until get().
+            p.ahead = std::make_shared<std::future<ArtLibrary>>(std::async(std::launch::async, [family] {
+                ArtLibrary part;
+                family(part);
+                return part;
+            }));
+        }
     }
 }
 
@@ -76,12 +107,41 @@ void ArtLibrary::Add(SpriteArt sprite) {
     _sprites.push_back(std::move(sprite));
 }
 
+SpriteArt* ArtLibrary::Indexed(std::string_view name) const {
+    const auto it = _index.find(std::string(name));
+    return it == _index.end() ? nullptr : &_sprites[it->second];
+}
+
 const SpriteArt* ArtLibrary::Find(std::string_view name) const {
-    const std::string key(name);
-    do {
-        if (auto it = _index.find(key); it != _index.end()) return &_sprites[it->second];
-    } while (DrawNext());
-    return nullptr;
+    SpriteArt* s = Indexed(name);
+    if (!s) {
+        if (Family family = FamilyOf(name); family && DrawFamily(family)) s = Indexed(name);
+        while (!s && DrawNext()) s = Indexed(name);
+        if (!s) return nullptr;
+    }
+    if (s->image.rgba.empty() && !s->image.empty()) s->image = Redraw(name);
+    return s;
+}
+
+PixelImage ArtLibrary::TakeImage(std::string_view name) const {
+    if (!Find(name)) return {};
+    SpriteArt& s = *Indexed(name);
+    PixelImage taken = std::move(s.image);
+    s.image.width = taken.width;
+    s.image.height = taken.height;
+    s.image.rgba = {};
+    return taken;
+}
+
+PixelImage ArtLibrary::Redraw(std::string_view name) {
+    ArtLibrary part;
+    if (Family family = FamilyOf(name)) {
+        family(part);
+    } else {
+        part = Build();
+    }
+    SpriteArt* s = part.Indexed(name);
+    return s ? std::move(s->image) : PixelImage{};
 }
 
 const PixelImage* ArtLibrary::Image(std::string_view name) const {

@@ -2,8 +2,8 @@
 // ArtLibrary: every sprite of the game, drawn procedurally. Consumers look sprites up by name
 // (ArtNames.h) and turn the pixels into textures; the pixels per world unit give the size on
 // the board (the board sprite spans its 9.14 units exactly). The process-wide library draws a
-// family of sprites the first time one of them is asked for, so the boot screen's first frame
-// does not wait for the board and the pieces.
+// family of sprites the first time one of them is asked for (only that family: the names tell
+// which), so the boot screen's first frame does not wait for pictures it does not show.
 #include <array>
 #include <deque>
 #include <future>
@@ -33,12 +33,18 @@ public:
     static const ArtLibrary& Get();
     // Draws a new library whole (the same pixels every time).
     static ArtLibrary Build();
-    // Starts drawing the process-wide library's board (its costliest picture, on the first
-    // screen) on a worker thread, so it is ready when the first frame asks for it.
-    static void DrawBoardAhead();
+    // Starts drawing the families of the first screen in the process-wide library (the board,
+    // the costliest, first) on worker threads, so they are ready when its first frame asks.
+    static void DrawAhead();
 
-    // Draws the families still pending, in order, until one holds `name`. Pointers stay valid.
+    // Draws the family that holds `name` if it is still pending (every pending family for a
+    // name outside the naming scheme). Pointers stay valid; pixels taken are drawn again.
     const SpriteArt* Find(std::string_view name) const;
+    // Moves a sprite's pixels out (to become a texture that keeps the only copy); the sprite
+    // keeps its size and settings. Empty for an unknown name.
+    PixelImage TakeImage(std::string_view name) const;
+    // The pixels of `name` drawn again in a library of their own: the same as the first time.
+    static PixelImage Redraw(std::string_view name);
     const PixelImage* Image(std::string_view name) const;
     // Every sprite (draws whatever is still pending).
     const std::deque<SpriteArt>& sprites() const;
@@ -48,8 +54,11 @@ public:
 
     void Add(SpriteArt sprite);
 
-private:
     using Family = void (*)(ArtLibrary&);
+    // The family that draws `name`, by the names of ArtNames.h; null outside that scheme.
+    static Family FamilyOf(std::string_view name);
+
+private:
     struct Pending {
         Family family;
         std::shared_ptr<std::future<ArtLibrary>> ahead;  // set when drawn on a worker
@@ -57,6 +66,10 @@ private:
     static ArtLibrary Lazy();
     // Draws the next pending family; false when none is left.
     bool DrawNext() const;
+    // Draws `family` if it is pending; false when it is not.
+    bool DrawFamily(Family family) const;
+    void Draw(Pending next) const;
+    SpriteArt* Indexed(std::string_view name) const;
 
     mutable std::deque<SpriteArt> _sprites;
     mutable std::unordered_map<std::string, std::size_t> _index;

@@ -116,19 +116,25 @@ Color FrameShape(Color c, float u, float v) {
 }
 
 // The wood colours at half resolution (their finest detail is several pixels wide), read back
-// with bilinear interpolation; edges and lines are drawn at full resolution on top.
+// with bilinear interpolation; edges and lines are drawn at full resolution on top. Only the
+// half-resolution rows behind the full rows [y0, y1) are kept.
 class WoodImage {
 public:
-    explicit WoodImage(const Grid& grid) : _ply(kN * kN), _frame(kN * kN) {
+    WoodImage(const Grid& grid, int y0, int y1)
+        : _j0(std::max(0, y0 / 2 - 1)),
+          _j1(std::min(kN, y1 / 2 + 2)),
+          _ply(static_cast<std::size_t>(kN) * (_j1 - _j0)),
+          _frame(_ply.size()) {
         constexpr float margin = 4.0f / kS;  // both woods exist a little beyond their edge
-        for (int j = 0; j < kN; ++j)
+        for (int j = _j0; j < _j1; ++j)
             for (int i = 0; i < kN; ++i) {
                 const float x = (i + 0.5f) * 2, y = (j + 0.5f) * 2;
                 const float u = (x - kC) * kInvS, v = (kC - y) * kInvS;
                 const float m = std::max(std::fabs(u), std::fabs(v));
                 const Fields f = grid(u, v);
-                if (m < kSurfaceHalf + margin) _ply[j * kN + i] = Plywood(f, u, v);
-                if (m > kSurfaceHalf - margin) _frame[j * kN + i] = FrameGrain(f, u, v);
+                const std::size_t at = static_cast<std::size_t>(j - _j0) * kN + i;
+                if (m < kSurfaceHalf + margin) _ply[at] = Plywood(f, u, v);
+                if (m > kSurfaceHalf - margin) _frame[at] = FrameGrain(f, u, v);
             }
     }
     Color Ply(float x, float y) const { return Sample(_ply, x, y); }
@@ -136,20 +142,20 @@ public:
 
 private:
     static constexpr int kN = kBoardPixels / 2;
-    static Color Sample(const std::vector<Color>& img, float x, float y) {
+    Color Sample(const std::vector<Color>& img, float x, float y) const {
         const float gx = std::clamp(x * 0.5f - 0.5f, 0.0f, kN - 1.001f),
                     gy = std::clamp(y * 0.5f - 0.5f, 0.0f, kN - 1.001f);
         const int i = static_cast<int>(gx), j = static_cast<int>(gy);
         const float tx = gx - i, ty = gy - j;
-        const Color* p = &img[j * kN + i];
+        const Color* p = &img[static_cast<std::size_t>(j - _j0) * kN + i];
         return Mix(Mix(p[0], p[1], tx), Mix(p[kN], p[kN + 1], tx), ty);
     }
+    int _j0, _j1;  // half-resolution rows held
     std::vector<Color> _ply, _frame;
 };
 
-void Base(Canvas& cv) {
-    const Grid grid;
-    const WoodImage wood(grid);
+void Base(Canvas& cv, const Grid& grid) {
+    const WoodImage wood(grid, cv.rowBegin(), cv.rowEnd());
     constexpr float cornerR = 0.28f * kS;
     cv.Fill([&](float x, float y) {
         const float u = (x - kC) * kInvS, v = (kC - y) * kInvS;
@@ -296,11 +302,20 @@ void Pockets(Canvas& cv) {
 }  // namespace
 
 PixelImage BoardImage() {
-    Canvas cv(kBoardPixels, kBoardPixels);
-    Base(cv);
-    Lines(cv);
-    Pockets(cv);
-    return cv.ToImage();
+    PixelImage image;
+    image.width = image.height = kBoardPixels;
+    image.rgba.resize(static_cast<std::size_t>(kBoardPixels) * kBoardPixels * 4);
+    const Grid grid;
+    // In bands of rows: the float canvas of the whole board would take 16 MB for a moment.
+    constexpr int kBand = 64;
+    for (int y0 = 0; y0 < kBoardPixels; y0 += kBand) {
+        Canvas cv(kBoardPixels, kBoardPixels, y0, y0 + kBand);
+        Base(cv, grid);
+        Lines(cv);
+        Pockets(cv);
+        cv.WriteRows(image);
+    }
+    return image;
 }
 
 void AddBoard(ArtLibrary& lib) {

@@ -46,21 +46,26 @@ PixelImage Canvas::ToImage() const {
     PixelImage img;
     img.width = _w;
     img.height = _h;
-    img.rgba.resize(_px.size());
+    img.rgba.resize(static_cast<std::size_t>(_w) * _h * 4);
+    WriteRows(img);
+    return img;
+}
+
+void Canvas::WriteRows(PixelImage& image) const {
+    std::uint8_t* out = &image.rgba[static_cast<std::size_t>(_y0) * _w * 4];
     for (std::size_t i = 0; i < _px.size(); i += 4) {
         const float a = _px[i + 3];
         auto q = [](float v) { return static_cast<std::uint8_t>(Clamp01(v) * 255.0f + 0.5f); };
         if (a <= 1e-6f) {
-            img.rgba[i] = img.rgba[i + 1] = img.rgba[i + 2] = img.rgba[i + 3] = 0;
+            out[i] = out[i + 1] = out[i + 2] = out[i + 3] = 0;
             continue;
         }
         const float inv = 1.0f / a;
-        img.rgba[i] = q(_px[i] * inv);
-        img.rgba[i + 1] = q(_px[i + 1] * inv);
-        img.rgba[i + 2] = q(_px[i + 2] * inv);
-        img.rgba[i + 3] = q(a);
+        out[i] = q(_px[i] * inv);
+        out[i + 1] = q(_px[i + 1] * inv);
+        out[i + 2] = q(_px[i + 2] * inv);
+        out[i + 3] = q(a);
     }
-    return img;
 }
 
 }  // namespace carrom::art

@@ -118,16 +118,25 @@ private:
 
 class Canvas {
 public:
-    Canvas(int width, int height)
-        : _w(width), _h(height), _px(static_cast<std::size_t>(width) * height * 4, 0.0f) {}
+    Canvas(int width, int height) : Canvas(width, height, 0, height) {}
+    // Only the rows [rowBegin, rowEnd) of a width x height picture: a large picture is drawn
+    // band by band, with the same calls and the same pixels, without holding all of it.
+    Canvas(int width, int height, int rowBegin, int rowEnd)
+        : _w(width),
+          _h(height),
+          _y0(std::clamp(rowBegin, 0, height)),
+          _y1(std::clamp(rowEnd, _y0, height)),
+          _px(static_cast<std::size_t>(width) * (_y1 - _y0) * 4, 0.0f) {}
 
     int width() const { return _w; }
     int height() const { return _h; }
+    int rowBegin() const { return _y0; }
+    int rowEnd() const { return _y1; }
 
-    // Composites `c` (its alpha already scaled by coverage) over one pixel.
+    // Composites `c` (its alpha already scaled by coverage) over one pixel (a row of the band).
     void Blend(int x, int y, Color c) {
         if (c.a <= 0) return;
-        float* p = &_px[(static_cast<std::size_t>(y) * _w + x) * 4];
+        float* p = &_px[(static_cast<std::size_t>(y - _y0) * _w + x) * 4];
         const float a = std::min(c.a, 1.0f), k = 1 - a;
         p[0] = c.r * a + p[0] * k;
         p[1] = c.g * a + p[1] * k;
@@ -138,21 +147,21 @@ public:
     template <typename Fn>
     void Paint(float x0, float y0, float x1, float y1, Fn&& shade) {
         const int ix0 = std::max(0, static_cast<int>(std::floor(x0)));
-        const int iy0 = std::max(0, static_cast<int>(std::floor(y0)));
+        const int iy0 = std::max(_y0, static_cast<int>(std::floor(y0)));
         const int ix1 = std::min(_w, static_cast<int>(std::ceil(x1)));
-        const int iy1 = std::min(_h, static_cast<int>(std::ceil(y1)));
+        const int iy1 = std::min(_y1, static_cast<int>(std::ceil(y1)));
         for (int y = iy0; y < iy1; ++y)
             for (int x = ix0; x < ix1; ++x) Blend(x, y, shade(x + 0.5f, y + 0.5f));
     }
     template <typename Fn>
     void PaintAll(Fn&& shade) {
-        Paint(0, 0, static_cast<float>(_w), static_cast<float>(_h), shade);
+        Paint(0, static_cast<float>(_y0), static_cast<float>(_w), static_cast<float>(_y1), shade);
     }
     // Sets every pixel to fill(px, py), ignoring what was there (a first, opaque layer).
     template <typename Fn>
     void Fill(Fn&& fill) {
         float* p = _px.data();
-        for (int y = 0; y < _h; ++y)
+        for (int y = _y0; y < _y1; ++y)
             for (int x = 0; x < _w; ++x, p += 4) {
                 const Color c = fill(x + 0.5f, y + 0.5f);
                 p[0] = c.r * c.a;
@@ -164,18 +173,21 @@ public:
     // Multiplies the alpha of every pixel by mask(px, py) (0..1): cuts shapes out.
     template <typename Fn>
     void Mask(Fn&& mask) {
-        for (int y = 0; y < _h; ++y)
+        for (int y = _y0; y < _y1; ++y)
             for (int x = 0; x < _w; ++x) {
                 float m = mask(x + 0.5f, y + 0.5f);
-                float* p = &_px[(static_cast<std::size_t>(y) * _w + x) * 4];
+                float* p = &_px[(static_cast<std::size_t>(y - _y0) * _w + x) * 4];
                 for (int c = 0; c < 4; ++c) p[c] *= m;
             }
     }
 
     PixelImage ToImage() const;
+    // Quantises the band into its rows of `image` (width x height).
+    void WriteRows(PixelImage& image) const;
 
 private:
     int _w, _h;
+    int _y0, _y1;            // the rows held
     std::vector<float> _px;  // premultiplied RGBA
 };
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "art/ArtNames.h"
+#include "art/ArtParts.h"
 
 namespace carrom {
 namespace {
@@ -103,14 +104,39 @@ TEST(ArtLibraryTest, PiecesFillTheirColliderRadius) {
 }
 
 TEST(ArtLibraryTest, DrawingIsDeterministic) {
-    // The process-wide library draws its families on first use and its board on a worker;
-    // the pixels are those of a library drawn whole.
-    ArtLibrary::DrawBoardAhead();
+    // The process-wide library draws its families on first use and the first screen's on
+    // workers; the pixels are those of a library drawn whole.
+    ArtLibrary::DrawAhead();
     ASSERT_NE(Lib().Find(art::UiButton), nullptr);
     const ArtLibrary again = ArtLibrary::Build();
     ASSERT_EQ(again.sprites().size(), Lib().sprites().size());
     for (const SpriteArt& s : again.sprites())
         EXPECT_EQ(s.image.rgba, Lib().Find(s.name)->image.rgba) << s.name;
+}
+
+TEST(ArtLibraryTest, EachNameLeadsToTheFamilyThatDrawsIt) {
+    // A name outside the scheme still draws, but only after every other family.
+    for (ArtLibrary::Family family :
+         {art::AddUi, art::AddIcons, art::AddPieces, art::AddStrikers, art::AddBoard, art::AddRoomThemes}) {
+        ArtLibrary part;
+        family(part);
+        ASSERT_FALSE(part.sprites().empty());
+        for (const SpriteArt& s : part.sprites()) EXPECT_EQ(ArtLibrary::FamilyOf(s.name), family) << s.name;
+    }
+    EXPECT_EQ(ArtLibrary::FamilyOf("no_such_sprite"), nullptr);
+}
+
+TEST(ArtLibraryTest, TakenPixelsAreDrawnAgainTheSame) {
+    for (const char* name : {art::Queen, art::UiPanel, art::IconCoin}) {
+        const std::vector<std::uint8_t> drawn = Lib().Find(name)->image.rgba;
+        const PixelImage taken = Lib().TakeImage(name);
+        EXPECT_EQ(taken.rgba, drawn) << name;
+        EXPECT_EQ(ArtLibrary::Redraw(name).rgba, drawn) << name;
+        // The library keeps the sprite's size while the pixels are away, and draws them on request.
+        EXPECT_EQ(Lib().sprites().size(), Lib().Names().size());
+        EXPECT_EQ(Lib().Find(name)->image.rgba, drawn) << name;
+    }
+    EXPECT_TRUE(Lib().TakeImage("no_such_sprite").rgba.empty());
 }
 
 TEST(ArtLibraryTest, NineSliceBordersFitTheirSprites) {

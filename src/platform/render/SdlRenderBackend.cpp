@@ -94,6 +94,7 @@ bool SdlRenderBackend::Init(const RenderConfig& config) {
         return false;
     }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    _software = std::strcmp(driverName(), "software") == 0;
     _alive = std::make_shared<bool>(true);
     RefreshOutputSize();
     Log::Info("[Render] {} window {}x{} ({} renderer)", config.headless ? "offscreen" : "desktop", _width,
@@ -197,8 +198,12 @@ SDL_Texture* SdlRenderBackend::Upload(const Texture& texture) {
     if (n.owner == _id && n.handle && n.version == texture.version())
         return static_cast<SDL_Texture*>(n.handle.get());
     if (n.owner != _id || !n.handle || n.width != texture.width() || n.height != texture.height()) {
-        SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                           texture.width(), texture.height());
+        // A texture that lets its pixels go is streaming in the software renderer, whose
+        // streaming textures are plain surfaces: a scaled copy is made from them in place.
+        const int access =
+            texture.canRedraw() && _software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
+        SDL_Texture* t =
+            SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, access, texture.width(), texture.height());
         if (!t) {
             Log::Error("[Render] texture \"{}\" ({}x{}) failed: {}", texture.name(), texture.width(),
                        texture.height(), SDL_GetError());
@@ -219,11 +224,17 @@ SDL_Texture* SdlRenderBackend::Upload(const Texture& texture) {
         n.height = texture.height();
     }
     auto* t = static_cast<SDL_Texture*>(n.handle.get());
-    SDL_UpdateTexture(t, nullptr, texture.pixels().data(), texture.width() * 4);
+    // Pixels let go by an earlier upload are drawn again for this device.
+    std::vector<std::uint8_t> redrawn;
+    if (texture.pixels().empty()) redrawn = texture.RedrawPixels();
+    const auto& px = texture.pixels().empty() ? redrawn : texture.pixels();
+    if (px.empty()) return nullptr;
+    SDL_UpdateTexture(t, nullptr, px.data(), texture.width() * 4);
     n.version = texture.version();
-    const auto& px = texture.pixels();
     n.opaque = true;
     for (size_t i = 3; i < px.size() && n.opaque; i += 4) n.opaque = px[i] == 255;
+    // The device holds the picture now; a texture that can draw it again keeps no copy.
+    texture.ReleasePixels();
     return t;
 }
 
@@ -268,18 +279,33 @@ SDL_Texture* SdlRenderBackend::Prescaled(const Texture& texture, SDL_Texture* so
     if (static_cast<std::int64_t>(dw) * dh > 4096LL * 4096 || sx < 0 || sy < 0 || sx + sw > texture.width() ||
         sy + sh > texture.height())
         return nullptr;
+    // The source pixels: the texture's own, else the streaming texture's surface, else drawn again.
+    const std::uint8_t* pixels = texture.pixels().empty() ? nullptr : texture.pixels().data();
+    int pitch = texture.width() * 4;
+    std::vector<std::uint8_t> redrawn;
+    void* locked = nullptr;
+    if (!pixels && SDL_LockTexture(source, nullptr, &locked, &pitch) == 0) {
+        pixels = static_cast<const std::uint8_t*>(locked);
+    }
+    if (!pixels) {
+        redrawn = texture.RedrawPixels();
+        if (redrawn.empty()) return nullptr;
+        pixels = redrawn.data();
+        pitch = texture.width() * 4;
+    }
     std::vector<std::uint8_t> cut;
-    const std::uint8_t* from = texture.pixels().data();
-    if (sx != 0 || sy != 0 || sw != texture.width() || sh != texture.height()) {
+    const std::uint8_t* from = pixels;
+    if (sx != 0 || sy != 0 || sw != texture.width() || sh != texture.height() || pitch != sw * 4) {
         cut.resize(static_cast<std::size_t>(sw) * sh * 4);
         for (int y = 0; y < sh; ++y)
             std::memcpy(&cut[static_cast<std::size_t>(y) * sw * 4],
-                        &texture.pixels()[(static_cast<std::size_t>(sy + y) * texture.width() + sx) * 4],
+                        pixels + static_cast<std::size_t>(sy + y) * pitch + static_cast<std::size_t>(sx) * 4,
                         static_cast<std::size_t>(sw) * 4);
         from = cut.data();
     }
     const std::vector<std::uint8_t> whole =
         DecodedImage::ScaleRegion(from, sw, sh, 0, 0, static_cast<float>(sw), static_cast<float>(sh), dw, dh);
+    if (locked) SDL_UnlockTexture(source);
     if (whole.empty()) return nullptr;
     std::vector<std::uint8_t> px(static_cast<std::size_t>(target[2]) * target[3] * 4);
     for (int y = 0; y < target[3]; ++y)

@@ -49,6 +49,7 @@ private:
     std::uint64_t _id;
     int _width = 0, _height = 0;
     bool _videoStarted = false;
+    bool _software = false;       // SDL's software renderer
     int _clip[4] = {0, 0, 0, 0};  // x, y, w, h of the current clip
     bool _clipped = false;
 };

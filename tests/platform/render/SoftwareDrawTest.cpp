@@ -193,7 +193,7 @@ TEST_F(SoftwareDraw, ScreenshotWritesTheDrawnFrameAsPng) {
 }
 
 // Left half red, right half green, `n` pixels square.
-std::shared_ptr<Texture> Halves(int n) {
+std::vector<std::uint8_t> HalvesPixels(int n) {
     std::vector<std::uint8_t> px(static_cast<size_t>(n) * n * 4);
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
@@ -202,7 +202,10 @@ std::shared_ptr<Texture> Halves(int n) {
             p[1] = x < n / 2 ? 0 : 255;
             p[3] = 255;
         }
-    return Texture::FromPixels(n, n, std::move(px), "halves");
+    return px;
+}
+std::shared_ptr<Texture> Halves(int n) {
+    return Texture::FromPixels(n, n, HalvesPixels(n), "halves");
 }
 
 TEST_F(SoftwareDraw, LargeStretchedPicturesLookTheSameOnceKeptAtTheirShownSize) {
@@ -253,6 +256,53 @@ TEST(SoftwareDrawRestart, APictureKeptByOneRendererIsDrawnByTheNext) {
         ASSERT_TRUE(render->backend().ReadPixels(px, w, h));
         const std::uint8_t* left = &px[(100 * 200 + 50) * 4];
         EXPECT_EQ((Color32{left[0], left[1], left[2], left[3]}), kRed);
+    }
+}
+
+TEST(SoftwareDrawRestart, APictureThatCanBeRedrawnKeepsNoCopyOnceUploadedAndIsRedrawnForTheNext) {
+    // Stretched over more than the window, so a scaled copy is made from the uploaded picture.
+    int redraws = 0;
+    auto redrawable = Texture::FromPixels(16, 16, HalvesPixels(16), "art", [&] {
+        ++redraws;
+        return HalvesPixels(16);
+    });
+    auto plain = Halves(16);
+    for (int run = 0; run < 4; ++run) {
+        SCOPED_TRACE(run);
+        const bool canRedraw = run < 2;
+        AppOptions options;
+        options.windowWidth = options.windowHeight = 200;
+        RenderModule* render = nullptr;
+        test::HeadlessApp app(
+            [&](Application& a) {
+                auto m = std::make_unique<RenderModule>(std::make_unique<SdlRenderBackend>());
+                render = m.get();
+                a.AddModule(std::move(m));
+            },
+            options);
+        GameObject* cam = GameObject::Create("cam");
+        cam->AddComponent<Camera>()->orthographicSize = 10;
+        auto* r = GameObject::Create("big")->AddComponent<SpriteRenderer>();
+        r->sprite = Sprite::Create(canRedraw ? redrawable : plain, 16 / 30.0f);
+        r->transform().SetPosition({2, 0, 0});  // halves meet at x = 120 px
+        std::vector<std::uint8_t> px;
+        int w = 0, h = 0;
+        for (int frame = 0; frame < 3; ++frame) render->DrawFrame();
+        ASSERT_TRUE(render->backend().ReadPixels(px, w, h));
+        auto at = [&](int x) {
+            const std::uint8_t* p = &px[(100 * 200 + x) * 4];
+            return Color32{p[0], p[1], p[2], p[3]};
+        };
+        EXPECT_EQ(at(20), kRed);
+        EXPECT_EQ(at(110), kRed);
+        EXPECT_EQ(at(130), kGreen);
+        EXPECT_EQ(at(190), kGreen);
+        if (canRedraw) {
+            EXPECT_TRUE(redrawable->pixels().empty());
+            EXPECT_EQ(redraws, run);  // only the second renderer needs the pixels again
+        } else {
+            EXPECT_EQ(plain->pixels(), HalvesPixels(16));  // nothing to draw it again from: kept
+        }
     }
 }
 
