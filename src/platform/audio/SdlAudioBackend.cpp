@@ -35,7 +35,8 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(std::string* error) {
     b->_device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (b->_device == 0) {
         if (error) *error = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        // The audio subsystem stays up: quitting it joins ALSA's device watcher, which sleeps
+        // in 100 ms steps, and that wait would hold up the first frame.
         return nullptr;
     }
     SDL_PauseAudioDevice(b->_device, 0);
