@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "art/ArtLibrary.h"
+#include "art/ArtParts.h"
 #include "art/SoundLibrary.h"
 
 namespace {
@@ -10,6 +11,22 @@ void BM_ArtLibraryBuild(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(carrom::ArtLibrary::Build());
 }
 BENCHMARK(BM_ArtLibraryBuild)->Unit(benchmark::kMillisecond);
+
+// Each family on its own: the boot screen waits for the board, the UI, the pieces and the icons.
+template <void (*Family)(carrom::ArtLibrary&)>
+void BM_ArtFamily(benchmark::State& state) {
+    for (auto _ : state) {
+        carrom::ArtLibrary part;
+        Family(part);
+        benchmark::DoNotOptimize(part);
+    }
+}
+BENCHMARK(BM_ArtFamily<carrom::art::AddBoard>)->Name("BM_ArtBoard")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArtFamily<carrom::art::AddUi>)->Name("BM_ArtUi")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArtFamily<carrom::art::AddPieces>)->Name("BM_ArtPieces")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArtFamily<carrom::art::AddIcons>)->Name("BM_ArtIcons")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArtFamily<carrom::art::AddStrikers>)->Name("BM_ArtStrikers")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArtFamily<carrom::art::AddRoomThemes>)->Name("BM_ArtRoomThemes")->Unit(benchmark::kMillisecond);
 
 void BM_SoundEffectsBuild(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(carrom::SoundLibrary::Build());

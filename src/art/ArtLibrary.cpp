@@ -33,7 +33,7 @@ bool ArtLibrary::DrawNext() const {
     if (_pending.empty()) return false;
     Pending next = std::move(_pending.front());
     _pending.pop_front();
-    Draw(std::move(next));
+    DrawPending(std::move(next));
     return true;
 }
 
@@ -42,13 +42,13 @@ bool ArtLibrary::DrawFamily(Family family) const {
         if (it->family != family) continue;
         Pending next = std::move(*it);
         _pending.erase(it);
-        Draw(std::move(next));
+        DrawPending(std::move(next));
         return true;
     }
     return false;
 }
 
-void ArtLibrary::Draw(Pending next) const {
+void ArtLibrary::DrawPending(Pending next) const {
     const auto start = std::chrono::steady_clock::now();
     const std::size_t before = _sprites.size();
     // Drawing fills the library's caches; the sprites already there do not change.
@@ -61,7 +61,7 @@ void ArtLibrary::Draw(Pending next) const {
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     _buildMs += ms;
-    Log::Info("[Art] {} sprites drawn in {:.1f} ms", _sprites.size() - before, ms);
+    Log::Info("[Art] {} sprites of a family ready in {:.1f} ms", _sprites.size() - before, ms);
 }
 
 ArtLibrary::Family ArtLibrary::FamilyOf(std::string_view name) {
@@ -78,14 +78,16 @@ ArtLibrary::Family ArtLibrary::FamilyOf(std::string_view name) {
 
 void ArtLibrary::DrawAhead() {
     const ArtLibrary& lib = Get();
-    // The boot screen shows the board, its background and rings, the queen and (on its notices) icons.
-    for (Family family : {art::AddBoard, art::AddUi, art::AddPieces, art::AddIcons}) {
+    // The board is the costliest picture and the boot screen shows it; the other families draw
+    // each sprite when it is first asked for, which costs a screen only what it shows.
+    for (Family family : {art::AddBoard}) {
         for (Pending& p : lib._pending) {
             if (p.family != family || p.ahead) continue;
             // Pure pixel work on its own library: nothing is shared with the main thread until get().
             p.ahead = std::make_shared<std::future<ArtLibrary>>(std::async(std::launch::async, [family] {
                 ArtLibrary part;
                 family(part);
+                part.sprites();  // pixels registered undrawn are drawn here too
                 return part;
             }));
         }
@@ -95,10 +97,17 @@ void ArtLibrary::DrawAhead() {
 const std::deque<SpriteArt>& ArtLibrary::sprites() const {
     while (DrawNext()) {
     }
+    while (!_undrawn.empty()) Indexed(_undrawn.begin()->first);
     return _sprites;
 }
 
+void ArtLibrary::AddDrawn(std::string name, float pixelsPerUnit, std::array<int, 4> border, Draw draw) {
+    Add({name, PixelImage{}, pixelsPerUnit, border});
+    _undrawn[std::move(name)] = std::move(draw);
+}
+
 void ArtLibrary::Add(SpriteArt sprite) {
+    _undrawn.erase(sprite.name);
     auto [it, inserted] = _index.emplace(sprite.name, _sprites.size());
     if (!inserted) {
         _sprites[it->second] = std::move(sprite);
@@ -108,8 +117,21 @@ void ArtLibrary::Add(SpriteArt sprite) {
 }
 
 SpriteArt* ArtLibrary::Indexed(std::string_view name) const {
-    const auto it = _index.find(std::string(name));
-    return it == _index.end() ? nullptr : &_sprites[it->second];
+    const std::string key(name);
+    const auto it = _index.find(key);
+    if (it == _index.end()) return nullptr;
+    SpriteArt& s = _sprites[it->second];
+    if (auto undrawn = _undrawn.find(key); undrawn != _undrawn.end()) {
+        const auto start = std::chrono::steady_clock::now();
+        const Draw draw = std::move(undrawn->second);
+        _undrawn.erase(undrawn);
+        s.image = draw();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        _buildMs += ms;
+        Log::Info("[Art] {} drawn in {:.1f} ms", key, ms);
+    }
+    return &s;
 }
 
 const SpriteArt* ArtLibrary::Find(std::string_view name) const {

@@ -6,6 +6,7 @@
 // which), so the boot screen's first frame does not wait for pictures it does not show.
 #include <array>
 #include <deque>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -33,8 +34,8 @@ public:
     static const ArtLibrary& Get();
     // Draws a new library whole (the same pixels every time).
     static ArtLibrary Build();
-    // Starts drawing the families of the first screen in the process-wide library (the board,
-    // the costliest, first) on worker threads, so they are ready when its first frame asks.
+    // Starts drawing the process-wide library's board (its costliest picture, on the first
+    // screen) on a worker thread, so it is ready when the first frame asks for it.
     static void DrawAhead();
 
     // Draws the family that holds `name` if it is still pending (every pending family for a
@@ -46,13 +47,20 @@ public:
     // The pixels of `name` drawn again in a library of their own: the same as the first time.
     static PixelImage Redraw(std::string_view name);
     const PixelImage* Image(std::string_view name) const;
-    // Every sprite (draws whatever is still pending).
+    // Every sprite (draws whatever is still pending; pixels taken stay away).
     const std::deque<SpriteArt>& sprites() const;
     std::vector<std::string> Names() const;
     // Time spent drawing so far, milliseconds.
     double buildMilliseconds() const { return _buildMs; }
 
     void Add(SpriteArt sprite);
+    // A sprite whose pixels are drawn the first time it is asked for (families that show one
+    // sprite at a time register theirs this way, so a screen pays only for what it shows).
+    using Draw = std::function<PixelImage()>;
+    void AddDrawn(std::string name, float pixelsPerUnit, Draw draw) {
+        AddDrawn(std::move(name), pixelsPerUnit, {0, 0, 0, 0}, std::move(draw));
+    }
+    void AddDrawn(std::string name, float pixelsPerUnit, std::array<int, 4> border, Draw draw);
 
     using Family = void (*)(ArtLibrary&);
     // The family that draws `name`, by the names of ArtNames.h; null outside that scheme.
@@ -68,12 +76,14 @@ private:
     bool DrawNext() const;
     // Draws `family` if it is pending; false when it is not.
     bool DrawFamily(Family family) const;
-    void Draw(Pending next) const;
+    void DrawPending(Pending next) const;
+    // Looks `name` up, drawing its pixels if they were registered undrawn.
     SpriteArt* Indexed(std::string_view name) const;
 
     mutable std::deque<SpriteArt> _sprites;
     mutable std::unordered_map<std::string, std::size_t> _index;
     mutable std::deque<Pending> _pending;
+    mutable std::unordered_map<std::string, Draw> _undrawn;
     mutable double _buildMs = 0;
 };
 

@@ -280,43 +280,48 @@ PixelImage Avatar(int i) {
 
 void AddIcons(ArtLibrary& lib) {
     const float ppu = 100;
-    lib.Add({IconCoin, CoinIcon(), ppu});
-    lib.Add({IconGem, GemIcon(), ppu});
-    lib.Add({IconLock, LockIcon(), ppu});
-    lib.Add({IconCheck, CheckIcon(), ppu});
-    lib.Add({IconChat, ChatIcon(), ppu});
-    lib.Add({IconSettings, SettingsIcon(), ppu});
-    lib.Add({IconClose, Glyph([](float x, float y) {
-                 return std::min(SdSegment(x, y, 36, 36, 92, 92), SdSegment(x, y, 92, 36, 36, 92)) - 9;
-             }),
-             ppu});
-    lib.Add({IconBack, Glyph([](float x, float y) {
-                 return std::min({SdSegment(x, y, 30, 64, 62, 32), SdSegment(x, y, 30, 64, 62, 96),
-                                  SdSegment(x, y, 30, 64, 100, 64)}) -
-                        8;
-             }),
-             ppu});
-    lib.Add({IconSoundOn, Glyph([](float x, float y) {
-                 return std::min(
-                     {Speaker(x, y), Arc(x, y, 66, 64, 20, 4.5f, 0.8f), Arc(x, y, 66, 64, 36, 4.5f, 0.8f)});
-             }),
-             ppu});
-    lib.Add({IconSoundOff, Glyph([](float x, float y) {
-                 return std::min({Speaker(x, y), SdSegment(x, y, 80, 46, 108, 82) - 5,
-                                  SdSegment(x, y, 108, 46, 80, 82) - 5});
-             }),
-             ppu});
-    lib.Add({IconMusic, Glyph([](float x, float y) {
-                 const float heads =
-                     std::min(Len((x - 40) / 1.3f, y - 94) - 12, Len((x - 90) / 1.3f, y - 84) - 12);
-                 const float stems =
-                     std::min(SdSegment(x, y, 54, 94, 54, 30), SdSegment(x, y, 104, 84, 104, 20)) - 4.5f;
-                 const float beam = SdSegment(x, y, 54, 32, 104, 22) - 8;
-                 return std::min({heads, stems, beam});
-             }),
-             ppu});
-    lib.Add({IconTrophy, TrophyIcon(), ppu});
-    for (int i = 0; i < AvatarCount; ++i) lib.Add({AvatarSprite(i), Avatar(i), ppu});
+    lib.AddDrawn(IconCoin, ppu, [=] { return CoinIcon(); });
+    lib.AddDrawn(IconGem, ppu, [=] { return GemIcon(); });
+    lib.AddDrawn(IconLock, ppu, [=] { return LockIcon(); });
+    lib.AddDrawn(IconCheck, ppu, [=] { return CheckIcon(); });
+    lib.AddDrawn(IconChat, ppu, [=] { return ChatIcon(); });
+    lib.AddDrawn(IconSettings, ppu, [=] { return SettingsIcon(); });
+    lib.AddDrawn(IconClose, ppu, [=] {
+        return Glyph([](float x, float y) {
+            return std::min(SdSegment(x, y, 36, 36, 92, 92), SdSegment(x, y, 92, 36, 36, 92)) - 9;
+        });
+    });
+    lib.AddDrawn(IconBack, ppu, [=] {
+        return Glyph([](float x, float y) {
+            return std::min({SdSegment(x, y, 30, 64, 62, 32), SdSegment(x, y, 30, 64, 62, 96),
+                             SdSegment(x, y, 30, 64, 100, 64)}) -
+                   8;
+        });
+    });
+    lib.AddDrawn(IconSoundOn, ppu, [=] {
+        return Glyph([](float x, float y) {
+            return std::min(
+                {Speaker(x, y), Arc(x, y, 66, 64, 20, 4.5f, 0.8f), Arc(x, y, 66, 64, 36, 4.5f, 0.8f)});
+        });
+    });
+    lib.AddDrawn(IconSoundOff, ppu, [=] {
+        return Glyph([](float x, float y) {
+            return std::min(
+                {Speaker(x, y), SdSegment(x, y, 80, 46, 108, 82) - 5, SdSegment(x, y, 108, 46, 80, 82) - 5});
+        });
+    });
+    lib.AddDrawn(IconMusic, ppu, [=] {
+        return Glyph([](float x, float y) {
+            const float heads =
+                std::min(Len((x - 40) / 1.3f, y - 94) - 12, Len((x - 90) / 1.3f, y - 84) - 12);
+            const float stems =
+                std::min(SdSegment(x, y, 54, 94, 54, 30), SdSegment(x, y, 104, 84, 104, 20)) - 4.5f;
+            const float beam = SdSegment(x, y, 54, 32, 104, 22) - 8;
+            return std::min({heads, stems, beam});
+        });
+    });
+    lib.AddDrawn(IconTrophy, ppu, [=] { return TrophyIcon(); });
+    for (int i = 0; i < AvatarCount; ++i) lib.AddDrawn(AvatarSprite(i), ppu, [=] { return Avatar(i); });
 }
 
 }  // namespace carrom::art

@@ -298,16 +298,16 @@ void AddPieces(ArtLibrary& lib) {
     const CoinLook white{Hex(0xFFF8EA), Hex(0xE2D0AC), Hex(0xAE956C), Hex(0xFFFFFF), 0.03f};
     const CoinLook black{Hex(0x3E3430), Hex(0x191311), Hex(0x070504), Hex(0x6A5A52), 0.10f};
     const CoinLook queen{Hex(0xEE3B4A), Hex(0x9A0E1E), Hex(0x5E0610), Hex(0xFF8C96), 0.04f};
-    lib.Add({CoinWhite, Coin(white, false, 11u), ppu});
-    lib.Add({CoinBlack, Coin(black, false, 13u), ppu});
-    lib.Add({Queen, Coin(queen, true, 17u), ppu});
-    lib.Add({CoinWhiteMarked, Coin(white, false, 11u, Mark::Dot), ppu});
-    lib.Add({CoinBlackMarked, Coin(black, false, 13u, Mark::Ring), ppu});
-    lib.Add({QueenMarked, Coin(queen, true, 17u, Mark::BigStar), ppu});
-    lib.Add({PieceShadow, Shadow(), ppu});
-    lib.Add({PieceGloss, Gloss(), ppu});
-    lib.Add({QueenHighlight, DashedRing(0.40f, 0.022f, 12, Hex(0xFFD54A), 4.0f), ppu});
-    lib.Add({StrikerRing, DashedRing(0.56f, 0.018f, 0, Hex(0xFFFFFF), 5.0f), ppu});
+    lib.AddDrawn(CoinWhite, ppu, [=] { return Coin(white, false, 11u); });
+    lib.AddDrawn(CoinBlack, ppu, [=] { return Coin(black, false, 13u); });
+    lib.AddDrawn(Queen, ppu, [=] { return Coin(queen, true, 17u); });
+    lib.AddDrawn(CoinWhiteMarked, ppu, [=] { return Coin(white, false, 11u, Mark::Dot); });
+    lib.AddDrawn(CoinBlackMarked, ppu, [=] { return Coin(black, false, 13u, Mark::Ring); });
+    lib.AddDrawn(QueenMarked, ppu, [=] { return Coin(queen, true, 17u, Mark::BigStar); });
+    lib.AddDrawn(PieceShadow, ppu, [=] { return Shadow(); });
+    lib.AddDrawn(PieceGloss, ppu, [=] { return Gloss(); });
+    lib.AddDrawn(QueenHighlight, ppu, [=] { return DashedRing(0.40f, 0.022f, 12, Hex(0xFFD54A), 4.0f); });
+    lib.AddDrawn(StrikerRing, ppu, [=] { return DashedRing(0.56f, 0.018f, 0, Hex(0xFFFFFF), 5.0f); });
 }
 
 void AddStrikers(ArtLibrary& lib) {

@@ -169,24 +169,23 @@ PixelImage Background() {
 
 void AddUi(ArtLibrary& lib) {
     const float ppu = 100;
-    lib.Add({UiButton,
-             Raised(192, 96, [](float x, float y) { return SdRoundBox(x, y, 96, 44, 90, 40, 38); }),
-             ppu,
-             {46, 46, 46, 46}});
-    lib.Add({UiButtonRound,
-             Raised(
-                 128, 128, [](float x, float y) { return SdCircle(x, y, 64, 60, 56); }, 6),
-             ppu});
-    lib.Add({UiPanel, Panel(), ppu, {36, 36, 36, 36}});
-    lib.Add({UiPill, Pill(), ppu, {24, 24, 24, 24}});
-    lib.Add({UiKnob, Knob(), ppu});
-    lib.Add({UiCircle, Circle(128), ppu});
-    lib.Add({UiGlowRing, GlowRing(), ppu});
-    lib.Add({UiTimerRing, TimerRing(), ppu});
-    lib.Add({UiArrow, Arrow(), ppu});
-    lib.Add({UiAimDot, AimDot(), ppu});
-    lib.Add({UiPowerCircle, PowerCircle(), ppu});
-    lib.Add({UiBackground, Background(), ppu});
+    lib.AddDrawn(UiButton, ppu, {46, 46, 46, 46}, [=] {
+        return Raised(192, 96, [](float x, float y) { return SdRoundBox(x, y, 96, 44, 90, 40, 38); });
+    });
+    lib.AddDrawn(UiButtonRound, ppu, [=] {
+        return Raised(
+            128, 128, [](float x, float y) { return SdCircle(x, y, 64, 60, 56); }, 6);
+    });
+    lib.AddDrawn(UiPanel, ppu, {36, 36, 36, 36}, [=] { return Panel(); });
+    lib.AddDrawn(UiPill, ppu, {24, 24, 24, 24}, [=] { return Pill(); });
+    lib.AddDrawn(UiKnob, ppu, [=] { return Knob(); });
+    lib.AddDrawn(UiCircle, ppu, [=] { return Circle(128); });
+    lib.AddDrawn(UiGlowRing, ppu, [=] { return GlowRing(); });
+    lib.AddDrawn(UiTimerRing, ppu, [=] { return TimerRing(); });
+    lib.AddDrawn(UiArrow, ppu, [=] { return Arrow(); });
+    lib.AddDrawn(UiAimDot, ppu, [=] { return AimDot(); });
+    lib.AddDrawn(UiPowerCircle, ppu, [=] { return PowerCircle(); });
+    lib.AddDrawn(UiBackground, ppu, [=] { return Background(); });
 }
 
 }  // namespace carrom::art
