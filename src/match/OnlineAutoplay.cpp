@@ -96,6 +96,7 @@ Task<> OnlineAutoplay::Finish(std::string line) {
     else
         std::printf("%s\n", line.c_str()), std::fflush(stdout);
     Log::Info("{}", "[Autoplay] " + line);
+    if (!quitAtEnd) co_return;
     co_await WaitForSecondsRealtime(0.5);
     if (NetManager::Instance) {
         NetManager::Instance->MarkGameOverHandled();

@@ -25,6 +25,7 @@ public:
     float thinkSeconds = 0.45f;  // game time before each shot
     float gestureSeconds = 0.35f;
     std::function<void(const std::string&)> report;  // standard output by default
+    bool quitAtEnd = true;  // false: the game-over panel takes over once the result is out
 
     static OnlineAutoplay* Install();
     // "online match: result=won|lost|voided mode=CLASSIC|POINTS shots=S"

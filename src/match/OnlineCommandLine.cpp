@@ -64,10 +64,13 @@ void DeclareOnlineOptions() {
     AppOptions::DeclareGameOption({"--online", "ROOMCODE", "an online match in that stake room (signed in)"});
     AppOptions::DeclareGameOption(
         {"--online-bot", "", "an online match against the server's bot (signed in)"});
+    AppOptions::DeclareGameOption(
+        {"--online-stay", "", "the online match ends on its game-over panel, the program runs on"});
 }
 
 std::optional<std::string> ParseOnlineOptions(const AppOptions& options, OnlineLaunch& out) {
     out.autoplay = options.Has("--autoplay");
+    out.stay = options.Has("--online-stay");
     if (options.Has("--online")) {
         auto code = options.Get("--online");
         if (!code || code->empty() || code->front() == '-') return "--online needs a room code, e.g. FREE";
@@ -98,7 +101,7 @@ void ApplyOnlineLaunch(const OnlineLaunch& launch) {
         Log::Error("[Net] online: the connection to the match was lost.");
         if (Application::Instance) Application::Instance->Quit(3);
     });
-    if (launch.autoplay) OnlineAutoplay::Install();
+    if (launch.autoplay) OnlineAutoplay::Install()->quitAtEnd = !launch.stay;
     Spawn(Run(launch));
 }
 

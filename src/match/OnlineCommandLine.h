@@ -15,6 +15,7 @@ struct OnlineLaunch {
     bool vsBot = false;
     std::string roomCode;
     bool autoplay = false;
+    bool stay = false;  // the run stays on the game-over panel instead of ending with the match
 };
 
 inline constexpr const char* OnlineWaitingSceneName = "OnlineWaiting";
