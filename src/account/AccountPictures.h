@@ -1,6 +1,7 @@
 #pragma once
 // Pictures the player uploads (avatar, invoice photo): read from a file with bounds on the
 // file and on the decoded size, shrunk to a longest side, cropped to a centred square.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -14,6 +15,12 @@ namespace carrom::account_pictures {
 // The largest picture decoded, pixels (a 50-megapixel camera), and the largest file read.
 inline constexpr std::int64_t MaxPicturePixels = 52'000'000;
 inline constexpr std::uintmax_t MaxPictureFileBytes = 48ull * 1024 * 1024;
+
+// The largest invoice photo sent, JPEG bytes after shrinking.
+inline constexpr std::size_t MaxUploadBytes = 8388608;
+inline bool FitsUploadLimit(std::size_t bytes) {
+    return bytes <= MaxUploadBytes;
+}
 
 enum class Problem { None, Missing, TooLarge, NotAPicture };
 

@@ -41,6 +41,12 @@ struct PhoneAuthPayload {
     std::string password;
 };
 
+// A password sign-in by e-mail.
+struct SignInPayload {
+    std::string email;
+    std::string password;
+};
+
 struct VerifyOtpPayload {
     std::string phone;
     std::string token;  // the SMS code
@@ -77,6 +83,7 @@ CARROM_JSON_RECORD(AuthResponse, access_token, refresh_token, expires_in, user)
 CARROM_JSON_RECORD(RefreshPayload, refresh_token)
 CARROM_JSON_RECORD(ErrorResponse, msg, message, error)
 CARROM_JSON_RECORD(PhoneAuthPayload, phone, password)
+CARROM_JSON_RECORD(SignInPayload, email, password)
 CARROM_JSON_RECORD(VerifyOtpPayload, phone, token, type)
 CARROM_JSON_RECORD(ResendOtpPayload, phone, type)
 CARROM_JSON_RECORD(ChangePasswordPayload, password, current_password)

@@ -1,7 +1,7 @@
 # The account client: session with the auth service, phone sign-up and login, profile,
 # wallet, rooms, app configuration, avatars and tiers.
 add_library(carrom_account STATIC
-  AuthManager.cpp AuthManagerPhone.cpp AuthManagerWallet.cpp AuthManagerAvatars.cpp AuthManagerAccount.cpp AuthManagerCashier.cpp AuthManagerProfile.cpp
+  AuthManager.cpp AuthManagerPhone.cpp AuthManagerWallet.cpp AuthManagerAvatars.cpp AuthManagerAccount.cpp AuthManagerCashier.cpp AuthManagerProfile.cpp AuthManagerReferrals.cpp
   ServiceAnswer.cpp GameServerCall.cpp AuthServiceCall.cpp AmountFormatter.cpp PlayerTier.cpp)
 target_include_directories(carrom_account PUBLIC ${CARROM_SOURCE_ROOT}/src)
 target_link_libraries(carrom_account PUBLIC

@@ -5,8 +5,11 @@
 
 #include "account/AuthManager.h"
 #include "account/BankDetailsPanelUI.h"
+#include "account/ChangePasswordPanelUI.h"
+#include "account/InvoicePanelUI.h"
 #include "account/PlayerAvatarView.h"
 #include "account/ProfilePanelUI.h"
+#include "account/ReferAndEarnUI.h"
 #include "account/WithdrawPanelUI.h"
 #include "art/ArtNames.h"
 #include "board/PieceMarkSettings.h"
@@ -286,6 +289,19 @@ void AccountPanels(GameObject* root, HomeUI* home) {
     Ref<WithdrawPanelUI> w = withdraw;
     home->openWithdrawPanel = [w] {
         if (w) w->Open();
+    };
+    Ref<InvoicePanelUI> invoices = BuildInvoicePanel(root, ShellDialogs());
+    home->openInvoicePanel = [invoices] {
+        if (invoices) invoices->Open();
+    };
+    Ref<ReferAndEarnUI> referrals = BuildReferAndEarnPanel(root);
+    home->openReferAndEarnPanel = [referrals] {
+        if (referrals) referrals->Open();
+    };
+    // Over the profile panel, which opens it.
+    Ref<ChangePasswordPanelUI> password = BuildChangePasswordPanel(root);
+    profile->openChangePassword = [password] {
+        if (password) password->Open(nullptr);
     };
 }
 
