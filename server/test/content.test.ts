@@ -87,6 +87,7 @@ describe("content and admin", () => {
     assert.equal(cfg.body.apkSizeBytes, 1234);
     assert.equal(cfg.body.apkSha256, sha);
     assert.equal(cfg.body.maintenanceMode, false);
+    assert.equal(cfg.body.minBalanceAfterWithdraw, t.server.ctx.settings.minBalanceAfterWithdraw);
     assert.equal((await t.admin("PUT", "/admin/app-config", { apkSizeBytes: "big" })).status, 400);
     assert.equal((await t.admin("PUT", "/admin/app-config", { apkSha256: "xyz" })).status, 400);
     assert.equal((await t.admin("POST", "/admin/maintenance", {})).status, 400);

@@ -44,7 +44,7 @@ describe("wallet, rooms and cashier", () => {
   test("the app configuration is public", async () => {
     const r = await t.call("GET", "/app-config");
     assert.equal(r.status, 200);
-    assert.deepEqual(Object.keys(r.body).sort(), ["apkSha256", "apkSizeBytes", "apkUrl", "maintenanceMessage", "maintenanceMode", "minVersion", "storeUrl"]);
+    assert.deepEqual(Object.keys(r.body).sort(), ["apkSha256", "apkSizeBytes", "apkUrl", "maintenanceMessage", "maintenanceMode", "minBalanceAfterWithdraw", "minVersion", "storeUrl"]);
     assert.equal(r.body.maintenanceMode, false);
   });
 

@@ -16,6 +16,7 @@ struct AppConfigDto {
     std::string apkSha256;  // hexadecimal
     bool maintenanceMode = false;
     std::string maintenanceMessage;
+    std::int32_t minBalanceAfterWithdraw = 0;  // spendable coins a withdrawal must leave
 };
 
 struct SessionStatusDto {
@@ -23,7 +24,7 @@ struct SessionStatusDto {
 };
 
 CARROM_JSON_RECORD(AppConfigDto, minVersion, storeUrl, apkUrl, apkSizeBytes, apkSha256, maintenanceMode,
-                   maintenanceMessage)
+                   maintenanceMessage, minBalanceAfterWithdraw)
 CARROM_JSON_RECORD(SessionStatusDto, blocked)
 
 }  // namespace carrom

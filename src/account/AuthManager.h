@@ -116,7 +116,11 @@ public:
     std::int32_t RawCoins() const { return _profile ? _profile->coins : 0; }
     std::int32_t LockedCoins() const { return _profile ? _profile->lockedCoins : 0; }
     std::int32_t Gems() const { return _profile ? _profile->gems : 0; }
-    void SetWallet(std::int32_t coins, std::int32_t gems);
+    // Coins and gems as the server now has them. Without `lockedCoins` the old hold is kept and,
+    // while signed in, the profile is read again for the current one (a match start or end
+    // moves coins into or out of the hold while the room names only the total).
+    void SetWallet(std::int32_t coins, std::int32_t gems,
+                   std::optional<std::int32_t> lockedCoins = std::nullopt);
     Task<std::optional<RoomCatalogue>> FetchRooms();
     // Starts FetchRooms without waiting for it.
     void PrefetchRooms();
@@ -177,6 +181,7 @@ private:
     // The shared steps of both code checks: validate, verify, store the session.
     Task<OpResult> VerifySmsCode(std::optional<std::string> code);
     Task<> RunFetchRooms();
+    Task<> ReloadWalletHold();
     void RaiseWalletChanged();
     void ClearPendingRegistration();
 
@@ -190,6 +195,7 @@ private:
     std::optional<PlayerProfile> _profile;
     std::shared_ptr<Sprite> _avatarSprite;
     bool _lastProfileLoadWasServerError = false;
+    bool _holdReloading = false;  // a profile read for the wallet's hold is under way
     std::optional<RoomCatalogue> _cachedRooms;
     std::map<std::string, std::shared_ptr<Sprite>> _avatarCache;
 

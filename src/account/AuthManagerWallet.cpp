@@ -39,11 +39,20 @@ void AuthManager::RaiseWalletChanged() {
     OnWalletChanged.Raise(Coins(), Gems());
 }
 
-void AuthManager::SetWallet(std::int32_t coins, std::int32_t gems) {
+void AuthManager::SetWallet(std::int32_t coins, std::int32_t gems, std::optional<std::int32_t> lockedCoins) {
     if (!_profile) _profile.emplace();
     _profile->coins = coins;
     _profile->gems = gems;
+    if (lockedCoins) _profile->lockedCoins = *lockedCoins;
     RaiseWalletChanged();
+    if (!lockedCoins && IsLoggedIn() && !_holdReloading) Spawn(ReloadWalletHold());
+}
+
+Task<> AuthManager::ReloadWalletHold() {
+    _holdReloading = true;
+    auto load = LoadPlayerData();
+    co_await load;
+    _holdReloading = false;
 }
 
 Task<std::optional<RoomCatalogue>> AuthManager::FetchRooms() {
@@ -53,7 +62,8 @@ Task<std::optional<RoomCatalogue>> AuthManager::FetchRooms() {
         WarnFetchFailed("[Auth] FetchRooms", catalogue);
         co_return std::nullopt;
     }
-    if (catalogue->wallet) SetWallet(catalogue->wallet->coins, catalogue->wallet->gems);
+    if (catalogue->wallet)
+        SetWallet(catalogue->wallet->coins, catalogue->wallet->gems, catalogue->wallet->lockedCoins);
     _cachedRooms = catalogue.value;
     co_return std::move(catalogue).ToOptional();
 }

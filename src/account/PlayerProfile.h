@@ -8,6 +8,7 @@
 namespace carrom {
 
 struct PlayerProfile {
+    std::string id;  // the game server's account id
     std::string username;
     std::string firstName;
     std::string lastName;
@@ -21,7 +22,7 @@ struct PlayerProfile {
     std::int32_t lockedCoins = 0;  // held back by the server; not spendable
 };
 
-CARROM_JSON_RECORD(PlayerProfile, username, firstName, lastName, avatarUrl, elo, level, wins, losses, coins,
-                   gems, lockedCoins)
+CARROM_JSON_RECORD(PlayerProfile, id, username, firstName, lastName, avatarUrl, elo, level, wins, losses,
+                   coins, gems, lockedCoins)
 
 }  // namespace carrom

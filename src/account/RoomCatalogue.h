@@ -13,6 +13,7 @@ namespace carrom {
 struct WalletDto {
     std::int32_t coins = 0;  // all coins
     std::int32_t gems = 0;
+    std::optional<std::int32_t> lockedCoins;  // none when the server does not say
 };
 
 struct RoomDto {
@@ -45,7 +46,7 @@ struct RoomCatalogue {
     }
 };
 
-CARROM_JSON_RECORD(WalletDto, coins, gems)
+CARROM_JSON_RECORD(WalletDto, coins, gems, lockedCoins)
 CARROM_JSON_RECORD(RoomDto, code, name, entryFee, houseCutPercent, pot, houseCut, reward, currency, minElo,
                    paid, botEnabled, botPaid, sortOrder, gameMode, targetScore)
 CARROM_JSON_RECORD(RoomCatalogue, wallet, rooms)

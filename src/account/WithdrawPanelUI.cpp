@@ -91,6 +91,7 @@ void WithdrawPanelUI::Open() {
     if (_polling) StopCoroutine(_poll);
     _polling = true;
     _poll = StartCoroutine(Poll());
+    StartCoroutine(RefreshMinimumBalance());
 }
 
 void WithdrawPanelUI::Close() {
@@ -181,6 +182,16 @@ Task<> WithdrawPanelUI::RefreshBankDetailsGate() {
     if (GameObject* g = bankDetailsGatePanel.get()) g->SetActive(gate.gateShown);
     if (Text* t = bankDetailsGateText.get(); t && gate.gateText) t->text = *gate.gateText;
     if (Button* b = addBankDetailsButton.get()) b->gameObject()->SetActive(gate.addButtonShown);
+}
+
+Task<> WithdrawPanelUI::RefreshMinimumBalance() {
+    AuthManager* auth = AuthManager::Instance;
+    if (!auth) co_return;
+    auto fetch = auth->FetchAppConfig();
+    std::optional<AppConfigDto> config = co_await fetch;
+    if (!config) co_return;
+    minBalanceAfterWithdraw = config->minBalanceAfterWithdraw;
+    RefreshBalanceDisplay();
 }
 
 void WithdrawPanelUI::OnPresetPicked(std::int32_t amount) {

@@ -53,7 +53,9 @@ public:
     using CoroutinesEndWithObject = void;
 
     std::vector<std::int32_t> presetAmounts{1000, 5000, 10000, 25000, 50000};
-    std::int32_t minBalanceAfterWithdraw = 0;  // coins that must stay spendable; the server's own minimum
+    // Coins that must stay spendable; replaced by the server's own minimum from the app
+    // configuration each time the screen opens (kept when that cannot be read).
+    std::int32_t minBalanceAfterWithdraw = 0;
     static constexpr double PollIntervalSeconds = 5;
 
     Ref<GameObject> panelRoot, presetContainer, withdrawListContent, emptyListLabel, bankDetailsGatePanel;
@@ -81,6 +83,7 @@ private:
     Task<> Poll();
     Task<> Refresh();
     Task<> RefreshBankDetailsGate();
+    Task<> RefreshMinimumBalance();
     Task<> RequestWithdrawal(std::int32_t amount);
 
     bool _busy = false;

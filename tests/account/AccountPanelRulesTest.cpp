@@ -182,6 +182,26 @@ TEST(AvatarCrop, TheCentredSquareAtTheOutputSize) {
     }
 }
 
+TEST(InvoiceUpload, TheLimitIsExactlyEightMebibytes) {
+    struct Case {
+        std::size_t bytes;
+        bool sent;
+    } cases[] = {{0, true}, {8388607, true}, {8388608, true}, {8388609, false}, {48u << 20, false}};
+    for (const Case& c : cases) EXPECT_EQ(FitsUploadLimit(c.bytes), c.sent) << c.bytes;
+}
+
+TEST(InvoicePhoto, ShrunkToTheLongestSideAndNeverEnlarged) {
+    struct Case {
+        int w, h, ew, eh;
+    } cases[] = {{4000, 3000, 1600, 1200}, {1200, 900, 1200, 900}, {3000, 4000, 1200, 1600}};
+    for (const Case& c : cases) {
+        Loaded loaded = DecodeBounded(Striped(c.w, c.h).EncodeJpeg(85), 1600);
+        ASSERT_TRUE(loaded.image) << c.w << "x" << c.h;
+        EXPECT_EQ(loaded.image->width, c.ew);
+        EXPECT_EQ(loaded.image->height, c.eh);
+    }
+}
+
 TEST(BoundedPictureLoad, RefusesWhatCannotBeUsedBeforeDecoding) {
     const std::string png = Striped(40, 20).EncodePng();
     const std::string huge(

@@ -520,9 +520,11 @@ TEST_F(AuthFaultTest, WalletFollowsProfilesCataloguesAndSetWallet) {
     SignInBySavedToken();
     server.Json("GET", "/users/me", 200, ProfileJson(500, 300, 2));
     ASSERT_TRUE(Run(auth->LoadPlayerData()).has_value());
-    auth->SetWallet(1000, 1);  // locked coins are kept
+    auth->SetWallet(1000, 1);  // locked coins are kept until the profile read says otherwise
     EXPECT_EQ(auth->Coins(), 700);
     EXPECT_EQ(events.back(), std::make_pair(700, 1));
+    Settle();
+    EXPECT_EQ(auth->Coins(), 200) << "the profile read again: 500 with 300 held";
 
     server.Json("GET", "/rooms", 200,
                 R"({"wallet":{"coins":900,"gems":5,"lockedCoins":300},"rooms":[{"code":"FREE","paid":false},
@@ -668,6 +670,158 @@ TEST_F(AuthFaultTest, ASecondManagerRemovesItselfAndAnOperationOutlivingItsManag
     EXPECT_EQ(AuthManager::Instance, nullptr);
     ASSERT_TRUE(Pump([&] { return task.Done(); }));
     EXPECT_FALSE(task.Result().has_value());
+}
+
+}  // namespace
+}  // namespace carrom::test
+
+namespace carrom::test {
+namespace {
+
+TEST_F(AuthFaultTest, PasswordChangeChecksLocallyThenConfirmsThePhoneIdentityThenUpdates) {
+    // Refused before any request, even with a session.
+    Settings::SetString(AuthManager::EmailKey, "neo@b.example");
+    SignInBySavedToken();
+    struct Local {
+        const char *current, *fresh, *message;
+    } refused[] = {
+        {"", "secret99", "Enter your current password"},
+        {"secret1", "", "Enter a new password"},
+        {"secret1", "12345", "New password must be at least 6 characters"},
+        {"secret1", "secret1", "New password must be different from your current one"},
+    };
+    for (const Local& c : refused) {
+        OpResult r = Run(auth->ChangePassword(c.current, c.fresh));
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, c.message);
+    }
+    EXPECT_EQ(server.RequestCount(), 0u);
+
+    // The phone confirms the current password even though an e-mail is known; the update carries both.
+    server.Json("POST", "/auth/v1/token", 200, Session("acc-confirm", "ref-confirm"));
+    server.Json("PUT", "/auth/v1/user", 200, R"({"id":"u1"})");
+    OpResult ok = Run(auth->ChangePassword("secret1", "secret99"));
+    ASSERT_TRUE(ok.ok) << ok.message;
+    auto confirm = server.RequestsTo("POST", "/auth/v1/token");
+    ASSERT_EQ(confirm.size(), 1u);
+    EXPECT_EQ(confirm[0].query, "grant_type=password");
+    EXPECT_EQ(nlohmann::json::parse(confirm[0].body),
+              (nlohmann::json{{"phone", "+94771234567"}, {"password", "secret1"}}));
+    auto update = server.RequestsTo("PUT", "/auth/v1/user");
+    ASSERT_EQ(update.size(), 1u);
+    EXPECT_EQ(update[0].Header("Authorization"), "Bearer acc-1")
+        << "the session's token, not the confirming one";
+    EXPECT_EQ(update[0].Header("apikey"), AnonKey);
+    EXPECT_EQ(nlohmann::json::parse(update[0].body),
+              (nlohmann::json{{"password", "secret99"}, {"current_password", "secret1"}}));
+    EXPECT_EQ(auth->AccessToken(), "acc-1") << "the confirming sign-in is not kept";
+}
+
+TEST_F(AuthFaultTest, PasswordChangeRefusalsReadAsThePlayerShouldSeeThem) {
+    SignInBySavedToken();
+    struct Case {
+        TestHttpResponse confirm;
+        std::optional<TestHttpResponse> update;  // none: never sent
+        const char* message;
+    } cases[] = {
+        {TestHttpResponse::Json(400, R"({"error":"invalid_grant","msg":"Invalid login credentials"})"),
+         std::nullopt, "Your current password is incorrect"},
+        {TestHttpResponse::Json(429, R"({"msg":"Request rate limit reached"})"), std::nullopt,
+         "Too many attempts — please wait a minute and try again."},
+        {TestHttpResponse::Json(200, Session("c", "c")),
+         TestHttpResponse::Json(401, R"({"msg":"invalid JWT"})"), "Your current password is incorrect"},
+        {TestHttpResponse::Json(200, Session("c", "c")),
+         TestHttpResponse::Json(403, R"({"msg":"Current password is incorrect"})"),
+         "Your current password is incorrect"},
+        {TestHttpResponse::Json(200, Session("c", "c")),
+         TestHttpResponse::Json(422, R"({"msg":"New password should be different from the old password."})"),
+         "New password must be different from your current one"},
+        {TestHttpResponse::Json(200, Session("c", "c")), TestHttpResponse::Json(500, R"({"msg":"db down"})"),
+         "db down"},
+        {TestHttpResponse::Json(200, Session("c", "c")), TestHttpResponse::Text(500, ""),
+         "Couldn't change password"},
+    };
+    for (const Case& c : cases) {
+        server.ClearRequests();
+        server.Answer("POST", "/auth/v1/token", c.confirm);
+        if (c.update) server.Answer("PUT", "/auth/v1/user", *c.update);
+        LogCapture log;
+        OpResult r = Run(auth->ChangePassword("secret1", "secret99"));
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(server.RequestsTo("PUT", "/auth/v1/user").size(), c.update ? 1u : 0u) << c.message;
+        if (c.update) EXPECT_TRUE(log.Contains(LogLevel::Warning, "[Auth] change password → "));
+        EXPECT_FALSE(log.Contains(LogLevel::Warning, "secret99")) << "no password in a log line";
+    }
+    EXPECT_TRUE(auth->IsLoggedIn()) << "a refusal keeps the session";
+}
+
+TEST_F(AuthFaultTest, PasswordChangeWithoutAnIdentityStopsBeforeAnyRequest) {
+    server.Json("POST", "/auth/v1/token", 200, Session("acc-1", "ref-2", 3600, ""));
+    SecureStore::Set(AuthManager::RefreshTokenKey, "ref-1");
+    ASSERT_TRUE(Run(auth->TryAutoSignIn()));
+    Settle();
+    server.ClearRequests();
+    OpResult r = Run(auth->ChangePassword("secret1", "secret99"));
+    EXPECT_EQ(r.message, "Can't verify your account — please sign out and sign in again");
+    EXPECT_EQ(server.RequestCount(), 0u);
+}
+
+TEST_F(AuthFaultTest, ReferralSummaryOrTheReasonItIsMissing) {
+    ServiceResult<ReferralSummary> none = Run(auth->GetReferralSummary());
+    EXPECT_FALSE(none);
+    EXPECT_EQ(none.error, "Not authenticated");
+    EXPECT_EQ(server.RequestCount(), 0u);
+
+    SignInBySavedToken();
+    server.Json("GET", "/users/me/referrals", 200,
+                R"({"referralCode":"AB12CD","friendsInvited":2,"friendsQualified":1,"coinsEarned":100,
+                    "matchThreshold":3,"rewardPerReferral":100,"extra":true})");
+    ServiceResult<ReferralSummary> s = Run(auth->GetReferralSummary());
+    ASSERT_TRUE(s) << s.error;
+    EXPECT_EQ(s->referralCode, "AB12CD");
+    EXPECT_EQ(s->friendsInvited, 2);
+    EXPECT_EQ(s->coinsEarned, 100);
+    EXPECT_EQ(s->matchThreshold, 3);
+    EXPECT_EQ(server.RequestsTo("GET", "/users/me/referrals").at(0).Header("Authorization"), "Bearer acc-1");
+
+    const std::pair<TestHttpResponse, const char*> failures[] = {
+        {TestHttpResponse::Json(500, R"({"error":"db down"})"), "db down"},
+        {TestHttpResponse::Text(502, ""), "Couldn't load your referrals"},
+        {TestHttpResponse::Text(200, "<html>"), "Couldn't load your referrals"},
+    };
+    for (const auto& [answer, message] : failures) {
+        server.Answer("GET", "/users/me/referrals", answer);
+        ServiceResult<ReferralSummary> f = Run(auth->GetReferralSummary());
+        EXPECT_FALSE(f);
+        EXPECT_EQ(f.error, message);
+    }
+}
+
+TEST_F(AuthFaultTest, AWalletWithoutItsHoldReadsTheProfileAgainForIt) {
+    SignInBySavedToken();
+    server.Json("GET", "/users/me", 200, ProfileJson(249, 0, 2));
+    ASSERT_TRUE(Run(auth->LoadPlayerData()).has_value());
+    ASSERT_EQ(auth->Coins(), 249);
+    // A match locks 100 of the 249: the room's wallet message names only the total.
+    server.Json("GET", "/users/me", 200, ProfileJson(249, 100, 2));
+    std::vector<std::pair<int, int>> events;
+    auth->OnWalletChanged.Listen([&](int c, int g) { events.emplace_back(c, g); });
+    auth->SetWallet(249, 2);
+    ASSERT_TRUE(Pump([&] { return auth->Coins() == 149; })) << "the hold comes from a fresh profile";
+    EXPECT_EQ(auth->LockedCoins(), 100);
+    EXPECT_EQ(events.back(), std::make_pair(149, 2));
+    EXPECT_EQ(auth->Profile()->id, "u1") << "the profile keeps the player's id";
+
+    // A catalogue names the hold itself: no profile read.
+    Settle();
+    server.ClearRequests();
+    server.Json("GET", "/rooms", 200, R"({"wallet":{"coins":349,"gems":2,"lockedCoins":0},"rooms":[]})");
+    ASSERT_TRUE(Run(auth->FetchRooms()).has_value());
+    EXPECT_EQ(auth->Coins(), 349);
+    EXPECT_EQ(auth->LockedCoins(), 0);
+    Settle();
+    EXPECT_TRUE(server.RequestsTo("GET", "/users/me").empty());
 }
 
 }  // namespace

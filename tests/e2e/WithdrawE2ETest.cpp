@@ -4,6 +4,7 @@
 // with its reason; no account number or holder name in the program's log.
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "e2e/AccountE2EFixture.h"
 
@@ -112,6 +113,37 @@ TEST_F(WithdrawE2E, BankDetailsApprovedThenAWithdrawalFollowsTheAdministratorsDe
     const std::string text(std::istreambuf_iterator<char>(log), {});
     EXPECT_EQ(text.find("987654321012"), std::string::npos);
     EXPECT_EQ(text.find("Saver Perera"), std::string::npos);
+}
+
+// A deployment that keeps 1,000 coins after every withdrawal: the screen greys out by the
+// server's own minimum, which it reads from the app configuration.
+class MinimumBalanceE2E : public WithdrawE2E {
+protected:
+    ServerEnv ExtraEnv() const override { return {{"MIN_BALANCE_AFTER_WITHDRAW", "1000"}}; }
+};
+
+TEST_F(MinimumBalanceE2E, TheAmountButtonsFollowTheServersMinimum) {
+    const std::string token = RegisterDirectly("+94775550311", "secret12", "keeper");
+    ASSERT_EQ(server->Admin("POST", "/admin/users/keeper/credit", R"({"coins":5000})").status, 200);
+    const json details{
+        {"bankName", "Bank"}, {"bankBranch", "Main"}, {"accountNumber", "1234"}, {"accountName", "Keeper"}};
+    ASSERT_EQ(server->Request("POST", "/bank-details", details.dump(), {{"Authorization", "Bearer " + token}})
+                  .status,
+              201);
+    ASSERT_EQ(
+        server->Admin("POST", "/admin/bank-details/" + PendingId("bank-details") + "/approve", "{}").status,
+        200);
+    AppProcess& app = Launch("keeper");
+    SignInToHome(app, "0775550311", "secret12", "keeper");
+    ASSERT_TRUE(Ok(app.Click(H + "HomePanel/Column/More/Withdraw")));
+    ASSERT_TRUE(Ok(app.WaitActive(Col + "Presets"))) << app.Log();
+    ASSERT_TRUE(Ok(app.WaitText(Col + "BalanceCard/Balance", "Balance: 5,500 coins")));
+    // 5,500 - 5,000 would leave 500: below the server's 1,000.
+    for (int i = 0; i < 100 && Clickable(app, 5000); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(Clickable(app, 1000));
+    EXPECT_FALSE(Clickable(app, 5000));
+    EXPECT_FALSE(Clickable(app, 10000));
 }
 
 }  // namespace

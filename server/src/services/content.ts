@@ -11,6 +11,8 @@ export interface AppConfigDto {
   apkSha256: string;
   maintenanceMode: boolean;
   maintenanceMessage: string;
+  /** The withdrawal rule's minimum, published so the client greys out what the server would refuse. */
+  minBalanceAfterWithdraw: number;
 }
 
 interface ConfigRow {
@@ -58,6 +60,7 @@ export class ContentService {
       apkSha256: r.apk_sha256,
       maintenanceMode: bool(r.maintenance_mode),
       maintenanceMessage: r.maintenance_message,
+      minBalanceAfterWithdraw: this.ctx.settings.minBalanceAfterWithdraw,
     };
   }
 

@@ -16,6 +16,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
+#include "platform/device/Clipboard.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderModule.h"
 #include "platform/render/Screen.h"
@@ -313,6 +314,7 @@ void AutomationDriver::Execute(const json& cmd, std::function<void(json)> answer
         if (name == "set") return answer(Set(cmd));
         if (name == "pointer") return answer(Pointer(cmd));
         if (name == "key") return answer(Key(cmd));
+        if (name == "clipboard") return answer({{"ok", true}, {"text", Clipboard::GetText()}});
         if (name == "quit") {
             answer({{"ok", true}});
             if (_app) _app->Quit(cmd.value("code", 0));
