@@ -51,15 +51,6 @@ std::string Grouped(int n) {
 
 class InvoiceE2E : public AccountE2E {
 protected:
-    // Ten frames a second of virtual time, so the 30 s poll comes round in 300 frames.
-    AppProcess& LaunchQuick(const std::string& profile) {
-        apps.push_back(std::make_unique<AppProcess>(dir / profile, server->url(),
-                                                    std::vector<std::string>{"--frame-time", "0.1"}));
-        AppProcess& app = *apps.back();
-        EXPECT_TRUE(app.Start()) << app.problem();
-        return app;
-    }
-    // Through the gallery prompt; `beforeOpen` runs between typing the path and confirming it.
     // Through the in-app gallery prompt.
     void Pick(AppProcess& app, const std::filesystem::path& file) {
         ASSERT_TRUE(Ok(app.Click(Col + "HowTo/Upload")));
@@ -86,7 +77,8 @@ TEST_F(InvoiceE2E, AnApprovedPhotoCreditsTheWalletAndTheRowShowsIt) {
     const int coins = Me(token).value("coins", -1);
     const auto photo = dir / "invoice.jpg";
     Write(photo, Photo(4000, 3000));
-    AppProcess& app = LaunchQuick("biller");
+    // Ten frames a second of virtual time: the 30 s poll comes round in 300 frames.
+    AppProcess& app = Launch("biller", {"--frame-time", "0.1"});
     SignInToHome(app, "0775550501", "secret12", "biller");
     ASSERT_EQ(app.Text(H + "Header/Coins/Amount"), Grouped(coins));
 

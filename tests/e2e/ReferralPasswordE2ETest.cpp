@@ -2,8 +2,6 @@
 // screen, typed into another's sign-up, counts in the first player's summary; copy and share
 // put the code and the invitation on the clipboard; a password changed on the profile's form
 // signs in, the old one no longer does, and a wrong current password is said so.
-#include <thread>
-
 #include "e2e/AccountE2EFixture.h"
 
 namespace carrom::test {
@@ -29,15 +27,6 @@ protected:
         ASSERT_TRUE(Ok(app.SetText(Pw + "Form/New/Input", fresh)));
         ASSERT_TRUE(Ok(app.SetText(Pw + "Form/Confirm/Input", confirm)));
         ASSERT_TRUE(Ok(app.Click(Pw + "Form/Submit")));
-    }
-    // The login status once it says anything.
-    static std::string LoginStatusAfterSignIn(AppProcess& app) {
-        std::string status;
-        for (int i = 0; i < 200 && status.empty(); ++i) {
-            status = app.Text(L + "Status");
-            if (status.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return status;
     }
 };
 
@@ -129,7 +118,7 @@ TEST_F(ReferralPasswordE2E, ANewPasswordSignsInAndTheOldOneNoLongerDoes) {
     ASSERT_TRUE(Ok(app.SetText(L + "LoginPanel/Phone/Input", "0775550603")));
     ASSERT_TRUE(Ok(app.SetText(L + "LoginPanel/Password/Input", "secret12")));
     ASSERT_TRUE(Ok(app.Click(L + "LoginPanel/SignIn")));
-    EXPECT_NE(LoginStatusAfterSignIn(app), "");
+    ASSERT_TRUE(Ok(app.WaitText(L + "Status", "Login failed: Invalid login credentials"))) << app.Log();
     EXPECT_EQ(app.Screen(), "Login");
     SignInToHome(app, "0775550603", "fresh987", "changer");
 }
