@@ -44,6 +44,8 @@ void DeclareGameOptions() {
         {"--practice", "LEVEL", "a practice match against the bot (Easy, Medium, Hard, Expert, Master)"});
     AppOptions::DeclareGameOption({"--autoplay", "", "the program plays its own turns through the striker"});
     AppOptions::DeclareGameOption(
+        {"--pixels", "", "with --headless --autoplay: draw anyway (for screenshots)"});
+    AppOptions::DeclareGameOption(
         {"--matches", "N", "with --autoplay: N matches, a result line each, then exit"});
     DeclareOnlineOptions();
     AppOptions::DeclareGameOption(
@@ -100,10 +102,11 @@ int main(int argc, char** argv) {
     if (options.scene.empty()) options.scene = LoadingSceneName;  // a plain start boots the app
     Application app(options);
     // Window, drawing, UI input and, with --automation, the automation driver.
-    // Headless autoplay runs that only report results draw nothing (no pixels to look at).
+    // Headless autoplay runs that only report results draw nothing (no pixels to look at) unless
+    // asked to, for screenshots.
     PresentationOptions presentation;
-    presentation.nullRenderer =
-        options.headless && ((practice.autoplay && practice.matches > 0) || online.autoplay);
+    presentation.nullRenderer = options.headless && !options.Has("--pixels") &&
+                                ((practice.autoplay && practice.matches > 0) || online.autoplay);
     InstallPresentation(app, presentation);
     // Every picture on screen comes from the art drawn at start-up.
     InstallArtSprites();

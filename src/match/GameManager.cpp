@@ -85,6 +85,34 @@ void GameManager::Start() {
     _waiting = net.OnRematchWaiting.Subscribe([this](const RematchWaitingMsg&) { OnWaiting(); });
     _started = net.OnRematchStarted.Subscribe([this] { OnStarted(); });
     _ended = net.OnRematchEnded.Subscribe([this](const RematchInfoMsg& m) { OnEnded(m); });
+    StartCoroutine(FillAvatarsWhenKnown());
+}
+
+// ---------------------------------------------------------------------------------------------
+// In-match avatars
+
+// Both seats are usually in the first state; a seat still empty after 10 s is shown as it is.
+Task<> GameManager::FillAvatarsWhenKnown() {
+    for (double waited = 0; waited < 10; waited += 0.25) {
+        NetManager* net = NetManager::Instance;
+        if (net && net->MyPlayer() && net->OpponentPlayer()) break;
+        co_await WaitForSecondsRealtime(0.25);
+    }
+    FillAvatars();
+}
+
+void GameManager::FillAvatars() {
+    _avatarsShown = true;
+    NetManager* net = NetManager::Instance;
+    AuthManager* auth = AuthManager::Instance;
+    if (PlayerAvatarView* mine = myAvatarView.get()) {
+        if (auth && auth->AvatarSprite())
+            mine->ShowSprite(auth->AvatarSprite());
+        else
+            mine->Show(net ? net->MyAvatarUrl() : std::string());
+    }
+    if (PlayerAvatarView* theirs = oppAvatarView.get())
+        theirs->Show(net ? net->OpponentAvatarUrl() : std::string());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -152,6 +180,7 @@ void GameManager::ShowGameOverPanel() {
     SetActive(myWinnerBadge, _won);
     SetActive(oppWinnerBadge, !_won && _oppGameOverSnapshot.valid);
     SetText(rewardLabelText, _reward > 0 ? (_won ? "Reward" : "Reward Missed") : "");
+    SetActive(rewardIcon, _reward > 0);  // a coin beside no amount reads as a missing number
     if (_reward > 0)
         StartCoroutine(CountUp(_reward));
     else

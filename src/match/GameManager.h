@@ -5,7 +5,8 @@
 // bot match or when the opponent has gone, and the exit to the menu (or to the boot screen
 // while the server is in maintenance).
 //
-// Index: settings and state · game over · panel · voided match · rematch · exit.
+// Index: settings and state · in-match avatars · game over · panel · voided match · rematch ·
+// exit.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,11 +48,13 @@ public:
     Ref<GameObject> myWinnerBadge, oppWinnerBadge;
     std::string mainMenuScene = "MainMenu";
     std::string loadingScene = "Loading";
-    double gameOverMenuDelay = 3;  // seconds from the end banner to the panel
+    double gameOverMenuDelay = 3;                       // seconds from the end banner to the panel
+    Ref<PlayerAvatarView> myAvatarView, oppAvatarView;  // in-match avatars
     Ref<PlayerAvatarView> myAvatarViewGameOver, oppAvatarViewGameOver;
     Ref<Text> myNameTextGameOver, myLevelTextGameOver, oppNameTextGameOver, oppLevelTextGameOver;
     Ref<Text> resultText;  // "You Won!" / "Opponent Won!" on the panel
     Ref<Text> rewardLabelText, rewardAmountText;
+    Ref<GameObject> rewardIcon;  // the coin beside the amount
     double rewardCountUpSeconds = 1.2;
     std::function<float(float)> rewardCountUpCurve;  // none: ease in and out
     AudioClipPtr coinFallClip;
@@ -81,6 +84,7 @@ public:
     static std::string RematchEndText(const std::string& reason);
 
     bool gameOver() const { return _gameOver; }
+    bool avatarsShown() const { return _avatarsShown; }
     bool rematchIsMatchmaking() const { return _rematchIsMatchmaking; }
 
     void Awake() override;
@@ -91,6 +95,8 @@ public:
 private:
     enum class PendingPanel { Button = 0, Offer = 1, Waiting = 2 };
 
+    Task<> FillAvatarsWhenKnown();
+    void FillAvatars();
     Task<> ShowPanelAfterDelay();
     void ShowGameOverPanel();
     Task<> CountUp(int reward);
@@ -111,6 +117,7 @@ private:
     void Exit();
 
     bool _gameOver = false;
+    bool _avatarsShown = false;
     bool _won = false;
     int _reward = 0;
     PlayerSnapshot _myGameOverSnapshot, _oppGameOverSnapshot;

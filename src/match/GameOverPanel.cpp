@@ -102,7 +102,9 @@ GameManager* BuildGameOverPanel(GameObject* root) {
 
     gm->rewardLabelText = UIKit::Label(card, "RewardLabel", "", 40, {0, -40}, {700, 56},
                                        TextAnchor::MiddleCenter, UIStyle::TextSecondary);
-    UIKit::Picture(card, "RewardIcon", ArtSprites::Get(art::IconCoin), {-150, -120}, {90, 90});
+    gm->rewardIcon =
+        UIKit::Picture(card, "RewardIcon", ArtSprites::Get(art::IconCoin), {-150, -120}, {90, 90})
+            ->gameObject();
     gm->rewardAmountText = UIKit::Label(card, "RewardAmount", "", 72, {60, -120}, {320, 100},
                                         TextAnchor::MiddleLeft, UIStyle::Accent, true);
 

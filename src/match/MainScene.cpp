@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "account/PlayerAvatarView.h"
 #include "art/ArtNames.h"
 #include "art/SoundLibrary.h"
 #include "board/BoardLayout.h"
@@ -13,6 +14,7 @@
 #include "cosmetics/RoomTheme.h"
 #include "match/ChatBubbleUI.h"
 #include "match/EventBannerUI.h"
+#include "match/GameManager.h"
 #include "match/GameOverPanel.h"
 #include "match/GameStateManager.h"
 #include "match/HudBuilder.h"
@@ -108,6 +110,14 @@ Card PlayerCard(GameObject* parent, const std::string& name, float x, int avatar
     c.queen->SetActive(false);
     c.bubbleAnchor = g;
     return c;
+}
+
+// The card's avatar picture as an avatar view: its drawn placeholder until a picture loads.
+PlayerAvatarView* AvatarView(GameObject* avatar) {
+    auto* view = avatar->AddComponent<PlayerAvatarView>();
+    view->image = avatar->GetComponent<Image>();
+    if (Image* image = view->image.get()) view->placeholder = image->sprite;
+    return view;
 }
 
 ChatBubbleUI* Bubble(GameObject* parent, const std::string& name, float x) {
@@ -303,6 +313,11 @@ void Build() {
     Chat(root, myBubble, oppBubble);
     LeavePanel(root, ui);
     BuildGameOverPanel(root);
+    // The cards' avatars, filled by the game manager once both players are known.
+    if (GameManager* gm = GameManager::Instance) {
+        gm->myAvatarView = AvatarView(mine.avatar);
+        gm->oppAvatarView = AvatarView(theirs.avatar);
+    }
     // Banners pop up over the player cards, keeping the board clear for the shot being lined up.
     EventBannerUI* banner = HudBuilder::CreateEventBanner(root);
     Rect(banner)->Place({0.5f, 1}, {0, -100}, {1000, 150});

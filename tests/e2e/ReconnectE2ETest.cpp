@@ -86,8 +86,9 @@ protected:
     // An autoplaying client of the account in an online match of the free room, through `origin`.
     AppProcess& LaunchMatch(const Account& a, const std::string& origin) {
         SaveSession(a, dir / a.username);
-        apps.push_back(std::make_unique<AppProcess>(
-            dir / a.username, origin, std::vector<std::string>{"--dev", "--autoplay", "--online", "FREE"}));
+        std::vector<std::string> extra = {"--dev", "--autoplay", "--online", "FREE"};
+        if (std::getenv("CARROM_SHOTS")) extra.push_back("--pixels");  // drawn only to be looked at
+        apps.push_back(std::make_unique<AppProcess>(dir / a.username, origin, extra));
         AppProcess& app = *apps.back();
         EXPECT_TRUE(app.Start()) << app.problem();
         return app;

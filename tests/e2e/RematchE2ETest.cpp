@@ -17,6 +17,11 @@ namespace carrom::test {
 namespace {
 
 const std::string G = "HUD/GameOver/Card/";
+// A 1 x 1 picture, as a player's uploaded avatar.
+const char* kTinyPng =
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=";
+// The drawn avatars the cards show without a picture.
+const std::string PlaceholderOnMyCard = "avatar_0", PlaceholderOnOpponentCard = "avatar_5";
 
 size_t Count(const std::string& log, const std::string& what) {
     size_t n = 0;
@@ -34,7 +39,9 @@ protected:
     // An autoplaying client of the account in an online match of the free room.
     AppProcess& LaunchMatch(const Account& a) {
         SaveSession(a, dir / a.username);
-        return Launch(a.username, {"--dev", "--autoplay", "--online", "FREE", "--online-stay"});
+        std::vector<std::string> extra = {"--dev", "--autoplay", "--online", "FREE", "--online-stay"};
+        if (std::getenv("CARROM_SHOTS")) extra.push_back("--pixels");  // drawn only to be looked at
+        return Launch(a.username, extra);
     }
 
     static bool WaitFor(const std::function<bool()>& done, double seconds) {
@@ -63,8 +70,22 @@ protected:
 
 TEST_F(RematchE2E, BothAskingForARematchLandsBothInOneNewRoom) {
     Account alice = Register("alice"), bruno = Register("bruno");
+    // Bruno has a picture; Alice has none.
+    ServerReply pictured =
+        server->Request("POST", "/users/me/avatar",
+                        json{{"contentType", "image/png"}, {"data", kTinyPng}}.dump(), Bearer(bruno));
+    ASSERT_EQ(pictured.status, 200) << pictured.body;
     AppProcess& a = LaunchMatch(alice);
     AppProcess& b = LaunchMatch(bruno);
+    // The cards' avatars: each shows the other's picture, or the drawn one without a picture.
+    ASSERT_TRUE(a.WaitLog("[GSM] board before", 60));
+    EXPECT_TRUE(WaitFor([&] { return a.Get("HUD/OpponentCard/Avatar").value("sprite", "") == "avatar"; }, 20))
+        << a.Get("HUD/OpponentCard/Avatar").dump();
+    EXPECT_EQ(a.Get("HUD/MyCard/Avatar").value("sprite", ""), PlaceholderOnMyCard);
+    EXPECT_TRUE(WaitFor([&] { return b.Get("HUD/MyCard/Avatar").value("sprite", "") == "avatar"; }, 20))
+        << b.Get("HUD/MyCard/Avatar").dump();
+    EXPECT_EQ(b.Get("HUD/OpponentCard/Avatar").value("sprite", ""), PlaceholderOnOpponentCard);
+    Shot(a, "board-avatars");
     ASSERT_NO_FATAL_FAILURE(PlayToThePanel(a, b));
 
     ASSERT_TRUE(Ok(a.Click(G + "Rematch/RequestButton")));

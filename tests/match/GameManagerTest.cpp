@@ -105,6 +105,7 @@ TEST_F(GameManagerTest, AWinShowsTheBannerOnceThenThePanelWithTheBadgeAndTheCoun
     EXPECT_EQ(TextAt(P + "Me/Level"), "Lv 2") << "halves round to even";
     EXPECT_EQ(TextAt(P + "Opponent/Level"), "Lv 4");
     EXPECT_EQ(TextAt(P + "RewardLabel"), "Reward");
+    EXPECT_TRUE(Active(P + "RewardIcon"));
     const int midway = std::stoi(TextAt(P + "RewardAmount"));
     EXPECT_LT(midway, 180) << "counting up";
     app->StepSeconds(1.3);
@@ -118,6 +119,22 @@ TEST_F(GameManagerTest, ALossMissesTheRewardAndTheOpponentWearsTheBadge) {
     EXPECT_EQ(TextAt(P + "RewardLabel"), "Reward Missed");
     EXPECT_TRUE(Active(P + "Opponent/WinnerBadge"));
     EXPECT_FALSE(Active(P + "Me/WinnerBadge"));
+}
+
+TEST_F(GameManagerTest, AFreeRoomShowsNoRewardRowAtAll) {
+    Finish(kMe, 0);
+    EXPECT_EQ(TextAt(P + "RewardLabel"), "");
+    EXPECT_EQ(TextAt(P + "RewardAmount"), "");
+    EXPECT_FALSE(Active(P + "RewardIcon")) << "no coin beside an empty amount";
+}
+
+// Without a room the net manager knows no seat of its own: the avatars wait out their 10 s.
+TEST_F(GameManagerTest, TheInMatchAvatarsWaitForBothPlayersAtMostTenSeconds) {
+    net->DeliverState(State("playing"));
+    app->StepSeconds(9.5);
+    EXPECT_FALSE(GameManager::Instance->avatarsShown());
+    app->StepSeconds(1);
+    EXPECT_TRUE(GameManager::Instance->avatarsShown());
 }
 
 TEST_F(GameManagerTest, AVoidedMatchShowsTheDialogAndNoBanner) {
