@@ -1,5 +1,6 @@
 #include "match/MatchmakingUI.h"
 
+#include <chrono>
 #include <cmath>
 
 #include "account/AmountFormatter.h"
@@ -204,12 +205,14 @@ void MatchmakingUI::StartWatchdog() {
     StartCoroutine(Watchdog());
 }
 
+// It waits for the opponent's connection, so it runs on the wall clock, as the network does, also
+// when the game runs on virtual time.
 Task<> MatchmakingUI::Watchdog() {
-    double waited = 0;
+    const auto start = std::chrono::steady_clock::now();
     bool hinted = false;
     while (!_gameStarting) {
         co_await NextFrame();
-        waited += Time::unscaledDeltaTime;
+        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (_gameStarting) break;
         if (waited >= ConnectHintSeconds && !hinted) {
             hinted = true;
