@@ -183,6 +183,9 @@ void MatchmakingUI::OnRoomJoined(const std::string& sid, const CarromState* stat
     if (state) ShowLocalName(*state, sid);
     Log::Info("{}", "[MMU] Room joined sid=" + sid);
     StartWatchdog();
+    // The second player in finds both seats taken in the room's first state: no later change
+    // need come before the match starts.
+    if (state && state->players.size() > 1) OnStateChanged(*state, sid);
 }
 
 void MatchmakingUI::OnStateChanged(const CarromState& state, const std::string& sid) {
@@ -220,6 +223,7 @@ Task<> MatchmakingUI::Watchdog() {
         }
         if (waited >= ConnectGiveUpSeconds) {
             _watchdogRunning = false;
+            Log::Warning("[MMU] The opponent never arrived — giving up.");
             OnMatchAborted("opponent_unavailable", std::nullopt);
             co_return;
         }

@@ -200,7 +200,8 @@ protected:
         ExpectBoardsAgree(A, B);
         // Each client replayed every shot the other reported, from its recording.
         std::string ea = A.Log(), eb = B.Log();
-        EXPECT_GT(Count(ea, "[Net] SendSimDone"), 0u);
+        // A player may win before the other ever strikes (a run of pockets in points mode).
+        EXPECT_GT(Count(ea, "[Net] SendSimDone") + Count(eb, "[Net] SendSimDone"), 0u);
         EXPECT_EQ(Count(ea, "[GSM] Replay finished"), Count(eb, "[Net] SendSimDone"));
         EXPECT_EQ(Count(eb, "[GSM] Replay finished"), Count(ea, "[Net] SendSimDone"));
         EXPECT_EQ(Count(ea, "opponent_shot_replay not played") + Count(eb, "opponent_shot_replay not played"),

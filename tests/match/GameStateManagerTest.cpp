@@ -168,6 +168,50 @@ TEST_F(GameStateManagerTest, TheTurnChangeWaitsForTheReplayToEnd) {
     EXPECT_NEAR(At("piece_1").x, p1.x + 1, 1e-4);
 }
 
+// The watcher's order when the shooter's whole shot fits between two of the server's patches:
+// "strike_visual", the record, and only then one state with the outcome (the striker's motion
+// began and ended between patches, so no state ever showed it). The replay ends first; the board
+// must wait for that state, not be put back where the state from before the strike had it.
+TEST_F(GameStateManagerTest, AReplayEndingBeforeItsOutcomeWaitsForItEvenWithNoStateInMotion) {
+    CarromState before = State(kThem);
+    Start(before);
+    ASSERT_TRUE(app->StepUntil([&] { return !gsm->HasDeferredTurn(); }, 2.5));
+    Vector2 p1 = At("piece_1"), p2 = At("piece_2");
+    gsm->OnStrikeVisual(0, 20, 0, 3.05f);
+    ShotReplayData shot;
+    shot.pieceIds = {"piece_1", "piece_2"};
+    shot.trackStart = {0, 2};
+    shot.trackLen = {2, 2};
+    shot.trackT = {0, 0.5f, 0, 0.8f};
+    shot.trackX = {p1.x, 3.6f, p2.x, p2.x + 1};
+    shot.trackY = {p1.y, 3.6f, p2.y, p2.y};
+    shot.pt = {0.5f};
+    shot.pid = {"piece_1"};
+    shot.pex = {3.6f};
+    shot.pey = {3.6f};
+    shot.strikerT = {0, 0.8f};
+    shot.strikerX = {0, 0};
+    shot.strikerY = {3.05f, 2};
+    shot.strikerSpeed = {5, 0};
+    shot.duration = 1.0f;
+    gsm->OnOpponentShotReplay(&shot);
+    ASSERT_TRUE(app->StepUntil([&] { return !gsm->IsPlayingStreamedShot(); }, 1.5));
+    app->StepSeconds(0.5);
+    EXPECT_FALSE(gsm->Piece("piece_1")->activeSelf()) << "a pocketed piece put back by a stale state";
+    EXPECT_NEAR(At("piece_2").x, p2.x + 1, 1e-4);
+
+    // The outcome: the shooter keeps the turn (a pocket), the clock as it was.
+    CarromState outcome = before;
+    PieceIn(outcome, "piece_1").pocketed = true;
+    PieceIn(outcome, "piece_2").x = p2.x + 1;
+    net->DeliverState(outcome);
+    app->StepSeconds(1);
+    EXPECT_FALSE(gsm->Piece("piece_1")->activeSelf());
+    EXPECT_NEAR(At("piece_2").x, p2.x + 1, 1e-4);
+    gsm->LogBoardCheck("check");
+    EXPECT_TRUE(app->log().Contains("[GSM] board check shot=1 stateDiff=0.0000"));
+}
+
 TEST_F(GameStateManagerTest, AnOwnShotThatKeepsTheTurnIsNotSnappedAndShowsExtraTurn) {
     Start(State(kMe));
     gsm->SetPiecesDynamic();
