@@ -22,10 +22,4 @@ fi
 
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j"$JOBS"
-# The two-player online matches still diverge now and then on a loaded machine (a piece shown on
-# one board that the server's state has pocketed, or the reverse, before a shot): a known fault
-# being chased. They run on their own afterwards, each given up to three tries, so the rest of the
-# suite stays strict while that fault is open.
-TWO_PLAYER='OnlineMatchE2ETest\.TwoPlayersPlay'
-ctest --preset ci -j"$JOBS" -E "$TWO_PLAYER"
-ctest --preset ci -R "$TWO_PLAYER" --repeat until-pass:3
+ctest --preset ci -j"$JOBS"

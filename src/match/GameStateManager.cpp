@@ -356,6 +356,9 @@ void GameStateManager::Apply(const CarromState& state) {
     if (!_piecesReady) return;
     CheckPendingSimDone(state);
     TrackOutcome(state);
+    // States come in the server's order after its "strike_visual": the first one with the striker
+    // at rest holds the watched shot's outcome.
+    if (!state.striker.inMotion) _watchedShotOpen = false;
     if (_snapOnOutcome && !state.striker.inMotion) {
         _snapOnOutcome = false;
         SnapToServer(state, false);
@@ -366,7 +369,10 @@ void GameStateManager::Apply(const CarromState& state) {
         EnterDisconnectFreezeFromState();
 
     bool watching = PhysicsManager::Instance && PhysicsManager::Instance->IsSimulating();
-    if (Time::time - _lastShotSettleTime >= RecentShotSeconds && !_player.IsActive() &&
+    // A state from before the last shot's outcome (sent before the strike reached the server, or
+    // while it waited for the report) knows nothing of that shot's pockets: no check against it.
+    bool outcomePending = _awaitingOutcome || _watchedShotOpen || state.striker.inMotion;
+    if (!outcomePending && Time::time - _lastShotSettleTime >= RecentShotSeconds && !_player.IsActive() &&
         !_playingStreamedShot && !watching && state.phase == "playing" &&
         static_cast<int>(state.pieces.size()) >= ExpectedPieceCount) {
         int shown = 0, expected = 0;
@@ -666,6 +672,13 @@ void GameStateManager::LogBoardCheck(const char* when) {
 
 // A new shot starts from the server's board: a snap still waiting runs now, glides end at once.
 void GameStateManager::SettleBeforeShot() {
+    // The server takes a strike only once the last one has its outcome.
+    _watchedShotOpen = false;
+    if (_snapOnOutcome) {
+        _snapOnOutcome = false;
+        _snapPending = false;
+        if (const CarromState* s = Latest()) SnapToServer(*s, false);
+    }
     if (_snapPending) {
         _snapPending = false;
         if (const CarromState* s = Latest()) SnapToServer(*s, _snapPocketOnly);
@@ -802,6 +815,7 @@ void GameStateManager::OnStrikeVisual(float forceX, float forceY, float posX, fl
         SettleBeforeShot();
         LogBoardCheck("before");
         ++_shotsSeen;
+        _watchedShotOpen = true;
         striker->gameObject()->SetActive(false);
         return;
     }
@@ -877,13 +891,16 @@ void GameStateManager::EndReplay() {
     _player.End();
     ++_replaysPlayed;
     Log::Info("[GSM] Replay finished ({} played)", _replaysPlayed);
-    // A replay can end before the state with the shot's outcome arrives (the server still shows
-    // the striker in motion): the snap then waits for that state instead of undoing the shot.
+    // A replay can end before the state with the shot's outcome arrives: the snap then waits for
+    // that state instead of undoing the shot. The latest state may not show the striker in motion
+    // at all (a shot that began and ended between two of the server's patches).
     const CarromState* s = Latest();
-    if (s && s->striker.inMotion)
+    if (s && (_watchedShotOpen || s->striker.inMotion)) {
         _snapOnOutcome = true;
-    else if (s)
+        Log::Info("[GSM] Replay ended before its outcome — the snap waits for it.");
+    } else if (s) {
         SnapToServer(*s, false);
+    }
     FlushDeferredTurn();
 }
 

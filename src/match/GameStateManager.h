@@ -264,6 +264,7 @@ private:
     int _snapToken = 0;
     bool _snapPending = false, _snapPocketOnly = false;
     bool _snapOnOutcome = false;
+    bool _watchedShotOpen = false;  // an opponent's strike here has no state with its outcome yet
     bool _awaitingOutcome = false;  // a report of this board has no answer from the server yet
     bool _sawStrikeInMotion = false;
     std::string _reportTurn;

@@ -212,6 +212,33 @@ TEST_F(GameStateManagerTest, AReplayEndingBeforeItsOutcomeWaitsForItEvenWithNoSt
     EXPECT_TRUE(app->log().Contains("[GSM] board check shot=1 stateDiff=0.0000"));
 }
 
+// The shooter's order on a slow server: its own shot settles, then states sent before the strike
+// reached the server come in (its aim moved the striker), and only then the outcome. Those states
+// know nothing of the shot: the board must not be resynchronised to them.
+TEST_F(GameStateManagerTest, StatesFromBeforeTheStrikeNeverUndoTheOwnShotsPockets) {
+    CarromState before = State(kMe);
+    Start(before);
+    gsm->SetPiecesDynamic();
+    GameObject* piece = gsm->Piece("piece_1");
+    piece->SetActive(false);  // pocketed by the shot
+    gsm->turnState->pocketOrder.push_back("piece_1");
+    gsm->OnSimDone();
+    app->StepSeconds(1.3);
+    CarromState aiming = before;
+    aiming.striker.x = 0.4;  // the striker placed before the strike
+    net->DeliverState(aiming);
+    EXPECT_FALSE(app->log().Contains("[GSM] Board check"));
+    EXPECT_FALSE(piece->activeSelf()) << "the shot's pocket undone by a state from before it";
+
+    CarromState outcome = before;
+    PieceIn(outcome, "piece_1").pocketed = true;
+    outcome.turnTimeRemaining = 30;  // an extra turn: the clock starts afresh
+    net->DeliverState(outcome);
+    app->StepSeconds(1);
+    EXPECT_FALSE(piece->activeSelf());
+    EXPECT_FALSE(gsm->HasPendingSimDone());
+}
+
 TEST_F(GameStateManagerTest, AnOwnShotThatKeepsTheTurnIsNotSnappedAndShowsExtraTurn) {
     Start(State(kMe));
     gsm->SetPiecesDynamic();
