@@ -400,16 +400,50 @@ Task<> NetManager::ProceedToGame() {
         if (!self) co_return;
     }
     gsm = GameStateManager::Instance;
-    if (!gsm || !_room) co_return;
+    if (!gsm || !HasRoom()) co_return;
     std::string me = MySessionId();
     if (UIManager::Instance) UIManager::Instance->SetMySessionId(me);
     static const CarromState empty;
-    gsm->Init(me, _latestState ? *_latestState : empty);
+    const CarromState* first = _stateBeforeEarly ? &*_stateBeforeEarly : _latestState;
+    gsm->Init(me, first ? *first : empty);
     if (UIManager::Instance && _latestState) UIManager::Instance->RefreshPlayers(*_latestState);
+    PlayEarly();
+}
+
+void NetManager::KeepEarly(const std::string& type, const MsgPackValue& payload) {
+    if (_early.size() >= 2 * MaxEarlyMessages) return;
+    if (_early.empty() && _latestState) _stateBeforeEarly = *_latestState;
+    _early.push_back({type, payload, std::nullopt});
+}
+
+// Only the last state before each shot message matters to the board.
+void NetManager::KeepEarlyState(const CarromState& state) {
+    if (!_early.empty() && _early.back().type.empty())
+        _early.back().state = state;
+    else if (!_early.empty() && _early.size() < 2 * MaxEarlyMessages)
+        _early.push_back({"", {}, state});
+}
+
+// The shots and states that came while the board opened, in their order; the live state last.
+void NetManager::PlayEarly() {
     auto early = std::move(_early);
+    std::optional<CarromState> before = std::move(_stateBeforeEarly);
     _early.clear();
-    for (const auto& [type, payload] : early)
-        if (_room) Dispatch(type, payload);
+    _stateBeforeEarly.reset();
+    if (early.empty()) return;
+    const CarromState* live = _latestState;
+    if (before) _latestState = &*before;
+    for (EarlyEvent& e : early) {
+        if (!HasRoom()) break;
+        if (!e.state) {
+            Dispatch(e.type, e.payload);
+        } else if (GameStateManager* gsm = GameStateManager::Instance) {
+            _latestState = &*e.state;
+            gsm->Apply(*e.state);
+        }
+    }
+    _latestState = live;
+    if (GameStateManager* gsm = GameStateManager::Instance; gsm && live && HasRoom()) gsm->Apply(*live);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -534,6 +568,8 @@ void NetManager::OnStateChange(const CarromState& state) {
                GameStateManager::Instance->PiecesReady()) {
         GameStateManager::Instance->Apply(state);
         if (UIManager::Instance) UIManager::Instance->RefreshPlayers(state);
+    } else {
+        KeepEarlyState(state);
     }
     if (_awaitingOpponent && state.players.size() >= 2) {
         _awaitingOpponent = false;
@@ -547,7 +583,7 @@ void NetManager::Dispatch(const std::string& type, const MsgPackValue& p) {
     // A shot that comes while the board screen is still opening is played once it is ready.
     if ((type == M::StrikeVisual || type == M::OpponentShotReplay) && (!gsm || !gsm->PiecesReady()) &&
         (_boardStarting || _awaitingOpponent)) {
-        if (_early.size() < MaxEarlyMessages) _early.emplace_back(type, p);
+        KeepEarly(type, p);
         return;
     }
     if (type == M::StrikeVisual) {

@@ -98,6 +98,7 @@ public:
     // What the bound room delivers, for a room driven from elsewhere (tests, tools): a state
     // change and a message, dispatched as the room's own are.
     void DeliverState(const CarromState& state) {
+        _driven = true;
         _delivered = state;
         OnStateChange(_delivered);
     }
@@ -153,8 +154,21 @@ private:
     bool _awaitingOpponent = false;  // joined without a matchmaking screen: start the board at two seats
     bool _boardStarting = false;
     std::optional<ShotReplayData> _lastShotReplay;  // of the last own strike, kept for a resend
+    // Shots that came before the board, with the states between them in their order: the board
+    // starts from the state the first shot was struck on and catches up through them.
+    struct EarlyEvent {
+        std::string type;  // empty: a state
+        MsgPackValue payload;
+        std::optional<CarromState> state;
+    };
     static constexpr size_t MaxEarlyMessages = 8;
-    std::vector<std::pair<std::string, MsgPackValue>> _early;  // shots that came before the board
+    std::vector<EarlyEvent> _early;
+    std::optional<CarromState> _stateBeforeEarly;
+    bool _driven = false;  // states come through DeliverState, not from a room
+    bool HasRoom() const { return _room || _driven; }
+    void KeepEarly(const std::string& type, const MsgPackValue& payload);
+    void KeepEarlyState(const CarromState& state);
+    void PlayEarly();
 };
 
 }  // namespace carrom

@@ -239,6 +239,51 @@ TEST_F(GameStateManagerTest, StatesFromBeforeTheStrikeNeverUndoTheOwnShotsPocket
     EXPECT_FALSE(gsm->HasPendingSimDone());
 }
 
+// A board that opens late: the opponent's first shot, its record, its outcome (an extra turn)
+// and the next strike all came while the screen was still opening. The board starts from the
+// state that shot was struck on and catches up in the server's order, so before each strike it
+// shows what the shooter's board showed.
+TEST_F(GameStateManagerTest, ABoardOpeningAfterTheFirstShotsCatchesUpInTheirOrder) {
+    auto message = [&](const std::string& type, const MsgPackMap& payload) {
+        net->DeliverMessage(type, *MsgPackValue::Parse(payload.Encode()));
+    };
+    auto strike = MsgPackMap().Set("forceX", 0.0f).Set("forceY", -20.0f).Set("posX", 0.0f).Set("posY", 3.05f);
+    CarromState opening = State(kThem);
+    net->DeliverState(opening);
+    Spawn(net->ProceedToGame());
+    message("strike_visual", strike);
+    ShotReplayData shot;
+    Vector2 p1 = FindObjectByName("piece_1")->transform().position().xy();  // not mapped yet
+    shot.pieceIds = {"piece_1"};
+    shot.trackStart = {0};
+    shot.trackLen = {2};
+    shot.trackT = {0, 0.5f};
+    shot.trackX = {p1.x, 3.6f};
+    shot.trackY = {p1.y, 3.6f};
+    shot.pt = {0.5f};
+    shot.pid = {"piece_1"};
+    shot.pex = {3.6f};
+    shot.pey = {3.6f};
+    shot.strikerT = {0, 0.5f};
+    shot.strikerX = {0, 0};
+    shot.strikerY = {3.05f, 2};
+    shot.strikerSpeed = {5, 0};
+    shot.duration = 1.0f;
+    message("opponent_shot_replay", shot.ToPayload());
+    CarromState outcome = opening;
+    PieceIn(outcome, "piece_1").pocketed = true;
+    net->DeliverState(outcome);
+    message("strike_visual", strike);
+    ASSERT_TRUE(app->StepUntil([&] { return gsm->ShotsSeen() == 2; }, 2));
+    // The first shot's board is the one it was struck on: no piece hidden before the shot pocketed it.
+    EXPECT_TRUE(app->log().Contains("[GSM] board before shot=0 stateDiff=0.0000"));
+    for (const LogLine& l : app->log().Lines())
+        if (l.text.find("board before shot=0") != std::string::npos)
+            EXPECT_EQ(l.text.find(":off"), std::string::npos) << l.text;
+    EXPECT_TRUE(app->log().Contains("[GSM] board before shot=1 stateDiff=0.0000"));
+    EXPECT_EQ(gsm->ReplaysPlayed(), 1);
+}
+
 TEST_F(GameStateManagerTest, AnOwnShotThatKeepsTheTurnIsNotSnappedAndShowsExtraTurn) {
     Start(State(kMe));
     gsm->SetPiecesDynamic();
