@@ -395,9 +395,16 @@ Task<> NetManager::ProceedToGame() {
                 fmt::format("pieces synced after {:.2f}s — GSM's retry will remap once the rest arrive.",
                             waited));
     // A drop while the board opens: the board starts on the room it gets back.
+    bool rejoined = false;
     while (_reconnecting) {
+        rejoined = true;
         co_await NextFrame();
         if (!self) co_return;
+    }
+    // States of the room before the drop are no start for the one it got back.
+    if (rejoined) {
+        _stateBeforeEarly.reset();
+        std::erase_if(_early, [](const EarlyEvent& e) { return e.state.has_value(); });
     }
     gsm = GameStateManager::Instance;
     if (!gsm || !HasRoom()) co_return;
