@@ -21,6 +21,6 @@ add_library(carrom_shell STATIC
   ${CMAKE_CURRENT_BINARY_DIR}/AppVersion.cpp)
 target_include_directories(carrom_shell PUBLIC ${CARROM_SOURCE_ROOT}/src)
 target_link_libraries(carrom_shell PUBLIC
-  carrom_account carrom_server_config carrom_ui carrom_presentation carrom_device carrom_app carrom_core
+  carrom_account carrom_server_config carrom_ui carrom_device carrom_app carrom_core
   carrom_updater carrom_render)
 

@@ -8,4 +8,4 @@ target_link_libraries(carrom_update_screens PRIVATE carrom_updater carrom_presen
 target_include_directories(carrom_update_screens PRIVATE ${CARROM_SOURCE_ROOT}/tests)
 
 carrom_test(UpdateBootE2ETest LABEL e2e SOURCES UpdateBootE2ETest.cpp
-  LIBS carrom_shell carrom_updater carrom_test_support carrom_test_http carrom_test_refserver)
+  LIBS carrom_shell carrom_updater carrom_presentation carrom_test_support carrom_test_http carrom_test_refserver)
