@@ -18,7 +18,7 @@ void BM_ArtFamily(benchmark::State& state) {
     for (auto _ : state) {
         carrom::ArtLibrary part;
         Family(part);
-        benchmark::DoNotOptimize(part);
+        benchmark::DoNotOptimize(part.sprites());  // families that draw on first use, whole
     }
 }
 BENCHMARK(BM_ArtFamily<carrom::art::AddBoard>)->Name("BM_ArtBoard")->Unit(benchmark::kMillisecond);

@@ -9,7 +9,11 @@
 namespace carrom {
 
 const ArtLibrary& ArtLibrary::Get() {
-    static const ArtLibrary library = Lazy();
+    static const ArtLibrary library = [] {
+        ArtLibrary lib = Lazy();
+        lib._logs = true;  // the others may be drawn off the main thread
+        return lib;
+    }();
     return library;
 }
 
@@ -24,8 +28,7 @@ ArtLibrary ArtLibrary::Lazy() {
 
 ArtLibrary ArtLibrary::Build() {
     ArtLibrary lib = Lazy();
-    while (lib.DrawNext()) {
-    }
+    lib.sprites();
     return lib;
 }
 
@@ -61,7 +64,7 @@ void ArtLibrary::DrawPending(Pending next) const {
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     _buildMs += ms;
-    Log::Info("[Art] {} sprites of a family ready in {:.1f} ms", _sprites.size() - before, ms);
+    if (_logs) Log::Info("[Art] {} sprites of a family ready in {:.1f} ms", _sprites.size() - before, ms);
 }
 
 ArtLibrary::Family ArtLibrary::FamilyOf(std::string_view name) {
@@ -91,6 +94,12 @@ void ArtLibrary::DrawAhead() {
                 return part;
             }));
         }
+    }
+    // A sprite of a family that draws each on first use: drawn again in a library of its own.
+    for (const char* name : {art::UiBackground}) {
+        if (lib._drawingAhead.count(name) || (lib._index.count(name) && !lib._undrawn.count(name))) continue;
+        lib._drawingAhead[name] = std::make_shared<std::future<PixelImage>>(
+            std::async(std::launch::async, [key = std::string(name)] { return Redraw(key); }));
     }
 }
 
@@ -125,11 +134,16 @@ SpriteArt* ArtLibrary::Indexed(std::string_view name) const {
         const auto start = std::chrono::steady_clock::now();
         const Draw draw = std::move(undrawn->second);
         _undrawn.erase(undrawn);
-        s.image = draw();
+        if (auto ahead = _drawingAhead.find(key); ahead != _drawingAhead.end()) {
+            s.image = ahead->second->get();
+            _drawingAhead.erase(ahead);
+        } else {
+            s.image = draw();
+        }
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         _buildMs += ms;
-        Log::Info("[Art] {} drawn in {:.1f} ms", key, ms);
+        if (_logs) Log::Info("[Art] {} drawn in {:.1f} ms", key, ms);
     }
     return &s;
 }

@@ -34,8 +34,9 @@ public:
     static const ArtLibrary& Get();
     // Draws a new library whole (the same pixels every time).
     static ArtLibrary Build();
-    // Starts drawing the process-wide library's board (its costliest picture, on the first
-    // screen) on a worker thread, so it is ready when the first frame asks for it.
+    // Starts drawing, on worker threads, the process-wide library's board (its costliest
+    // picture) and the screens' background, both on the first screen, so they are ready when
+    // its first frame asks for them.
     static void DrawAhead();
 
     // Draws the family that holds `name` if it is still pending (every pending family for a
@@ -84,7 +85,10 @@ private:
     mutable std::unordered_map<std::string, std::size_t> _index;
     mutable std::deque<Pending> _pending;
     mutable std::unordered_map<std::string, Draw> _undrawn;
+    // Undrawn sprites already being drawn on a worker.
+    mutable std::unordered_map<std::string, std::shared_ptr<std::future<PixelImage>>> _drawingAhead;
     mutable double _buildMs = 0;
+    bool _logs = false;  // the process-wide library logs what it draws
 };
 
 }  // namespace carrom

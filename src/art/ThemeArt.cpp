@@ -83,8 +83,7 @@ PixelImage Logo(const Palette& p) {
 }
 
 // The board in the room's colours: the wood toned, the frame banded with the room's metal.
-PixelImage ThemedBoard(const PixelImage& wood, const Palette& p) {
-    PixelImage out = wood;
+PixelImage ThemedBoard(PixelImage out, const Palette& p) {
     const float k = kBoardPixels / (2 * kBoardHalf);
     const float inner = kSurfaceHalf * k, outer = kBoardHalf * k, c = kBoardPixels / 2.0f;
     for (int y = 0; y < out.height; ++y)
@@ -109,13 +108,16 @@ PixelImage ThemedBoard(const PixelImage& wood, const Palette& p) {
 }  // namespace
 
 void AddRoomThemes(ArtLibrary& lib) {
-    const PixelImage wood = BoardImage();
     const float boardPpu = kBoardPixels / (2 * kBoardHalf);
+    // Each picture on first use: a room shows its own four, and each board draws its own wood
+    // (keeping one shared wood would hold 4 MB for boards that may never be asked for).
     for (const Palette& p : kThemes) {
-        lib.Add({ThemeSprite(p.code, ThemePart::Board), ThemedBoard(wood, p), boardPpu});
-        lib.Add({ThemeSprite(p.code, ThemePart::Background), Background(p, false), 100});
-        lib.Add({ThemeSprite(p.code, ThemePart::GameOverBackground), Background(p, true), 100});
-        lib.Add({ThemeSprite(p.code, ThemePart::Logo), Logo(p), 100});
+        lib.AddDrawn(ThemeSprite(p.code, ThemePart::Board), boardPpu,
+                     [&p] { return ThemedBoard(BoardImage(), p); });
+        lib.AddDrawn(ThemeSprite(p.code, ThemePart::Background), 100, [&p] { return Background(p, false); });
+        lib.AddDrawn(ThemeSprite(p.code, ThemePart::GameOverBackground), 100,
+                     [&p] { return Background(p, true); });
+        lib.AddDrawn(ThemeSprite(p.code, ThemePart::Logo), 100, [&p] { return Logo(p); });
     }
 }
 
