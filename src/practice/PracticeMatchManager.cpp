@@ -14,6 +14,7 @@
 #include "board/StrikerController.h"
 #include "match/EventBannerUI.h"
 #include "match/MatchDisplay.h"
+#include "match/ReplayControl.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -76,6 +77,7 @@ void PracticeMatchManager::OnBlockedPress() {
 
 void PracticeMatchManager::OnDestroy() {
     _subscriptions.clear();
+    if (_recorder.IsActive()) _recorder.EndAndBuild();
     ++_botToken;
     ReleaseInstance();
 }
@@ -93,6 +95,11 @@ void PracticeMatchManager::BuildPieceMap() {
             if (color == kWhite) ++_totalWhite;
             if (color == kBlack) ++_totalBlack;
         }
+    }
+    _recorderPieces.clear();
+    for (const std::string& id : _order) {
+        GameObject* g = PieceByName(id);
+        _recorderPieces.push_back({&id, g, g ? g->GetComponent<Rigidbody2D>() : nullptr});
     }
 }
 
@@ -259,7 +266,32 @@ ShotContext PracticeMatchManager::BuildContext() const {
     return ctx;
 }
 
+// The shot is recorded from the first physics step the watch runs, as an online shooter's is.
+void PracticeMatchManager::FixedUpdate() {
+    PhysicsManager* pm = PhysicsManager::Instance;
+    if (!_recorder.IsActive()) {
+        if (!pm || !pm->IsSimulating() || _matchOver) return;
+        _recorder.Begin(_recorderPieces);
+    }
+    StrikerController* s = striker.get();
+    _recorder.Tick(_recorderPieces, s ? &s->transform() : nullptr, s ? s->body() : nullptr,
+                   s && s->IsPocketing(), static_cast<float>(Time::fixedDeltaTime));
+}
+
+void PracticeMatchManager::KeepShotRecord() {
+    if (!_recorder.IsActive()) return;
+    StrikerController* s = striker.get();
+    std::optional<ShotReplayData> record =
+        _recorder.EndAndBuild(_recorderPieces, s ? &s->transform() : nullptr);
+    if (ReplayControl* r = replay.get(); r && record) r->Keep(*record);
+}
+
+void PracticeMatchManager::CancelReplay() {
+    if (ReplayControl* r = replay.get()) r->Cancel();
+}
+
 void PracticeMatchManager::OnSimDone() {
+    KeepShotRecord();  // before any coin is put back
     if (_matchOver) return;
     if (Paused()) {
         _simDoneWaiting = true;
@@ -458,6 +490,7 @@ Task<> PracticeMatchManager::WatchTimer() {
 Task<> PracticeMatchManager::TimeOut() {
     if (_matchOver) co_return;
     SetPlayerTurn(false);
+    CancelReplay();
     if (striker) striker->CancelAim();
     if (MatchDisplay* d = display.get()) d->ShowTimeUp();
     Banner("Time's Up!");
@@ -567,6 +600,7 @@ void PracticeMatchManager::EndMatch(const std::string& winnerColor, const std::s
     ++_botToken;
     StopTurnTimer();
     SetPlayerTurn(false);
+    CancelReplay();
     if (MatchDisplay* d = display.get()) d->EndMatch();
     if (PracticeGameOverUI* ui = gameOverPanel.get())
         ui->Show(winnerColor, _vsBot, botDisplayName, botAvatar, Summary(reason));
@@ -620,6 +654,7 @@ void PracticeMatchManager::OnExitConfirmed() {
     ++_botToken;
     StopTurnTimer();
     SetPlayerTurn(false);
+    CancelReplay();
     if (MatchDisplay* d = display.get()) d->EndMatch();
     if (PracticeGameOverUI* ui = gameOverPanel.get())
         ui->ShowExited(_vsBot, botDisplayName, botAvatar, Summary({}));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "board/BoardVocabulary.h"
+#include "match/ShotRecorder.h"
 #include "platform/core/Event.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
@@ -28,6 +29,7 @@ class BoardTurnState;
 class GameObject;
 class MatchDisplay;
 class PracticeGameOverUI;
+class ReplayControl;
 struct MatchSummary;
 class Sprite;
 class StrikerController;
@@ -47,6 +49,7 @@ public:
     float botWindupSeconds = 0.6f;  // the visible pull-back
     Ref<GameObject> queen;
     Ref<PracticeGameOverUI> gameOverPanel;
+    Ref<ReplayControl> replay;  // gets each shot's record; a turn passing without a shot cancels it
     Ref<GameObject> exitConfirmPanel;
     float boardWorldSize = 9.14f;
     bool timerEnabled = true;
@@ -95,6 +98,7 @@ public:
     // --- Lifecycle -------------------------------------------------------------------------------
     void Awake() override;
     void Start() override;
+    void FixedUpdate() override;
     void OnDestroy() override;
 
 private:
@@ -108,6 +112,8 @@ private:
     void OnStrikerPocketed();
     void OnBlockedPress();
     void OnSimDone();
+    void KeepShotRecord();
+    void CancelReplay();
     ShotContext BuildContext() const;
     void ApplyDecision(const ShotDecision& d);
     Task<> StageAfterFoul(bool colorChanged);
@@ -158,6 +164,8 @@ private:
     bool _queenAlreadyCovered = false;
     std::string _currentColor{PieceColors::White};
     std::vector<PocketEvent> _events;
+    ShotRecorder _recorder;  // the running shot, for the replay
+    std::vector<ShotRecorder::Piece> _recorderPieces;
     bool _strikerFoul = false;
     bool _matchOver = false;
     std::string _winner;

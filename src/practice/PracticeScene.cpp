@@ -13,6 +13,7 @@
 #include "match/EventBannerUI.h"
 #include "match/HudBuilder.h"
 #include "match/MatchDisplay.h"
+#include "match/ReplayControl.h"
 #include "match/TimerScript.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
@@ -271,6 +272,7 @@ void Build() {
     TopBar(hud, root);
     PlayerCards(hud, root);
     ClockAndBanner(hud, root);
+    match->replay = ReplayControl::Create(root, board);
 
     ExitPanel(match, root);
     ResultPanel(match, root);

@@ -10,4 +10,4 @@ add_library(carrom_practice STATIC
   ${CMAKE_CURRENT_LIST_DIR}/PracticeScene.cpp)
 target_include_directories(carrom_practice PUBLIC ${CARROM_SOURCE_ROOT}/src)
 target_link_libraries(carrom_practice PUBLIC
-  carrom_practice_logic carrom_practice_lookahead carrom_board carrom_match_hud carrom_app carrom_core carrom_physics carrom_render carrom_ui carrom_storage)
+  carrom_practice_logic carrom_practice_lookahead carrom_board carrom_match_hud carrom_shot_replay carrom_app carrom_core carrom_physics carrom_render carrom_ui carrom_storage)
