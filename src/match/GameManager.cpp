@@ -176,6 +176,7 @@ void GameManager::ShowGameOverPanel() {
         SetText(oppNameTextGameOver, _oppGameOverSnapshot.username);
         SetText(oppLevelTextGameOver, "Lv " + std::to_string(_oppGameOverSnapshot.level));
     }
+    SetActive(oppBotBadgeGameOver, _oppIsBot && _oppGameOverSnapshot.valid);
     SetText(resultText, _won ? "You Won!" : "Opponent Won!");
     SetActive(myWinnerBadge, _won);
     SetActive(oppWinnerBadge, !_won && _oppGameOverSnapshot.valid);

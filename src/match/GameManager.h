@@ -52,7 +52,8 @@ public:
     Ref<PlayerAvatarView> myAvatarView, oppAvatarView;  // in-match avatars
     Ref<PlayerAvatarView> myAvatarViewGameOver, oppAvatarViewGameOver;
     Ref<Text> myNameTextGameOver, myLevelTextGameOver, oppNameTextGameOver, oppLevelTextGameOver;
-    Ref<Text> resultText;  // "You Won!" / "Opponent Won!" on the panel
+    Ref<GameObject> oppBotBadgeGameOver;  // shown when the opponent was the server's bot
+    Ref<Text> resultText;                 // "You Won!" / "Opponent Won!" on the panel
     Ref<Text> rewardLabelText, rewardAmountText;
     Ref<GameObject> rewardIcon;  // the coin beside the amount
     double rewardCountUpSeconds = 1.2;

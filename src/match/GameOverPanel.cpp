@@ -6,6 +6,7 @@
 #include "art/ArtNames.h"
 #include "art/SoundLibrary.h"
 #include "cosmetics/RoomTheme.h"
+#include "match/BotBadge.h"
 #include "match/GameManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/ArtSprites.h"
@@ -30,6 +31,7 @@ struct Side {
     Text* name = nullptr;
     Text* level = nullptr;
     GameObject* badge = nullptr;
+    GameObject* bot = nullptr;
 };
 
 Side PlayerColumn(GameObject* card, const std::string& name, float x, int placeholder) {
@@ -50,6 +52,7 @@ Side PlayerColumn(GameObject* card, const std::string& name, float x, int placeh
                           UIStyle::TextPrimary, true);
     s.level = UIKit::Label(g, "Level", "", 34, {0, -182}, {380, 48}, TextAnchor::MiddleCenter,
                            UIStyle::TextSecondary);
+    s.bot = BotBadge::Create(g, {0, -72}, 54);
     return s;
 }
 
@@ -143,6 +146,7 @@ GameManager* BuildGameOverPanel(GameObject* root) {
     gm->myLevelTextGameOver = me.level;
     gm->oppNameTextGameOver = opp.name;
     gm->oppLevelTextGameOver = opp.level;
+    gm->oppBotBadgeGameOver = opp.bot;
     gm->rematchRoot = r;
     gm->rematchRequestButton = request;
     gm->rematchWaitingPanel = waiting->gameObject();

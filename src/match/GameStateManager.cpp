@@ -20,6 +20,7 @@
 #include "match/EventBannerUI.h"
 #include "match/MatchLinks.h"
 #include "match/NetManager.h"
+#include "match/ReplayControl.h"
 #include "match/TimerScript.h"
 #include "match/UIManager.h"
 #include "platform/core/GameObject.h"
@@ -701,7 +702,10 @@ void GameStateManager::SetPiecesDynamic() {
             rb->SetGravityScale(0);
         }
     const CarromState* s = Latest();
-    if (s && !_mySessionId.empty() && s->currentTurn == _mySessionId) _recorder.Begin(_recorderPieces);
+    const PlayerState* mover = s ? Player(*s, s->currentTurn) : nullptr;
+    // A bot's shot is recorded too, only for the replay on demand.
+    if (s && ((!_mySessionId.empty() && s->currentTurn == _mySessionId) || (mover && mover->isBot)))
+        _recorder.Begin(_recorderPieces);
 }
 
 void GameStateManager::OnSimDone() {
@@ -711,6 +715,9 @@ void GameStateManager::OnSimDone() {
     if (bot) {
         _lastShotWasBot = true;
         _lastShotSettleTime = Time::time;
+        if (StrikerController* st = Striker(); _recorder.IsActive())
+            if (auto record = _recorder.EndAndBuild(_recorderPieces, st ? &st->transform() : nullptr))
+                if (ReplayControl::Instance) ReplayControl::Instance->Keep(*record);
     } else {
         if (!s || s->currentTurn != _mySessionId) return;
         _lastShotSettleTime = Time::time;
@@ -718,6 +725,7 @@ void GameStateManager::OnSimDone() {
         StrikerController* st = Striker();
         std::optional<ShotReplayData> record =
             _recorder.EndAndBuild(_recorderPieces, st ? &st->transform() : nullptr);
+        if (record && ReplayControl::Instance) ReplayControl::Instance->Keep(*record);
         if (record && NetManager::Instance) NetManager::Instance->SendShotReplay(&*record);
     }
     BoardTurnState* turn = turnState.get();
@@ -807,6 +815,7 @@ void GameStateManager::OnStrikeVisual(float forceX, float forceY, float posX, fl
         if (!s) Log::Info("[Skins] ApplyOpponentSkinToSharedStriker: LatestState is null.");
         ApplyOpponentSkin(false);
         SetAllKinematic();
+        if (ReplayControl::Instance) ReplayControl::Instance->Cancel();
         // The next strike came before the last replay ended: that replay ends now.
         if (_player.IsActive()) {
             _player.Render(_player.Record().duration, striker->gameObject());
@@ -864,6 +873,7 @@ void GameStateManager::OnOpponentShotReplay(const ShotReplayData* record) {
     host.piece = [this](const std::string& id) { return Piece(id); };
     host.piecePocketed = [this](const std::string& id, float x, float y) { OnStreamPiecePocketed(id, x, y); };
     host.strikerPocketed = [this](float x, float y) { OnStreamStrikerPocketed(x, y); };
+    if (ReplayControl::Instance) ReplayControl::Instance->Keep(*record);
     _player.Begin(*record, std::move(host));
     Log::Info("{}", fmt::format("[GSM] Replaying opponent shot: duration={:.2f}s pieces={} pockets={}",
                                 record->duration, record->pieceIds.size(), record->pid.size()));
@@ -1016,6 +1026,7 @@ void GameStateManager::ApplyTurn(const CarromState& s) {
     if (s.phase != "playing" && s.currentTurn.empty()) return;
     _strikerRefreshing = true;
     if (myTurn) _strikerReady = true;
+    if (ReplayControl::Instance) ReplayControl::Instance->Cancel();  // a new turn begins
     std::string ended = _lastTurn;
     _lastTurn = s.currentTurn;
     SetPlayerTurn(myTurn);

@@ -12,6 +12,7 @@
 #include "board/SoundSettingsToggles.h"
 #include "board/StrikerController.h"
 #include "cosmetics/RoomTheme.h"
+#include "match/BotBadge.h"
 #include "match/ChatBubbleUI.h"
 #include "match/EventBannerUI.h"
 #include "match/GameManager.h"
@@ -19,6 +20,7 @@
 #include "match/GameStateManager.h"
 #include "match/HudBuilder.h"
 #include "match/MatchChatUI.h"
+#include "match/ReplayControl.h"
 #include "match/RoomMusicPlayer.h"
 #include "match/TimerScript.h"
 #include "match/UIManager.h"
@@ -83,6 +85,7 @@ struct Card {
     Text* count = nullptr;
     GameObject* queen = nullptr;
     GameObject* bubbleAnchor = nullptr;
+    GameObject* bot = nullptr;
 };
 
 // One player's card: avatar (the clock's ring goes round it), name, level, colour swatch, score
@@ -109,6 +112,7 @@ Card PlayerCard(GameObject* parent, const std::string& name, float x, int avatar
     c.queen = badge->gameObject();
     c.queen->SetActive(false);
     c.bubbleAnchor = g;
+    if (!mine) c.bot = BotBadge::Create(g, {-120, 30 - 75}, 46);
     return c;
 }
 
@@ -286,6 +290,7 @@ void Build() {
     ui->myLevelText = mine.level;
     ui->opponentNameText = theirs.name;
     ui->opponentLevelText = theirs.level;
+    ui->opponentBotBadge = theirs.bot;
     gsm->myColorImage = mine.swatch;
     gsm->oppColorImage = theirs.swatch;
     gsm->myPieceCountText = mine.count;
@@ -311,6 +316,9 @@ void Build() {
     ChatBubbleUI* myBubble = Bubble(root, "MyBubble", -kCardWidth / 2 - 90);
     ChatBubbleUI* oppBubble = Bubble(root, "OpponentBubble", kCardWidth / 2 + 90);
     Chat(root, myBubble, oppBubble);
+    ReplayControl::Create(root, board)->boardBusy = [gsm = Ref<GameStateManager>(gsm)] {
+        return gsm && gsm->IsPlayingStreamedShot();
+    };
     LeavePanel(root, ui);
     BuildGameOverPanel(root);
     // The cards' avatars, filled by the game manager once both players are known.

@@ -6,6 +6,7 @@
 #include "art/ArtNames.h"
 #include "art/SoundLibrary.h"
 #include "cosmetics/RoomTheme.h"
+#include "match/BotBadge.h"
 #include "match/MatchmakingUI.h"
 #include "match/UIAnimation.h"
 #include "platform/core/GameObject.h"
@@ -87,6 +88,8 @@ void Build() {
     auto* found = glow->gameObject()->AddComponent<UIAnimation>();
     found->motion = UIAnimation::Motion::PopIn;
     glow->gameObject()->SetActive(false);
+    // Over the glow, across the foot of the avatar.
+    GameObject* bot = BotBadge::Create(opp.root, {0, 80 - kAvatar / 2}, 66);
 
     auto* rewardRow = UIFactory::CreateRect(root, "Reward", {900, 120});
     UIKit::Put(rewardRow, {0.5f, 0.5f}, {0, -250}, {900, 120});
@@ -111,6 +114,7 @@ void Build() {
     ui->myAvatarView = me.view;
     ui->oppNameText = opp.name;
     ui->oppLevelText = opp.level;
+    ui->oppBotBadge = bot;
     ui->oppAvatarView = opp.view;
     ui->statusText = status;
     ui->cancelButton = cancel;

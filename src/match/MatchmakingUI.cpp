@@ -106,6 +106,7 @@ void MatchmakingUI::EnterSearching() {
     if (oppAvatar) oppAvatar->SetActive(true);
     if (oppNameText) oppNameText->text.clear();
     if (oppLevelText) oppLevelText->text.clear();
+    if (oppBotBadge) oppBotBadge->SetActive(false);
     if (rewardAmountText) rewardAmountText->text.clear();
     if (rewardRoot) rewardRoot->SetActive(false);
     if (cancelButton) cancelButton->gameObject()->SetActive(true);
@@ -253,6 +254,7 @@ void MatchmakingUI::FillPlayers(const CarromState& state) {
     if (opp) {
         if (oppNameText) oppNameText->text = opp->username;
         if (oppLevelText) oppLevelText->text = LevelText(opp->level);
+        if (oppBotBadge) oppBotBadge->SetActive(opp->isBot);
         if (oppAvatarView) oppAvatarView->Show(opp->avatarUrl);
     }
 }

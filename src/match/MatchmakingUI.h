@@ -39,6 +39,7 @@ public:
     std::string mainMenuScene = "MainMenu";
     Ref<GameObject> myAvatar, oppAvatar;
     Ref<Text> myNameText, myLevelText, oppNameText, oppLevelText;
+    Ref<GameObject> oppBotBadge;  // shown once the opponent found is the server's bot
     Ref<PlayerAvatarView> myAvatarView, oppAvatarView;
     Ref<Text> statusText;
     Ref<Button> cancelButton;

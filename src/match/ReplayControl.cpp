@@ -318,7 +318,7 @@ ReplayControl* ReplayControl::Create(GameObject* hud, const BoardParts& board) {
     GameObject* root = shade->gameObject();
     // Over the player cards, which have nothing to say during a replay: the board stays whole.
     Image* card = UIFactory::CreatePanel(root, "Card", UIStyle::Panel, 40);
-    UIKit::Put(card, {0.5f, 1}, {0, -170}, {1040, 390});
+    UIKit::Put(card, {0.5f, 1}, {0, -170}, {1040, 400});
     card->shadowColor = UIStyle::Shadow;
     card->outlineWidth = 3;
     card->outlineColor = {1, 1, 1, 0.10f};

@@ -41,6 +41,8 @@ void UIManager::RefreshPlayers(const CarromState& state) {
         std::string level = "Lv " + std::to_string(static_cast<int>(std::nearbyint(p.level)));
         if (Text* t = (mine ? myNameText : opponentNameText).get()) t->text = p.username;
         if (Text* t = (mine ? myLevelText : opponentLevelText).get()) t->text = level;
+        if (GameObject* badge = opponentBotBadge.get(); badge && !mine && badge->activeSelf() != p.isBot)
+            badge->SetActive(p.isBot);
     }
 }
 

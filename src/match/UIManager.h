@@ -18,6 +18,7 @@ public:
     Ref<Text> turnText;
     Ref<Text> myNameText, myLevelText;
     Ref<Text> opponentNameText, opponentLevelText;
+    Ref<GameObject> opponentBotBadge;  // shown while the opponent's seat is the server's bot
     Ref<GameObject> leaveConfirmPanel;
 
     std::string _mySessionId;
