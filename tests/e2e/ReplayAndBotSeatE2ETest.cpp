@@ -96,12 +96,12 @@ TEST_F(ReplayAndBotSeatE2E, ABotMatchNamesTheBotOnEverySeatAndReplaysAShot) {
     ASSERT_TRUE(Ok(w)) << w.dump() << app.Log();
     EXPECT_EQ(app.Text(found + "/Label"), "BOT");
     EXPECT_NE(app.Text("MatchmakingCanvas/Opponent/Name"), "");
-    EXPECT_FALSE(app.Get("MatchmakingCanvas/Me/BotBadge").value("active", true));
+    EXPECT_FALSE(Ok(app.Get("MatchmakingCanvas/Me/BotBadge"))) << "the player's own side has none";
     Shot(app, "bot-matchmaking");
 
     ASSERT_TRUE(Ok(app.WaitActive("HUD/OpponentCard/BotBadge", 60))) << app.Log();
     EXPECT_EQ(app.Text("HUD/OpponentCard/BotBadge/Label"), "BOT");
-    EXPECT_EQ(app.Get("HUD/MyCard/BotBadge").value("ok", true), false) << "the player's own card has none";
+    EXPECT_FALSE(Ok(app.Get("HUD/MyCard/BotBadge"))) << "the player's own card has none";
     Shot(app, "bot-board");
 
     // The first shot of the match, the player's or the bot's, replayed from the HUD.
