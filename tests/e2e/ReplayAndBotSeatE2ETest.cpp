@@ -56,9 +56,14 @@ TEST_F(ReplayAndBotSeatE2E, APracticeShotIsReplayedWithItsPocketOrder) {
     AppProcess& app = Launch("practice", {"--scene", "PracticeScene", "--verbose"});
     ASSERT_TRUE(Ok(app.WaitActive("HUD/ReplayButton")));
     EXPECT_FALSE(app.Get("HUD/ReplayButton").value("interactable", true)) << "no shot yet";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the striker has entered
-    Shoot(app);
-    ASSERT_TRUE(app.WaitLog("[Practice] Shot events: [")) << app.Log();
+    // A press before the striker has come on the board takes nothing: press again.
+    bool judged = false;
+    for (int attempt = 0; attempt < 5 && !judged; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Shoot(app);
+        judged = app.WaitLog("[Practice] Shot events: [", 8);
+    }
+    ASSERT_TRUE(judged) << app.Log();
 
     // What the practice rules judged, in the words of the replay's list.
     std::string log = app.Log();
