@@ -5,6 +5,7 @@
 #include "account/AccountText.h"
 #include "account/AuthManager.h"
 #include "platform/core/GameObject.h"
+#include "platform/ui/BackKey.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
@@ -59,10 +60,15 @@ void ChangePasswordPanelUI::Open(std::function<void()> onChanged) {
     UIKit::SetStatus(statusText.get(), "");
     SetBusy(false);
     if (GameObject* p = panelRoot.get()) p->SetActive(true);
+    Ref<ChangePasswordPanelUI> self = this;
+    _back = BackKey::onBack().Subscribe([self] {
+        if (self) self->Close();
+    });
     if (InputField* f = currentPasswordInput.get()) f->ActivateInputField();
 }
 
 void ChangePasswordPanelUI::Close() {
+    _back.Reset();
     ClearFields();
     if (GameObject* p = panelRoot.get()) p->SetActive(false);
 }
@@ -134,6 +140,7 @@ ChangePasswordPanelUI* BuildChangePasswordPanel(GameObject* root) {
     Text* status = UIKit::StatusLine(modal.panel, "Status", "", 860);
     status->wrap = true;
     status->bestFit = false;
+    status->alignment = TextAnchor::MiddleCenter;
     status->GetComponent<RectTransform>()->sizeDelta = {860, 100};
     ui->statusText = status;
     GameObject* buttons = UIKit::ButtonRow(modal.panel, "Buttons", 860, 30);

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/Object.h"
 #include "platform/core/Task.h"
 
@@ -45,6 +46,7 @@ private:
 
     bool _busy = false;
     std::function<void()> _onChanged;
+    Subscription _back;  // the back key closes the form while it is open
 };
 
 // The form as a modal over `root`, hidden until opened.

@@ -11,6 +11,7 @@
 #include "platform/device/GalleryPicker.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/ArtSprites.h"
+#include "platform/ui/BackKey.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -89,9 +90,19 @@ void InvoicePanelUI::Open() {
     if (_polling) StopCoroutine(_poll);
     _polling = true;
     _poll = StartCoroutine(Poll());
+    Ref<InvoicePanelUI> self = this;
+    _back = BackKey::onBack().Subscribe([self] {
+        if (!self) return;
+        GameObject* viewer = self->fullscreenRoot.get();
+        if (viewer && viewer->activeSelf())
+            self->CloseFullscreen();
+        else
+            self->Close();
+    });
 }
 
 void InvoicePanelUI::Close() {
+    _back.Reset();
     if (GameObject* p = panelRoot.get()) p->SetActive(false);
     if (_polling) StopCoroutine(_poll);
     _polling = false;

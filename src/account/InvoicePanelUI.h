@@ -85,6 +85,7 @@ private:
     bool _initialLoadDone = true;
     CoroutineId _poll = 0;
     bool _polling = false;
+    Subscription _back;  // the back key while open: the viewer first, then the screen
 };
 
 // One row of the history under `content`, tapped as a whole.

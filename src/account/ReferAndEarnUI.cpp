@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/device/Clipboard.h"
 #include "platform/ui/ArtSprites.h"
+#include "platform/ui/BackKey.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -44,10 +45,15 @@ void ReferAndEarnUI::Start() {
 void ReferAndEarnUI::Open() {
     if (!panelRoot) panelRoot = gameObject();
     Show(panelRoot, true);
+    Ref<ReferAndEarnUI> self = this;
+    _back = BackKey::onBack().Subscribe([self] {
+        if (self) self->Close();
+    });
     Refresh();
 }
 
 void ReferAndEarnUI::Close() {
+    _back.Reset();
     if (!panelRoot) panelRoot = gameObject();
     Show(panelRoot, false);
 }

@@ -7,6 +7,7 @@
 
 #include "account/AccountPanelRecords.h"
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/Object.h"
 #include "platform/core/Task.h"
 
@@ -53,6 +54,7 @@ private:
     bool _loading = false;
     CoroutineId _toast = 0;
     bool _toastRunning = false;
+    Subscription _back;  // the back key closes the screen while it is open
 };
 
 // The screen over `root`, hidden until opened.

@@ -125,7 +125,14 @@ TEST_F(InvoiceE2E, AnApprovedPhotoCreditsTheWalletAndTheRowShowsIt) {
     ASSERT_TRUE(Ok(app.WaitText(Rows + "Row0/Status", "Approved · +500 coins", 90))) << app.Log();
     EXPECT_EQ(Me(token).value("coins", -1), coins + 500);
     Shot(app, "invoice-approved");
-    ASSERT_TRUE(Ok(app.Click(I + "Header/Back")));
+    // The back key closes the viewer first, then the screen.
+    ASSERT_TRUE(Ok(app.Click(Rows + "Row0")));
+    ASSERT_TRUE(Ok(app.WaitActive(I + "Viewer")));
+    ASSERT_TRUE(Ok(app.Ask({{"cmd", "key"}, {"key", "escape"}})));
+    ASSERT_TRUE(Ok(app.WaitInactive(I + "Viewer")));
+    EXPECT_TRUE(app.Get(I).value("active", false));
+    ASSERT_TRUE(Ok(app.Ask({{"cmd", "key"}, {"key", "escape"}})));
+    ASSERT_TRUE(Ok(app.WaitInactive(I)));
     ASSERT_TRUE(Ok(app.WaitText(H + "Header/Coins/Amount", Grouped(coins + 500))))
         << app.Text(H + "Header/Coins/Amount");
 }
@@ -197,7 +204,8 @@ TEST_F(InvoiceE2E, AFileGoneBetweenPickAndReadSaysSoAndUploadsNothing) {
     ASSERT_TRUE(Ok(app.WaitActive(Col + "History/Empty"))) << app.Log();
     ASSERT_TRUE(Ok(app.Click(Col + "HowTo/Upload")));
     ASSERT_TRUE(Ok(app.WaitText(Col + "Status", "Couldn't load that image"))) << app.Log();
-    EXPECT_NE(app.Log().find("the file is gone or unreadable"), std::string::npos) << app.Log();
+    EXPECT_TRUE(app.WaitLog("[Invoice] Couldn't load the picked photo: the file is gone or unreadable"))
+        << app.Log();
     EXPECT_FALSE(fs::exists(photo)) << "the chooser ran";
     EXPECT_TRUE(app.Get(Col + "HowTo/Upload").value("interactable", false));
     json rows = Invoices(token);
