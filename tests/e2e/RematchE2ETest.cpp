@@ -17,9 +17,9 @@ namespace carrom::test {
 namespace {
 
 const std::string G = "HUD/GameOver/Card/";
-// A 1 x 1 picture, as a player's uploaded avatar.
+// An 8 x 8 orange picture, as a player's uploaded avatar.
 const char* kTinyPng =
-    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=";
+    "iVBORw0KGgoAAAANSUhEUgAAAAgAAAAICAIAAABLbSncAAAAEUlEQVR4nGN4VqGBFTEMLQkASIJhgeSB83sAAAAASUVORK5CYII=";
 // The drawn avatars the cards show without a picture.
 const std::string PlaceholderOnMyCard = "avatar_0", PlaceholderOnOpponentCard = "avatar_5";
 
