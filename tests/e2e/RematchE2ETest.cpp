@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <regex>
 #include <string>
 #include <thread>
@@ -125,10 +126,13 @@ TEST_F(RematchE2E, ADeclineSendsBothHomeAndTellsTheOneWhoAsked) {
     EXPECT_EQ(b.Text(G + "Rematch/Offer/Text"), "Rematch?") << "the free room's offer has no fee";
     EXPECT_FALSE(b.Get(G + "Rematch/RequestButton").value("active", true)) << "the offer replaces the button";
     Shot(b, "rematch-offer");
+    // Carla reads why for a moment and then goes home: her wait starts before Dario answers.
+    std::future<json> told = std::async(
+        std::launch::async, [&a] { return a.WaitText(G + "RematchStatus", "Opponent declined", 30); });
     ASSERT_TRUE(Ok(b.Click(G + "Rematch/Offer/Decline")));
     EXPECT_TRUE(Ok(b.WaitText("MainMenuCanvas/Header/Profile/Username", "dario", 30)));
-    json told = a.WaitText(G + "RematchStatus", "Opponent declined", 10);
-    EXPECT_TRUE(Ok(told)) << told.dump();
+    json status = told.get();
+    EXPECT_TRUE(Ok(status)) << status.dump();
     EXPECT_TRUE(Ok(a.WaitText("MainMenuCanvas/Header/Profile/Username", "carla", 30)));
     EXPECT_EQ(a.Screen(), "MainMenu");
     EXPECT_EQ(a.Log().find("[Net] rematch_go"), std::string::npos);

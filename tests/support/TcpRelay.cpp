@@ -86,9 +86,10 @@ void TcpRelay::Loop() {
             fds.push_back({p.server, POLLIN, 0});
         }
         if (::poll(fds.data(), fds.size(), 20) <= 0) continue;
+        const size_t polled = _pairs.size();  // a connection accepted now is polled next time
         if (fds[0].revents & POLLIN) Accept();
         bool cut = false;
-        for (size_t i = 0; i < _pairs.size() && !cut; ++i) {
+        for (size_t i = 0; i < polled && !cut; ++i) {
             Pair& p = _pairs[i];
             bool alive = true;
             short fromClient = fds[1 + 2 * i].revents, fromServer = fds[2 + 2 * i].revents;
