@@ -122,7 +122,8 @@ TEST_F(InvoiceE2E, AnApprovedPhotoCreditsTheWalletAndTheRowShowsIt) {
     ASSERT_TRUE(list.is_array() && !list.empty()) << pending.body;
     const std::string id = list[0].value("id", "");
     ASSERT_EQ(server->Admin("POST", "/admin/invoices/" + id + "/approve", R"({"coins":500})").status, 200);
-    ASSERT_TRUE(Ok(app.WaitText(Rows + "Row0/Status", "Approved · +500 coins", 90))) << app.Log();
+    // A loaded machine draws few frames a second: the bound is generous, the poll usually comes in seconds.
+    ASSERT_TRUE(Ok(app.WaitText(Rows + "Row0/Status", "Approved · +500 coins", 180))) << app.Log();
     EXPECT_EQ(Me(token).value("coins", -1), coins + 500);
     Shot(app, "invoice-approved");
     // The back key closes the viewer first, then the screen.

@@ -37,7 +37,8 @@ TEST_F(ReferralPasswordE2E, ACodeFromThePanelUsedAtSignUpCountsInTheSummary) {
     json rule = json::parse(
         server->Request("GET", "/users/me/referrals", {}, {{"Authorization", "Bearer " + token}}).body,
         nullptr, false);
-    AppProcess& a = Launch("inviter");
+    // Ten frames a second of virtual time: the note's 1.5 s pass in 15 frames on a loaded machine too.
+    AppProcess& a = Launch("inviter", {"--frame-time", "0.1"});
     SignInToHome(a, "0775550601", "secret12", "inviter");
     ASSERT_TRUE(Ok(a.Click(H + "HomePanel/Column/More/ReferAndEarn")));
     ASSERT_TRUE(Ok(a.WaitText(R + "Code/Value", code))) << a.Log();
@@ -54,7 +55,7 @@ TEST_F(ReferralPasswordE2E, ACodeFromThePanelUsedAtSignUpCountsInTheSummary) {
     Shot(a, "referral-panel");
     ASSERT_TRUE(Ok(a.Click(R + "Code/Buttons/Copy")));
     EXPECT_EQ(Clipboard(a), code);
-    ASSERT_TRUE(Ok(a.WaitInactive(R + "Code/Copied"))) << "the note goes after a moment";
+    ASSERT_TRUE(Ok(a.WaitInactive(R + "Code/Copied", 60))) << "the note goes after a moment";
 
     // A friend signs up with the copied code through the login screen.
     AppProcess& b = Launch("invitee");
