@@ -14,10 +14,10 @@
 #include "board/GameAudio.h"
 #include "board/PhysicsManager.h"
 #include "board/PocketAnimator.h"
-#include "board/QueenHighlight.h"
 #include "board/SceneQuery.h"
 #include "board/StrikerController.h"
 #include "match/EventBannerUI.h"
+#include "match/MatchDisplay.h"
 #include "match/MatchLinks.h"
 #include "match/NetManager.h"
 #include "match/ReplayControl.h"
@@ -146,10 +146,10 @@ void GameStateManager::Init(const std::string& mySessionId, const CarromState& s
     _queenPendingCover = _queenAlreadyCovered = _frozenForDisconnect = false;
     _myTeam = 0;
     ApplyGameModeHud(state);
-    SetShown(myQueenIndicator.get(), false);
-    SetShown(oppQueenIndicator.get(), false);
     _queenOwner.clear();
     _queenPreviewActive = false;
+    _queenCovered = _queenWaits = false;
+    ShowQueenIndicators();
     _myColor.clear();
     _oppColor.clear();
     if (const PlayerState* me = Player(state, _mySessionId)) {
@@ -920,11 +920,15 @@ void GameStateManager::EndReplay() {
 void GameStateManager::Banner(const std::string& text) {
     if (_banners.size() >= 32) _banners.erase(_banners.begin());
     _banners.push_back(text);
-    if (EventBannerUI::Instance) EventBannerUI::Instance->Show(text);
+    if (MatchDisplay* d = display.get())
+        d->Announce(text);
+    else if (EventBannerUI::Instance)
+        EventBannerUI::Instance->Show(text);
 }
 
-void GameStateManager::SetTurnText(const std::string& text) {
-    if (UIManager::Instance) UIManager::Instance->SetTurnText(text);
+void GameStateManager::ShowTurnLine(bool myTurn) {
+    if (MatchDisplay* d = display.get())
+        d->ShowTurn(myTurn ? MatchSide::Mine : MatchSide::Theirs, myTurn ? "YOUR TURN" : "Opponent's Turn");
 }
 
 void GameStateManager::SetPlayerTurn(bool on) {
@@ -964,7 +968,6 @@ void GameStateManager::ApplyShotConsequences(const CarromState& s) {
     ApplyQueenHighlight(s);
     ApplyTimer(s);
     ApplyOpponentConnection(s);
-    ApplyQueenStatus(s);
     ApplyQueenIndicators(s);
 }
 
@@ -1031,7 +1034,7 @@ void GameStateManager::ApplyTurn(const CarromState& s) {
     _lastTurn = s.currentTurn;
     SetPlayerTurn(myTurn);
     StartCoroutine(StrikerHandOver(myTurn, turnChanged));
-    SetTurnText(myTurn ? "YOUR TURN" : "Opponent's Turn");
+    ShowTurnLine(myTurn);
     GameAudio::Play(myTurn ? GameAudio::Sound::MyTurn : GameAudio::Sound::OpponentTurn);
     if (!turnChanged) {
         Banner("Extra Turn!");
@@ -1099,7 +1102,7 @@ void GameStateManager::SetMyTurn(bool myTurn) {
     }
     SetShown(sliderObject.get(), myTurn);
     SetSliderInteractable(myTurn);
-    SetTurnText(myTurn ? "YOUR TURN" : "Opponent's Turn");
+    ShowTurnLine(myTurn);
 }
 
 void GameStateManager::ApplyGameModeHud(const CarromState& s) {
@@ -1119,12 +1122,14 @@ void GameStateManager::ApplyCounters(const CarromState& s) {
         if (recent && prev != _lastShownScore.end() && shown < prev->second) shown = prev->second;
         _lastShownScore[sid] = shown;
         bool mine = sid == _mySessionId;
-        Text* t = (mine ? myPieceCountText : oppPieceCountText).get();
-        if (!t) {
+        MatchSide side = mine ? MatchSide::Mine : MatchSide::Theirs;
+        (mine ? _myCountShown : _oppCountShown) = shown;
+        MatchDisplay* d = display.get();
+        if (!d || !d->HasCount(side)) {
             Log::Warning("{}", mine ? "[GSM] myPieceCountText is not assigned."
                                     : "[GSM] oppPieceCountText is not assigned.");
         } else {
-            t->text = points ? fmt::format("{} / {}", shown, target) : std::to_string(shown);
+            d->ShowCount(side, points ? fmt::format("{} / {}", shown, target) : std::to_string(shown));
         }
         if (points && shown >= target && !_targetReachedShown.count(sid)) {
             _targetReachedShown.insert(sid);
@@ -1135,20 +1140,10 @@ void GameStateManager::ApplyCounters(const CarromState& s) {
 }
 
 void GameStateManager::AdjustCounter(bool mine, int delta) {
-    Text* t = (mine ? myPieceCountText : oppPieceCountText).get();
     int& preview = mine ? _previewMyScore : _previewOppScore;
-    if (preview < 0) {
-        preview = 0;
-        if (t) {
-            try {
-                preview = std::stoi(t->text);
-            } catch (...) {
-                preview = 0;
-            }
-        }
-    }
+    if (preview < 0) preview = mine ? _myCountShown : _oppCountShown;
     preview = std::max(0, preview + delta);
-    if (t) t->text = std::to_string(preview);
+    if (MatchDisplay* d = display.get()) d->ShowCount(mine ? MatchSide::Mine : MatchSide::Theirs, preview);
 }
 
 void GameStateManager::PreviewPocketByColor(std::string_view tag) {
@@ -1174,20 +1169,22 @@ void GameStateManager::PreviewQueenPocketed() {
     ShowQueenIndicators();
 }
 
+// The holder's badge (dimmed while the queen waits for its cover) and the queen's line.
 void GameStateManager::ShowQueenIndicators() {
-    SetShown(myQueenIndicator.get(), !_queenOwner.empty() && _queenOwner == _mySessionId);
-    SetShown(oppQueenIndicator.get(), !_queenOwner.empty() && _queenOwner != _mySessionId);
-}
-
-void GameStateManager::ApplyQueenStatus(const CarromState& s) {
-    if (Text* t = queenStatusText.get())
-        t->text = s.queenPocketed       ? "Queen: Covered ✓"
-                  : s.queenPendingCover ? "Queen: Cover it!"
-                                        : "Queen: On board";
+    MatchDisplay* d = display.get();
+    if (!d) return;
+    QueenShown shown = _queenCovered                        ? QueenShown::Covered
+                       : _queenWaits || _queenPreviewActive ? QueenShown::Pending
+                                                            : QueenShown::OnBoard;
+    std::optional<MatchSide> holder;
+    if (!_queenOwner.empty()) holder = _queenOwner == _mySessionId ? MatchSide::Mine : MatchSide::Theirs;
+    d->ShowQueen(shown, holder);
 }
 
 void GameStateManager::ApplyQueenIndicators(const CarromState& s) {
     _queenPreviewActive = false;
+    _queenCovered = s.queenPocketed;
+    _queenWaits = s.queenPendingCover;
     if (s.queenPocketed || s.queenPendingCover) {
         if (!s.queenPocketedBy.empty()) _queenOwner = s.queenPocketedBy;
     } else {
@@ -1197,8 +1194,8 @@ void GameStateManager::ApplyQueenIndicators(const CarromState& s) {
 }
 
 void GameStateManager::ApplyQueenHighlight(const CarromState& s) {
-    QueenHighlight* ring = queenHighlight.get();
-    if (!ring) return;
+    MatchDisplay* d = display.get();
+    if (!d) return;
     bool show = false;
     GameObject* queen = Piece(std::string(kQueenId));
     if (!s.queenPocketed && !s.queenPendingCover && !_myColor.empty() && s.currentTurn == _mySessionId &&
@@ -1207,25 +1204,22 @@ void GameStateManager::ApplyQueenHighlight(const CarromState& s) {
         for (const PieceState& p : s.pieces) left += !p.pocketed && p.color == _myColor;
         show = left == 1;
     }
-    if (show) ring->SetFollowTarget(queen);
-    SetShown(ring->gameObject(), show);
+    d->queen = queen;
+    d->ShowQueenRing(show);
 }
 
 void GameStateManager::HideQueenHighlight() {
-    if (QueenHighlight* ring = queenHighlight.get()) SetShown(ring->gameObject(), false);
+    if (MatchDisplay* d = display.get()) d->ShowQueenRing(false);
 }
 
 void GameStateManager::ApplySwatches() {
-    auto paint = [this](Image* swatch, const std::string& color) {
-        if (!swatch) return;
-        std::shared_ptr<Sprite> sprite = color == "white"   ? whitePieceSprite
-                                         : color == "black" ? blackPieceSprite
-                                                            : nullptr;
-        swatch->sprite = sprite;
-        swatch->gameObject()->SetActive(sprite != nullptr);
+    MatchDisplay* d = display.get();
+    if (!d) return;
+    auto coin = [this](const std::string& color) {
+        return color == "white" ? whitePieceSprite : color == "black" ? blackPieceSprite : nullptr;
     };
-    paint(myColorImage.get(), _myColor);
-    paint(oppColorImage.get(), _oppColor);
+    d->ShowColor(MatchSide::Mine, coin(_myColor));
+    d->ShowColor(MatchSide::Theirs, coin(_oppColor));
 }
 
 std::shared_ptr<Sprite> GameStateManager::SkinFor(const PlayerState* p) const {
@@ -1261,10 +1255,11 @@ void GameStateManager::ApplyOpponentSkin(bool toGhost) {
 }
 
 void GameStateManager::ApplyTimer(const CarromState& s) {
-    TimerScript* timer = TimerScript::Instance;
-    if (!timer) return;
-    timer->SyncFromServer(static_cast<float>(s.turnTimeRemaining), s.phase == "playing",
-                          static_cast<float>(s.turnTimeLimit), s.currentTurn == _mySessionId);
+    MatchDisplay* d = display.get();
+    if (!d) return;
+    bool mine = !_mySessionId.empty() && s.currentTurn == _mySessionId;
+    d->ShowClock(static_cast<float>(s.turnTimeRemaining), s.phase == "playing",
+                 static_cast<float>(s.turnTimeLimit), mine ? MatchSide::Mine : MatchSide::Theirs);
 }
 
 void GameStateManager::ApplyOpponentConnection(const CarromState& s) {

@@ -32,8 +32,7 @@ namespace carrom {
 
 class BoardTurnState;
 class GameObject;
-class Image;
-class QueenHighlight;
+class MatchDisplay;
 class Rigidbody2D;
 class Sprite;
 class SpriteRenderer;
@@ -50,14 +49,11 @@ public:
     std::function<std::shared_ptr<Sprite>(const std::string& code)> skinCatalog;  // striker skins
     Ref<SpriteRenderer> boardSprite;
     Ref<GameObject> sliderObject;
-    Ref<Image> myColorImage, oppColorImage;
+    // What the room's states mean on screen: turn line, cards, queen, ring, banners, clock.
+    Ref<MatchDisplay> display;
     std::shared_ptr<Sprite> whitePieceSprite, blackPieceSprite;
-    Ref<Text> myPieceCountText, oppPieceCountText;
-    Ref<Text> queenStatusText;
     std::vector<Ref<GameObject>> classicCoinIcons;
     Ref<GameObject> pointsScoreBreakdown;
-    Ref<GameObject> myQueenIndicator, oppQueenIndicator;
-    Ref<QueenHighlight> queenHighlight;
 
     static constexpr int RetryAttempts = 10;
     static constexpr float RetryInterval = 0.35f;     // seconds
@@ -198,7 +194,6 @@ private:
     void ApplyCounters(const CarromState& s);
     void AdjustCounter(bool mine, int delta);
     void ApplyGameModeHud(const CarromState& s);
-    void ApplyQueenStatus(const CarromState& s);
     void ApplyQueenIndicators(const CarromState& s);
     void ShowQueenIndicators();
     void ApplyQueenHighlight(const CarromState& s);
@@ -211,7 +206,7 @@ private:
     void Banner(const std::string& text);
     void SetSliderInteractable(bool on);
     void SetPlayerTurn(bool on);
-    void SetTurnText(const std::string& text);
+    void ShowTurnLine(bool myTurn);
     void StopCountdown();
     Task<> Countdown(int seconds);
     bool ResendUnconfirmedReport(const CarromState& state);
@@ -256,6 +251,8 @@ private:
     bool _strikerRefreshing = false;
     bool _strikerReady = false;
     int _previewMyScore = -1, _previewOppScore = -1;
+    int _myCountShown = 0, _oppCountShown = 0;        // the classic counts the last state gave
+    bool _queenCovered = false, _queenWaits = false;  // as the last state had them
     int _handOverToken = 0;
     CoroutineId _countdown = 0;
     bool _countdownRunning = false;

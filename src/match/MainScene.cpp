@@ -20,6 +20,7 @@
 #include "match/GameStateManager.h"
 #include "match/HudBuilder.h"
 #include "match/MatchChatUI.h"
+#include "match/MatchDisplay.h"
 #include "match/ReplayControl.h"
 #include "match/RoomMusicPlayer.h"
 #include "match/TimerScript.h"
@@ -78,6 +79,7 @@ Image* Picture(GameObject* parent, const std::string& name, const char* art, Vec
 }
 
 struct Card {
+    Image* panel = nullptr;
     GameObject* avatar = nullptr;
     Text* name = nullptr;
     Text* level = nullptr;
@@ -97,6 +99,7 @@ Card PlayerCard(GameObject* parent, const std::string& name, float x, int avatar
     card->shadowColor = UIStyle::Shadow;
     card->outlineWidth = 2;
     card->outlineColor = {1, 1, 1, 0.08f};
+    c.panel = card;
     GameObject* g = card->gameObject();
     c.avatar = Picture(g, "Avatar", art::AvatarSprite(avatar).c_str(), {-120, 30}, {150, 150})->gameObject();
     c.name = Label(g, "Name", mine ? "You" : "Opponent", 42, {95, 80}, {230, 56}, TextAnchor::MiddleLeft,
@@ -144,7 +147,7 @@ ChatBubbleUI* Bubble(GameObject* parent, const std::string& name, float x) {
     return bubble;
 }
 
-void TopBar(GameObject* root, UIManager* ui) {
+void TopBar(GameObject* root, UIManager* ui, MatchDisplay* display) {
     Button* back = UIFactory::CreateButton(root, "BackButton", "", ButtonStyle::Secondary, {120, 120});
     Rect(back)->Place({0, 1}, {40, -36}, {120, 120});
     Picture(back->gameObject(), "Icon", art::IconBack, {0, 4}, {64, 64});
@@ -155,7 +158,7 @@ void TopBar(GameObject* root, UIManager* ui) {
     Rect(turn)->Place({0.5f, 1}, {0, -52}, {640, 90});
     turn->fontStyle = FontStyle::Bold;
     turn->shadowColor = {0, 0, 0, 0.45f};
-    ui->turnText = turn;
+    display->turnText = turn;
 }
 
 void LeavePanel(GameObject* root, UIManager* ui) {
@@ -271,7 +274,6 @@ void Build() {
     gsm->turnState = board.turn;
     gsm->boardSprite = board.boardSprite;
     gsm->sliderObject = board.sliderContainer;
-    gsm->queenHighlight = board.queenRing;
     gsm->whitePieceSprite = ArtSprites::Get(art::PieceSprite("white", PieceMarkSettings::On()));
     gsm->blackPieceSprite = ArtSprites::Get(art::PieceSprite("black", PieceMarkSettings::On()));
     gsm->skinCatalog = [](const std::string& code) {
@@ -283,7 +285,13 @@ void Build() {
     GameObject* root = canvas->gameObject();
     GameObject* uiObject = GameObject::Create("UIManager", root);
     auto* ui = uiObject->AddComponent<UIManager>();
-    TopBar(root, ui);
+    auto* display = root->AddComponent<MatchDisplay>();
+    display->striker = board.striker;
+    display->sliderContainer = board.sliderContainer;
+    display->queen = board.queen;
+    display->queenRing = board.queenRing;
+    gsm->display = display;
+    TopBar(root, ui, display);
     Card mine = PlayerCard(root, "MyCard", -kCardWidth / 2 - 90, 0, true);
     Card theirs = PlayerCard(root, "OpponentCard", kCardWidth / 2 + 90, 5, false);
     ui->myNameText = mine.name;
@@ -291,18 +299,18 @@ void Build() {
     ui->opponentNameText = theirs.name;
     ui->opponentLevelText = theirs.level;
     ui->opponentBotBadge = theirs.bot;
-    gsm->myColorImage = mine.swatch;
-    gsm->oppColorImage = theirs.swatch;
-    gsm->myPieceCountText = mine.count;
-    gsm->oppPieceCountText = theirs.count;
-    gsm->myQueenIndicator = mine.queen;
-    gsm->oppQueenIndicator = theirs.queen;
+    for (auto [card, side] : {std::pair{&mine, &display->mine}, std::pair{&theirs, &display->theirs}}) {
+        side->card = card->panel;
+        side->swatch = card->swatch;
+        side->count = card->count;
+        side->queenBadge = card->queen;
+    }
 
     // The queen's line under the turn text; below the cards the chat bubbles appear.
     Text* queen = Label(root, "QueenStatus", "Queen: On board", 30, {0, 0}, {700, 44},
                         TextAnchor::MiddleCenter, UIStyle::TextSecondary);
     Rect(queen)->Place({0.5f, 1}, {0, -128}, {700, 44});
-    gsm->queenStatusText = queen;
+    display->queenLine = queen;
     Text* legend = Label(root, "PointsLegend", "Red 50 · White 20 · Black 10", 32, {0, 0}, {700, 48},
                          TextAnchor::MiddleCenter, UIStyle::TextMuted);
     Rect(legend)->Place({0.5f, 0}, {-120, 40}, {700, 48});
@@ -312,6 +320,7 @@ void Build() {
     // The clock sits between the cards; its rings go round the avatars.
     TimerScript* timer = HudBuilder::CreateTurnClock(root, mine.avatar, theirs.avatar);
     Rect(timer)->Place({0.5f, 1}, {0, -175}, {150, 150});
+    display->clock = timer;
 
     ChatBubbleUI* myBubble = Bubble(root, "MyBubble", -kCardWidth / 2 - 90);
     ChatBubbleUI* oppBubble = Bubble(root, "OpponentBubble", kCardWidth / 2 + 90);
@@ -326,9 +335,13 @@ void Build() {
         gm->myAvatarView = AvatarView(mine.avatar);
         gm->oppAvatarView = AvatarView(theirs.avatar);
     }
-    // Banners pop up over the player cards, keeping the board clear for the shot being lined up.
+    // Banners pop up in the strip between the cards and the board: they hide neither the turn
+    // line, the queen's line and the counts above nor the shot being lined up below.
     EventBannerUI* banner = HudBuilder::CreateEventBanner(root);
-    Rect(banner)->Place({0.5f, 1}, {0, -100}, {1000, 150});
+    Rect(banner)->Place({0.5f, 1}, {0, -478}, {960, 90});
+    banner->messageText->fontSize = 46;
+    banner->messageText->minFontSize = 30;
+    display->banner = banner;
 
     GameObject* music = GameObject::Create("RoomMusicPlayer");
     music->AddComponent<AudioSource>();

@@ -49,7 +49,27 @@ void MatchDisplay::ShowCount(MatchSide side, const std::string& text) {
     if (Text* t = Widgets(side).count.get()) t->text = text;
 }
 
+void MatchDisplay::ShowColor(MatchSide side, const std::shared_ptr<Sprite>& coin) {
+    Image* swatch = Widgets(side).swatch.get();
+    if (!swatch) return;
+    swatch->sprite = coin;
+    SetShown(swatch->gameObject(), coin != nullptr);
+}
+
+const char* MatchDisplay::QueenLineText(QueenShown state) {
+    switch (state) {
+        case QueenShown::Covered:
+            return "Queen: Covered ✓";
+        case QueenShown::Pending:
+            return "Queen: Cover it!";
+        case QueenShown::OnBoard:
+            break;
+    }
+    return "Queen: On board";
+}
+
 void MatchDisplay::ShowQueen(QueenShown state, std::optional<MatchSide> holder) {
+    if (Text* line = queenLine.get()) line->text = QueenLineText(state);
     if (state == QueenShown::OnBoard) holder.reset();
     _queen = holder ? state : QueenShown::OnBoard;
     _queenHolder = holder;
@@ -81,7 +101,7 @@ void MatchDisplay::MarkCards() {
 void MatchDisplay::WriteTurnText() {
     Text* t = turnText.get();
     if (!t) return;
-    bool remind = _mover && _queen == QueenShown::Pending && _queenHolder == _mover;
+    bool remind = !queenLine && _mover && _queen == QueenShown::Pending && _queenHolder == _mover;
     t->text = remind ? _turnLine + " · " + CoverReminder : _turnLine;
 }
 

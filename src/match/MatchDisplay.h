@@ -3,9 +3,9 @@
 // true (practice from its own rulings, the online match from the room's states) and tells the
 // display what to show; the display never judges a shot nor keeps the score.
 //
-// It shows: both players' cards (name, level, avatar, count, queen badge, the mover's outline),
-// the turn line, the queen's ring, the event banner, the turn clock, the striker staged for
-// the side to move and pieces put back on the board.
+// It shows: both players' cards (name, level, avatar, coin colour, count, queen badge, the
+// mover's outline), the turn line, the queen's line, the queen's ring, the event banner, the turn
+// clock, the striker staged for the side to move and pieces put back on the board.
 //
 // Sides are seen from this device: `Mine` is the first card (the local player online, White in
 // practice), `Theirs` the second. Every widget is optional; a missing one is skipped.
@@ -65,6 +65,7 @@ struct MatchSideWidgets {
     Ref<Image> card;             // outlined while this side moves
     Ref<Text> count;             // pocketed coins or points
     Ref<GameObject> queenBadge;  // shown while this side holds the queen
+    Ref<Image> swatch;           // the colour this side pockets, once known
 };
 
 class MatchDisplay : public Component {
@@ -74,6 +75,7 @@ public:
 
     MatchSideWidgets mine, theirs;
     Ref<Text> turnText;
+    Ref<Text> queenLine;   // where the queen stands, in words; without it the turn line reminds
     Ref<Text> statusText;  // one line of board news and hints
     Ref<QueenHighlight> queenRing;
     Ref<GameObject> queen;  // the ring follows it
@@ -86,8 +88,13 @@ public:
     void ShowPlayer(MatchSide side, const MatchPlayerInfo& info);
     void ShowCount(MatchSide side, const std::string& text);
     void ShowCount(MatchSide side, int count) { ShowCount(side, std::to_string(count)); }
-    // The holder's badge in the given state; the other badge hides. No holder hides both.
+    bool HasCount(MatchSide side) const { return (side == MatchSide::Mine ? mine : theirs).count.get(); }
+    // The side's coin colour; no picture hides the swatch.
+    void ShowColor(MatchSide side, const std::shared_ptr<Sprite>& coin);
+    // The holder's badge in the given state; the other badge hides. No holder hides both. The
+    // queen's line says the state as given.
     void ShowQueen(QueenShown state, std::optional<MatchSide> holder);
+    static const char* QueenLineText(QueenShown state);
 
     // --- Turn ------------------------------------------------------------------------------------
     // The turn line and the mover's outlined card; no side: nobody moves (the match is over).

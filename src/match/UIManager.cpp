@@ -30,10 +30,6 @@ void UIManager::OnDestroy() {
     ReleaseInstance();
 }
 
-void UIManager::SetTurnText(const std::string& text) {
-    if (Text* t = turnText.get()) t->text = text;
-}
-
 void UIManager::RefreshPlayers(const CarromState& state) {
     if (_mySessionId.empty()) return;
     for (const auto& [sid, p] : state.players) {

@@ -1,6 +1,6 @@
 #pragma once
-// UIManager: the players panel of the online board (turn text, both names and levels) and the
-// leave confirmation.
+// UIManager: the players panel of the online board (both names and levels) and the leave
+// confirmation. The turn line and the rest of what a state shows belong to the MatchDisplay.
 #include <string>
 
 #include "platform/core/Event.h"
@@ -15,7 +15,6 @@ class Text;
 
 class UIManager : public SingleInstance<UIManager> {
 public:
-    Ref<Text> turnText;
     Ref<Text> myNameText, myLevelText;
     Ref<Text> opponentNameText, opponentLevelText;
     Ref<GameObject> opponentBotBadge;  // shown while the opponent's seat is the server's bot
@@ -24,7 +23,6 @@ public:
     std::string _mySessionId;
 
     void SetMySessionId(const std::string& id) { _mySessionId = id; }
-    void SetTurnText(const std::string& text);
     void RefreshPlayers(const CarromState& state);
 
     void OnBackClicked();

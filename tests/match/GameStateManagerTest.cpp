@@ -16,12 +16,15 @@
 #include "match/GameStateManager.h"
 #include "match/MainScene.h"
 #include "match/MatchChatUI.h"
+#include "match/MatchDisplay.h"
 #include "match/NetManager.h"
 #include "match/UIManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
+#include "platform/render/Rect.h"
 #include "platform/ui/BackKey.h"
 #include "platform/ui/Presentation.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "support/HeadlessApp.h"
 
@@ -85,7 +88,7 @@ protected:
         const auto& b = gsm->BannersRequested();
         return static_cast<size_t>(std::count(b.begin(), b.end(), text));
     }
-    std::string TurnText() { return UIManager::Instance->turnText->text; }
+    std::string TurnText() { return gsm->display->turnText->text; }
 
     std::unique_ptr<test::HeadlessApp> app;
     NetManager* net = nullptr;
@@ -309,8 +312,8 @@ TEST_F(GameStateManagerTest, ProvisionalCountersFollowTheLocalShotAndAStrikerFou
     CarromState s = State(kMe);
     s.players.Find(kMe)->score = 1;
     Start(s);
-    Text* mine = gsm->myPieceCountText.get();
-    Text* theirs = gsm->oppPieceCountText.get();
+    Text* mine = gsm->display->mine.count.get();
+    Text* theirs = gsm->display->theirs.count.get();
     EXPECT_EQ(mine->text, "1");
     gsm->PreviewPocketByColor("White");
     EXPECT_EQ(mine->text, "2");
@@ -334,14 +337,71 @@ TEST_F(GameStateManagerTest, PointsModeShowsTheTargetAndHasNoProvisionalCounts) 
     s.targetScore = 120;
     s.players.Find(kMe)->score = 119.9;
     Start(s);
-    EXPECT_EQ(gsm->myPieceCountText->text, "119 / 120");
+    EXPECT_EQ(gsm->display->mine.count->text, "119 / 120");
     gsm->PreviewPocketByColor("White");
-    EXPECT_EQ(gsm->myPieceCountText->text, "119 / 120");
+    EXPECT_EQ(gsm->display->mine.count->text, "119 / 120");
     EXPECT_EQ(BannerCount("Target Reached!"), 0u);
     s.players.Find(kMe)->score = 120;
     s.turnTimeRemaining = 20;
     net->DeliverState(s);
     EXPECT_EQ(BannerCount("Target Reached!"), 1u);
+}
+
+// What the room's queen fields show through the shared display: the holder's badge (dimmed
+// while it waits for its cover), the queen's line, and the mover's outlined card.
+TEST_F(GameStateManagerTest, TheQueenAndTheMoverShowOnTheSharedDisplay) {
+    Start(State(kMe));
+    MatchDisplay* d = gsm->display.get();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->Mover(), MatchSide::Mine);
+    EXPECT_EQ(d->queenLine->text, "Queen: On board");
+    struct Case {
+        bool pending, covered;
+        const char* by;
+        QueenShown shown;
+        std::optional<MatchSide> holder;
+        const char* line;
+    } cases[] = {
+        {true, false, kMe, QueenShown::Pending, MatchSide::Mine, "Queen: Cover it!"},
+        {false, true, kMe, QueenShown::Covered, MatchSide::Mine, "Queen: Covered ✓"},
+        {true, false, kThem, QueenShown::Pending, MatchSide::Theirs, "Queen: Cover it!"},
+        {false, false, "", QueenShown::OnBoard, std::nullopt, "Queen: On board"},
+    };
+    int clock = 24;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        CarromState s = State(kMe);
+        s.queenPendingCover = c.pending;
+        s.queenPocketed = c.covered;
+        s.queenPocketedBy = c.by;
+        s.turnTimeRemaining = clock--;
+        net->DeliverState(s);
+        EXPECT_EQ(d->Queen(), c.shown);
+        EXPECT_EQ(d->QueenHolder(), c.holder);
+        EXPECT_EQ(d->queenLine->text, c.line);
+        EXPECT_EQ(d->mine.queenBadge->activeSelf(), c.holder == MatchSide::Mine);
+        EXPECT_EQ(d->theirs.queenBadge->activeSelf(), c.holder == MatchSide::Theirs);
+        EXPECT_EQ(TurnText(), "YOUR TURN") << "the queen's line says it, not the turn line";
+    }
+    // The local shot pockets the queen: the mover's badge at once, before the state says so.
+    gsm->PreviewQueenPocketed();
+    EXPECT_EQ(d->QueenHolder(), MatchSide::Mine);
+    EXPECT_EQ(d->Queen(), QueenShown::Pending);
+}
+
+// A banner hides nothing a player reads at the top: the turn line, the queen's line, the cards.
+TEST_F(GameStateManagerTest, TheBannerLeavesTheTurnLineTheQueensLineAndTheCardsClear) {
+    Start(State(kMe));
+    GameObject* banner = app->Find("HUD/EventBannerUI");
+    ASSERT_NE(banner, nullptr);
+    Rect b = banner->GetComponent<RectTransform>()->screenRect();
+    ASSERT_GT(b.width * b.height, 0);
+    for (const char* path : {"HUD/TurnText", "HUD/QueenStatus", "HUD/MyCard", "HUD/OpponentCard"}) {
+        GameObject* g = app->Find(path);
+        ASSERT_NE(g, nullptr) << path;
+        Rect r = Rect::Intersect(b, g->GetComponent<RectTransform>()->screenRect());
+        EXPECT_LE(r.width * r.height, 0) << path << " lies under the banner";
+    }
 }
 
 TEST_F(GameStateManagerTest, MatchStartedShowsOnceForTheWholePhase) {
