@@ -203,8 +203,11 @@ private:
         _ws.async_read(_buffer, [self](boost::system::error_code ec, size_t) {
             if (self->ended) return;
             if (ec) {
-                if (ec == websocket::error::closed) {
-                    auto reason = self->_ws.reason();
+                // Once the peer's close frame is in, its code stands even if the closing handshake
+                // then fails: a keep-alive timer that fired just before it came ends the handshake
+                // as a time-out.
+                auto reason = self->_ws.reason();
+                if (ec == websocket::error::closed || reason.code != websocket::close_code::none) {
                     int code =
                         reason.code == websocket::close_code::none ? 1005 : static_cast<int>(reason.code);
                     return self->End(code, std::string(reason.reason.c_str()));
