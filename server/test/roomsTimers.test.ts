@@ -85,6 +85,8 @@ describe("dropped connections", () => {
     const back = await b.player.sdk.reconnect(b.room.reconnectionToken);
     await until(() => atReturn !== undefined, "resumed");
     a.room.onStateChange.remove(watch);
+    // The returned seat's own first state may come after the other seat has seen the resume.
+    await until(() => back.state?.currentTurn, "the returned seat's state");
     assert.equal(back.state.currentTurn, a.sid);
     assert.equal(atReturn, 2, "the full time when play resumes");
     // Three moves of the striker, each seen in its own patch, span more than one tick of the clock.
