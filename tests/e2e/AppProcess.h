@@ -6,6 +6,7 @@
 //                   driven through its automation socket by object path: Click, Type, SetText,
 //                   Get/Text, WaitText/WaitActive/WaitInactive, WaitLog, Quit; Spawn + WaitExit for
 //                   a run without the socket (--autoplay). Everything it prints is in Log().
+//                   Eventually(condition) polls what no wait command covers.
 //   Account         (e2e/Accounts.h) a player made straight through the server's API: signed up,
 //                   verified with the development SMS code, with a game profile (RegisterAccount);
 //                   SaveSession puts its session in a profile folder, so that profile's next start
@@ -41,6 +42,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -169,14 +171,7 @@ public:
     json Screenshot(const std::string& file) { return Ask({{"cmd", "screenshot"}, {"file", file}}); }
 
     // Whether the log shows `text` within `seconds` (real time: the program's own lines).
-    bool WaitLog(const std::string& text, double seconds = 30) const {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (Log().find(text) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return true;
-    }
+    bool WaitLog(const std::string& text, double seconds = 30) const;
 
     // Asks the program to quit and waits for it; its exit status, or -1.
     int Quit() {
@@ -248,6 +243,21 @@ private:
 
 inline bool Ok(const nlohmann::json& answer) {
     return answer.value("ok", false);
+}
+
+// Whether `done` comes true within `seconds` of real time, asked every 50 ms: for conditions no
+// wait command covers (a text that is not known in advance, the log, the server's records).
+inline bool Eventually(const std::function<bool()>& done, double seconds = 30) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+inline bool AppProcess::WaitLog(const std::string& text, double seconds) const {
+    return Eventually([&] { return Log().find(text) != std::string::npos; }, seconds);
 }
 
 // From a fresh start: the boot screen gives way to the login panel.

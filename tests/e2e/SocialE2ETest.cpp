@@ -76,11 +76,7 @@ TEST_F(SocialE2E, FriendRequestsByCodeAndSearchThenLiveStatus) {
     ASSERT_TRUE(Ok(appB.Click(F + "FriendsTab/Toolbar/AddFriend")));
     ASSERT_TRUE(Ok(appB.WaitActive(F + "AddFriend")));
     std::string bCode;
-    for (int i = 0; i < 200 && bCode.empty(); ++i) {
-        bCode = appB.Text(Add + "MyCode/Code");
-        if (bCode.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_FALSE(bCode.empty());
+    ASSERT_TRUE(Eventually([&] { return !(bCode = appB.Text(Add + "MyCode/Code")).empty(); }));
     ASSERT_TRUE(Ok(appB.Click(Add + "Close")));
 
     OpenFriends(appA);
@@ -162,7 +158,8 @@ namespace {
 // because B cannot pay the stake — each ends with nothing held — and finally accepted from
 // the popup, when both land on the same board with the stake held from both.
 TEST_F(SocialE2E, FriendChallengesEndAsTheServerSaysAndAnAcceptedOneStartsTheMatch) {
-    StartServer({{"CHALLENGE_TIMEOUT_MS", "6000"}});
+    // Long enough for a loaded machine's clients to answer in time, short for the unanswered one.
+    StartServer({{"CHALLENGE_TIMEOUT_MS", "15000"}});
     Account a = Register("alice_a"), b = Register("bobby_b");
     MakeFriends(a, b);
     server->Admin("POST", "/admin/users/" + a.username + "/credit",
@@ -208,16 +205,20 @@ TEST_F(SocialE2E, FriendChallengesEndAsTheServerSaysAndAnAcceptedOneStartsTheMat
     // Unanswered: both sides close when the server's time runs out.
     challenge("BRONZE");
     ASSERT_TRUE(Ok(appB.WaitActive(invite)));
-    EXPECT_TRUE(Ok(appA.WaitInactive(waiting, 20)));
-    EXPECT_TRUE(Ok(appB.WaitInactive(invite, 20)));
+    EXPECT_TRUE(Ok(appA.WaitInactive(waiting, 40)));
+    EXPECT_TRUE(Ok(appB.WaitInactive(invite, 40)));
     EXPECT_NE(appA.Log().find("[Challenge] bobby_b no response."), std::string::npos);
     nothingHeld();
 
     // Cancelled once acknowledged (its countdown runs): B's invitation goes.
     challenge("BRONZE");
     ASSERT_TRUE(Ok(appB.WaitActive(invite)));
-    const std::string countdown = appA.Text(waiting + "/Card/Countdown");
-    EXPECT_TRUE(!countdown.empty() && countdown.back() == 's') << countdown;
+    // The acknowledgement reaches A on its own connection, after or before B's invitation.
+    std::string countdown;
+    EXPECT_TRUE(Eventually([&] {
+        countdown = appA.Text(waiting + "/Card/Countdown");
+        return !countdown.empty() && countdown.back() == 's';
+    })) << countdown;
     ASSERT_TRUE(Ok(appA.Click(waiting + "/Card/Cancel")));
     EXPECT_TRUE(Ok(appA.WaitInactive(waiting)));
     EXPECT_TRUE(Ok(appB.WaitInactive(invite)));
@@ -226,8 +227,7 @@ TEST_F(SocialE2E, FriendChallengesEndAsTheServerSaysAndAnAcceptedOneStartsTheMat
     // A stake B cannot pay: the server refuses before any invitation.
     challenge("GEMS", true);
     EXPECT_TRUE(Ok(appA.WaitInactive(waiting)));
-    for (int i = 0; i < 100 && appA.Log().find("[Challenge] Invite failed:") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(appA.WaitLog("[Challenge] Invite failed:"));
     EXPECT_NE(appA.Log().find("[Challenge] Invite failed: friend_insufficient_funds"), std::string::npos);
     EXPECT_FALSE(appB.Get(invite).value("active", true));
     nothingHeld();
@@ -295,9 +295,7 @@ TEST_F(SocialE2E, PresenceRejoinsAfterAClosedRoomAndFollowsTheServersDecisions) 
             size_t drop = log.find("[Presence] Disconnected (code=");
             return drop != std::string::npos && log.find("[Presence] Connected.", drop) != std::string::npos;
         };
-        for (int i = 0; i < 300 && !joinedAgain(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_TRUE(joinedAgain()) << appB.Log();
+        ASSERT_TRUE(Eventually(joinedAgain)) << appB.Log();
         EXPECT_NE(appB.Log().find("[Presence] Rejoining in 2.00s"), std::string::npos);
     }
     EXPECT_TRUE(Ok(appB.WaitText(FriendsList + "alice_a/Status", "Online")));
