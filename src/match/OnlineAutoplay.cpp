@@ -9,33 +9,18 @@
 #include "board/BoardVocabulary.h"
 #include "board/SceneQuery.h"
 #include "board/StrikerController.h"
+#include "board/StrikerGesture.h"
 #include "match/GameStateManager.h"
 #include "match/NetManager.h"
 #include "platform/app/Application.h"
-#include "platform/app/InputEvent.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/render/Camera.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Slider.h"
 #include "practice/PracticeBotPlanner.h"
 
 namespace carrom {
 namespace {
-
-void Push(InputEventType type, Vector2 screen) {
-    InputEvent e;
-    e.type = type;
-    e.x = screen.x;
-    e.y = screen.y;
-    if (Application* app = Application::Instance) app->PushEvent(e);
-}
-
-Vector2 Centre(const RectTransform& rt) {
-    UIFrame f = rt.ScreenFrame();
-    return f.Rotate(f.rect.center());
-}
 
 std::string Swap(const std::string& color) {
     if (color == PieceColors::White) return std::string(PieceColors::Black);
@@ -145,19 +130,6 @@ PlannedShot OnlineAutoplay::Plan(const GameStateManager& gsm, const CarromState&
     return shot;
 }
 
-Task<> OnlineAutoplay::Drag(Vector2 from, Vector2 to, int steps, bool release) {
-    Push(InputEventType::PointerDown, from);
-    co_await NextFrame();
-    for (int i = 1; i <= steps; ++i) {
-        Push(InputEventType::PointerMove, from + (to - from) * (static_cast<float>(i) / steps));
-        co_await NextFrame();
-    }
-    if (release) {
-        Push(InputEventType::PointerUp, to);
-        co_await NextFrame();
-    }
-}
-
 Task<> OnlineAutoplay::PlayShot() {
     struct Done {
         bool& busy;
@@ -173,28 +145,10 @@ Task<> OnlineAutoplay::PlayShot() {
     PlannedShot shot = Plan(*gsm, *s, *striker);
 
     const int frames = std::max(3, static_cast<int>(gestureSeconds * 60));
-    Slider* slider = striker->slider.get();
-    RectTransform* knob = slider ? slider->handleRect.get() : nullptr;
-    for (int attempt = 0; knob && attempt < 4; ++attempt) {
-        float x = std::clamp(
-            shot.pos.x + (attempt == 0 ? 0.0f : (attempt % 2 ? 0.35f : -0.35f) * ((attempt + 1) / 2)),
-            slider->minValue, slider->maxValue);
-        Vector2 grab = Centre(*knob);
-        Vector2 target{camera->WorldToScreenPoint({x, striker->BaselineY()}).x, grab.y};
-        co_await Drag(grab, target, frames / 2, true);
-        co_await NextFrame();
-        if (!striker->blocked()) break;
-    }
+    co_await StrikerGesture::Place(*striker, shot.pos.x, frames);
     gsm = _gsm.get();
     if (!gsm || !MyTurn(*gsm) || !gsm->StrikerPositioning() || striker->blocked()) co_return;
-
-    Vector2 at = striker->transform().position().xy();
-    Vector2 pull = shot.force / std::max(striker->strikerSpeed, 0.01f);
-    if (pull.magnitude() <= striker->cancelZoneRadius + 0.05f)
-        pull = pull.normalized() * (striker->cancelZoneRadius + 0.1f);
-    Vector2 press = camera->WorldToScreenPoint(at);
-    Vector2 finger = camera->WorldToScreenPoint(at - pull);
-    co_await Drag(press, finger, frames, true);
+    co_await StrikerGesture::Shoot(*striker, shot.force, frames);
     ++_strikes;
     co_await WaitForSeconds(0.3);
 }

@@ -40,7 +40,6 @@ private:
     Task<> Finish(std::string line);
     PlannedShot Plan(const GameStateManager& gsm, const CarromState& state, const StrikerController& striker);
     void ConfigurePlanner(const StrikerController& striker);
-    Task<> Drag(Vector2 fromScreen, Vector2 toScreen, int steps, bool release);
 
     std::unique_ptr<PracticeBotPlanner> _planner;
     Ref<GameStateManager> _gsm;

@@ -56,7 +56,6 @@ private:
     PlannedShot WeakShot(const BotQueenContext& queen) const;
     float PlannerSkill() const;
     void ConfigurePlanner(const StrikerController& striker);
-    Task<> Drag(Vector2 fromScreen, Vector2 toScreen, int steps, bool release);
 
     std::unique_ptr<PracticeBotPlanner> _planner;
     std::unique_ptr<PracticeLookaheadBot> _lookahead;  // the Master style
