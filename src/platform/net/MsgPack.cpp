@@ -478,17 +478,18 @@ bool MsgPackReader::String(std::string_view& out) {
     return true;
 }
 
-bool MsgPackReader::Array(std::uint32_t& count) {
+template <std::uint8_t Fix, std::uint8_t Code16>
+bool MsgPackReader::ContainerHeader(std::uint32_t& count) {
     if (AtEnd()) return false;
     std::uint8_t b = *_p;
     size_t avail = Remaining() - 1;
-    if ((b & 0xf0) == 0x90) {
+    if ((b & 0xf0) == Fix) {
         count = b & 0x0f;
         _p += 1;
-    } else if (b == 0xdc && avail >= 2) {
+    } else if (b == Code16 && avail >= 2) {
         count = Be16(_p + 1);
         _p += 3;
-    } else if (b == 0xdd && avail >= 4) {
+    } else if (b == Code16 + 1 && avail >= 4) {
         count = Be32(_p + 1);
         _p += 5;
     } else {
@@ -497,23 +498,12 @@ bool MsgPackReader::Array(std::uint32_t& count) {
     return true;
 }
 
+bool MsgPackReader::Array(std::uint32_t& count) {
+    return ContainerHeader<0x90, 0xdc>(count);
+}
+
 bool MsgPackReader::Map(std::uint32_t& count) {
-    if (AtEnd()) return false;
-    std::uint8_t b = *_p;
-    size_t avail = Remaining() - 1;
-    if ((b & 0xf0) == 0x80) {
-        count = b & 0x0f;
-        _p += 1;
-    } else if (b == 0xde && avail >= 2) {
-        count = Be16(_p + 1);
-        _p += 3;
-    } else if (b == 0xdf && avail >= 4) {
-        count = Be32(_p + 1);
-        _p += 5;
-    } else {
-        return false;
-    }
-    return true;
+    return ContainerHeader<0x80, 0xde>(count);
 }
 
 bool MsgPackReader::Skip() {

@@ -106,6 +106,10 @@ public:
 private:
     friend class MsgPackValue;
     bool SkipWithin(size_t depth);
+    // An array's or a map's header: the fix form (count in the low four bits), then the forms
+    // with a 16-bit and a 32-bit count (codes Code16 and Code16 + 1).
+    template <std::uint8_t Fix, std::uint8_t Code16>
+    bool ContainerHeader(std::uint32_t& count);
     const std::uint8_t* _p = nullptr;
     const std::uint8_t* _end = nullptr;
 };
