@@ -5,9 +5,6 @@
 
 #include <thread>
 
-#include "account/AccountTestApp.h"
-#include "account/ScriptedServer.h"
-#include "platform/core/Scheduler.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
@@ -16,25 +13,19 @@
 #include "social/FriendsManager.h"
 #include "social/FriendsScreens.h"
 #include "social/FriendsUI.h"
+#include "social/SocialTestApp.h"
 
 namespace carrom::test {
 namespace {
 
-class AddFriendPanelTest : public AccountTestApp {
+class AddFriendPanelTest : public ScriptedSignInTest {
 protected:
     void SetUp() override {
-        AccountTestApp::SetUp();
-        UseServer(server.Origin(), "anon");
-        auth = CreateAuthManager();
+        ScriptedSignInTest::SetUp();
         FriendsManager::Ensure();
-        server.Json("GET", "/rooms", 200, R"({"rooms":[]})");
         server.Json("GET", "/friends", 200, R"({"friendCode":"K7Q2"})");
         server.Json("GET", "/friends/requests", 200, "{}");
-        server.Json("POST", "/auth/v1/token", 200,
-                    R"({"access_token":"acc","refresh_token":"ref","expires_in":3600,"user":{}})");
-        server.Json("GET", "/users/me", 200, R"({"username":"me"})");
-        SecureStore::Set(AuthManager::RefreshTokenKey, "ref-1");
-        ASSERT_TRUE(Run(auth->TryAutoSignIn()));
+        ASSERT_NO_FATAL_FAILURE(SignIn(R"({"username":"me"})"));
         auto* canvas = UIFactory::CreateCanvas("TestCanvas");
         friendsUI = BuildFriendsPanel(canvas->gameObject());
         panel = friendsUI->addFriendPanel.get();
@@ -43,16 +34,6 @@ protected:
         server.ClearRequests();
     }
 
-    bool StepUntil(const std::function<bool()>& done, double realSeconds = 20) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            app->Step();
-            PollHttp();
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-        }
-        return true;
-    }
     std::vector<std::string> Rows() {
         std::vector<std::string> out;
         for (auto& child : panel->resultsContainer->children())
@@ -61,8 +42,6 @@ protected:
     }
     size_t Searches() { return server.RequestsTo("GET", "/friends/search").size(); }
 
-    ScriptedServer server;
-    AuthManager* auth = nullptr;
     FriendsUI* friendsUI = nullptr;
     AddFriendPanel* panel = nullptr;
     InputField* search = nullptr;

@@ -6,7 +6,6 @@
 
 #include <thread>
 
-#include "account/AccountTestApp.h"
 #include "match/MatchRooms.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Button.h"
@@ -14,7 +13,7 @@
 #include "social/ChallengeManager.h"
 #include "social/FriendsScreens.h"
 #include "social/PresenceManager.h"
-#include "support/ReferenceServer.h"
+#include "social/SocialTestApp.h"
 
 namespace carrom::test {
 namespace {
@@ -22,35 +21,28 @@ namespace {
 using json = nlohmann::json;
 const std::string Canvas = "ChallengeCanvas/";
 
-class ChallengeManagerTest : public AccountTestApp {
+class ChallengeManagerTest : public ServerSignInTest {
 protected:
     void SetUp() override {
-        AccountTestApp::SetUp();
-        ASSERT_EQ(server.Start(), "");
-        UseServer(server.url(), server.anonKey());
-        auth = CreateAuthManager();
-        myToken = Register("+94770000011", "challenger");
-        friendToken = Register("+94770000012", "friendly");
-        strangerToken = Register("+94770000013", "stranger");
-        ASSERT_EQ(server
-                      .Request("POST", "/friends/requests", json{{"username", "friendly"}}.dump(),
-                               {{"Authorization", "Bearer " + myToken}})
-                      .status,
-                  201);
-        json requests = json::parse(
-            server.Request("GET", "/friends/requests", "", {{"Authorization", "Bearer " + friendToken}})
-                .body);
+        ServerSignInTest::SetUp();
+        me = Register("challenger");
+        friendly = Register("friendly");
+        stranger = Register("stranger");
+        ASSERT_EQ(
+            server.Request("POST", "/friends/requests", json{{"username", "friendly"}}.dump(), Bearer(me))
+                .status,
+            201);
+        json requests = json::parse(server.Request("GET", "/friends/requests", "", Bearer(friendly)).body);
         server.Request("POST",
                        "/friends/requests/" + requests["requests"][0].value("requestId", "") + "/accept",
-                       "{}", {{"Authorization", "Bearer " + friendToken}});
-        OpResult r = Run(auth->SignInWithPhone("0770000011", "secret12"));
-        ASSERT_TRUE(r.ok) << r.message;
+                       "{}", Bearer(friendly));
+        ASSERT_NO_FATAL_FAILURE(SignIn(me));
         Run(PresenceManager::Ensure().Connect());
         ASSERT_TRUE(PresenceManager::Instance->IsConnected());
         manager = EnsureChallengeManager();
         app->Step(2);  // Start registers the handlers on the joined room
 
-        RoomOptions o = {{MatchRooms::OptionToken, friendToken},
+        RoomOptions o = {{MatchRooms::OptionToken, friendly.token},
                          {MatchRooms::OptionDeviceId, "friend-device"}};
         friendClient = std::make_unique<RoomClient>("ws://127.0.0.1:" + std::to_string(server.port()));
         auto join = friendClient->JoinOrCreate<PresenceRoomState>(MatchRooms::Presence, o);
@@ -61,34 +53,11 @@ protected:
             [this](const std::string& type, const MsgPackValue&) { friendGot.push_back(type); });
     }
 
-    std::string Register(const std::string& e164, const std::string& username) {
-        const std::vector<std::pair<std::string, std::string>> key = {{"apikey", server.anonKey()}};
-        server.Request("POST", "/auth/v1/signup", json{{"phone", e164}, {"password", "secret12"}}.dump(),
-                       key);
-        ServerReply v = server.Request(
-            "POST", "/auth/v1/verify",
-            json{{"phone", e164}, {"token", server.DevSmsCode(e164).value_or("")}, {"type", "sms"}}.dump(),
-            key);
-        std::string token = json::parse(v.body, nullptr, false).value("access_token", "");
-        server.Request("POST", "/users", json{{"username", username}}.dump(),
-                       {{"Authorization", "Bearer " + token}});
-        return token;
-    }
     std::string IdOf(const std::string& username) {
         return json::parse(server.Admin("GET", "/admin/users/" + username).body, nullptr, false)
             .value("id", "");
     }
 
-    bool StepUntil(const std::function<bool()>& done, double realSeconds = 20) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            app->Step();
-            PollHttp();
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-        }
-        return true;
-    }
     bool Active(const std::string& path) {
         GameObject* g = GameObject::Find(Canvas + path);
         return g && g->activeInHierarchy();
@@ -109,10 +78,8 @@ protected:
         return std::find(friendGot.begin(), friendGot.end(), type) != friendGot.end();
     }
 
-    ReferenceServer server;
-    AuthManager* auth = nullptr;
     ChallengeManager* manager = nullptr;
-    std::string myToken, friendToken, strangerToken;
+    Account me, friendly, stranger;
     std::unique_ptr<RoomClient> friendClient;
     std::shared_ptr<Room<PresenceRoomState>> friendRoom;
     std::vector<std::string> friendGot;

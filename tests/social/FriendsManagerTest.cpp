@@ -3,39 +3,20 @@
 // an accept that may fail on its own.
 #include <gtest/gtest.h>
 
-#include "account/AccountTestApp.h"
-#include "account/ScriptedServer.h"
-#include "platform/core/Scheduler.h"
 #include "social/FriendsManager.h"
+#include "social/SocialTestApp.h"
 
 namespace carrom::test {
 namespace {
 
-constexpr const char* AnonKey = "friends-test-anon-key";
-
-class FriendsManagerTest : public AccountTestApp {
+class FriendsManagerTest : public ScriptedSignInTest {
 protected:
     void SetUp() override {
-        AccountTestApp::SetUp();
-        UseServer(server.Origin(), AnonKey);
-        auth = CreateAuthManager();
+        ScriptedSignInTest::SetUp();
         friends = &FriendsManager::Ensure();
         changed = friends->OnFriendsChanged.Subscribe([this] { ++changes; });
-        server.Json("GET", "/rooms", 200, R"({"rooms":[]})");
     }
 
-    void SignIn() {
-        server.Json("POST", "/auth/v1/token", 200,
-                    R"({"access_token":"acc-1","refresh_token":"ref-2","expires_in":3600,"user":{}})");
-        server.Json("GET", "/users/me", 200, R"({"id":"me","username":"neo"})");
-        SecureStore::Set(AuthManager::RefreshTokenKey, "ref-1");
-        ASSERT_TRUE(Run(auth->TryAutoSignIn()));
-        Pump([] { return Scheduler::Get().FreeTasks() == 0 && HttpRequestsInFlight() == 0; });
-        server.ClearRequests();
-    }
-
-    ScriptedServer server;
-    AuthManager* auth = nullptr;
     FriendsManager* friends = nullptr;
     Subscription changed;
     int changes = 0;

@@ -5,26 +5,22 @@
 
 #include <thread>
 
-#include "account/AccountTestApp.h"
 #include "match/MatchRooms.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Time.h"
 #include "platform/device/DeviceId.h"
 #include "social/PresenceManager.h"
-#include "support/ReferenceServer.h"
+#include "social/SocialTestApp.h"
 
 namespace carrom::test {
 namespace {
 
 using json = nlohmann::json;
 
-class PresenceManagerTest : public AccountTestApp {
+class PresenceManagerTest : public ServerSignInTest {
 protected:
     void SetUp() override {
-        AccountTestApp::SetUp();
-        ASSERT_EQ(server.Start(), "");
-        UseServer(server.url(), server.anonKey());
-        auth = CreateAuthManager();
+        ServerSignInTest::SetUp();
         presence = &PresenceManager::Ensure();
         changed = presence->OnPresenceChanged.Subscribe([this] { ++changes; });
         connected = presence->OnConnected.Subscribe([this] {
@@ -33,28 +29,10 @@ protected:
         });
     }
 
-    // An account made straight through the server; returns its access token.
-    std::string Register(const std::string& e164, const std::string& username) {
-        const std::vector<std::pair<std::string, std::string>> key = {{"apikey", server.anonKey()}};
-        server.Request("POST", "/auth/v1/signup", json{{"phone", e164}, {"password", "secret12"}}.dump(),
-                       key);
-        ServerReply v = server.Request(
-            "POST", "/auth/v1/verify",
-            json{{"phone", e164}, {"token", server.DevSmsCode(e164).value_or("")}, {"type", "sms"}}.dump(),
-            key);
-        std::string token = json::parse(v.body, nullptr, false).value("access_token", "");
-        server.Request("POST", "/users", json{{"username", username}}.dump(),
-                       {{"Authorization", "Bearer " + token}});
-        return token;
-    }
-
     void SignIn() {
-        myToken = Register("+94770000001", "presenceme");
-        OpResult r = Run(auth->SignInWithPhone("0770000001", "secret12"));
-        ASSERT_TRUE(r.ok) << r.message;
-        myId =
-            json::parse(server.Admin("GET", "/admin/users/presenceme").body, nullptr, false).value("id", "");
-        ASSERT_FALSE(myId.empty());
+        me = Register("presenceme");
+        ASSERT_NO_FATAL_FAILURE(ServerSignInTest::SignIn(me));
+        ASSERT_FALSE(me.userId.empty());
     }
 
     // Another connection to the presence room, pumped by the same frame loop.
@@ -67,30 +45,17 @@ protected:
         return r.room;
     }
 
-    bool StepUntil(const std::function<bool()>& done, double realSeconds = 20) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            app->Step();
-            PollHttp();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
-    }
-
     std::string LogText() {
         std::string out;
         for (auto& l : app->log().Lines()) out += l.text + "\n";
         return out;
     }
 
-    ReferenceServer server;
-    AuthManager* auth = nullptr;
     PresenceManager* presence = nullptr;
     Subscription changed, connected;
     int changes = 0, connects = 0;
     double connectedAt = 0;
-    std::string myToken, myId;
+    Account me;
 };
 
 TEST_F(PresenceManagerTest, TwoConnectsJoinOnceAndTheSnapshotTellsWhoIsOnline) {
@@ -106,12 +71,12 @@ TEST_F(PresenceManagerTest, TwoConnectsJoinOnceAndTheSnapshotTellsWhoIsOnline) {
     Run(std::move(first));
     ASSERT_TRUE(presence->IsConnected()) << LogText();
     EXPECT_EQ(connects, 1);
-    ASSERT_TRUE(StepUntil([&] { return presence->IsOnline(myId); }));
-    EXPECT_EQ(presence->StatusFor(myId), "online");
+    ASSERT_TRUE(StepUntil([&] { return presence->IsOnline(me.userId); }));
+    EXPECT_EQ(presence->StatusFor(me.userId), "online");
     EXPECT_FALSE(presence->IsOnline("somebody-else"));
     EXPECT_EQ(presence->StatusFor("somebody-else"), "offline");
 
-    const std::string otherToken = Register("+94770000002", "presenceother");
+    const std::string otherToken = Register("presenceother").token;
     RoomClient other(server.url().replace(0, 4, "ws"));
     auto otherRoom = JoinAs(other, otherToken, "other-device");
     ASSERT_TRUE(StepUntil([&] { return presence->Status().size() == 2; }));
@@ -127,17 +92,17 @@ TEST_F(PresenceManagerTest, AClosedRoomIsJoinedAgainAfterTwoSecondsThenAfterGrow
 
     // The same device joining again takes the seat over: the server closes our connection.
     RoomClient thief(server.url().replace(0, 4, "ws"));
-    auto stolen = JoinAs(thief, myToken, DeviceId::Get());
+    auto stolen = JoinAs(thief, me.token, DeviceId::Get());
     ASSERT_TRUE(StepUntil([&] { return !presence->IsConnected(); }));
     const double lostAt = Time::realtimeSinceStartup;
     EXPECT_TRUE(presence->Status().empty());
-    EXPECT_EQ(presence->StatusFor(myId), "offline");
+    EXPECT_EQ(presence->StatusFor(me.userId), "offline");
     ASSERT_TRUE(StepUntil([&] { return connects == 2; })) << LogText();
     // The join itself takes some frames after the 2 s wait (over half a second on a loaded
     // machine under the sanitizers); a first wait of the next step, 3 s, would fail here.
     EXPECT_GE(connectedAt - lostAt, 2.0 - 1e-6);
     EXPECT_LT(connectedAt - lostAt, 3.0);
-    ASSERT_TRUE(StepUntil([&] { return presence->IsOnline(myId); }));
+    ASSERT_TRUE(StepUntil([&] { return presence->IsOnline(me.userId); }));
 
     // The server goes away: every attempt fails, and the waits grow by half up to 30 s.
     server.Stop();
