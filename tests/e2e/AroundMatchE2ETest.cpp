@@ -110,7 +110,8 @@ TEST_F(AroundMatchE2E, LockedCardsRefuseAndBronzeLeadsBothThroughMatchmakingToTh
     ASSERT_TRUE(Ok(won)) << won.dump();
     Shot(a, "gameover-countup");
     EXPECT_EQ(a.Text(G + "RewardLabel"), "Reward");
-    EXPECT_TRUE(Ok(a.WaitText(G + "RewardAmount", std::to_string(BronzeReward)))) << a.Text(G + "RewardAmount");
+    EXPECT_TRUE(Ok(a.WaitText(G + "RewardAmount", std::to_string(BronzeReward))))
+        << a.Text(G + "RewardAmount");
     EXPECT_TRUE(a.Get(G + "Me/WinnerBadge").value("active", false));
     EXPECT_EQ(a.Text(G + "Opponent/Name"), "bruno");
     ASSERT_TRUE(Ok(b.WaitText(G + "Result", "Opponent Won!")));
