@@ -10,6 +10,7 @@ PACKAGES=(
   libsecret-1-dev libstb-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nodejs npm xvfb
+  libpq-dev postgresql redis-server
 )
 
 missing=()

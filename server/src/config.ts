@@ -27,6 +27,14 @@ export interface ServerSettings {
   rooms: boolean;
   /** Print info log lines. */
   quiet: boolean;
+  /** PostgreSQL connection address; empty: the SQLite file in dataDir. */
+  databaseUrl: string;
+  /** Redis address shared by several room-server processes (presence and room listings); empty: this process alone. */
+  redisUrl: string;
+  /** host:port under which clients reach this process's rooms, announced in seat reservations; empty: the address they used. */
+  publicAddress: string;
+  /** Name of this process among those sharing the database, kept across restarts (the stakes it holds carry it). */
+  instanceId: string;
 
   accessTokenTtlSeconds: number;
   refreshTokenTtlSeconds: number;
@@ -76,6 +84,10 @@ export const defaultSettings: ServerSettings = {
   corsOrigins: [],
   rooms: true,
   quiet: false,
+  databaseUrl: "",
+  redisUrl: "",
+  publicAddress: "",
+  instanceId: "",
   accessTokenTtlSeconds: 3600,
   refreshTokenTtlSeconds: 30 * 24 * 3600,
   refreshReuseIntervalSeconds: 10,
@@ -130,6 +142,10 @@ export function loadSettingsFromEnv(env: NodeJS.ProcessEnv = process.env): Parti
   set("adminToken", str(env, "ADMIN_TOKEN"));
   if (env.DEV_SMS !== undefined) s.devSms = env.DEV_SMS === "1" || env.DEV_SMS === "true";
   set("publicUrl", str(env, "PUBLIC_URL"));
+  set("databaseUrl", str(env, "DATABASE_URL"));
+  set("redisUrl", str(env, "REDIS_URL"));
+  set("publicAddress", str(env, "PUBLIC_ADDRESS"));
+  set("instanceId", str(env, "INSTANCE_ID"));
   if (env.TRUST_HOST_HEADER !== undefined) s.trustHostHeader = env.TRUST_HOST_HEADER === "1" || env.TRUST_HOST_HEADER === "true";
   const cors = str(env, "CORS_ORIGINS");
   if (cors !== undefined) s.corsOrigins = cors.split(",").map((o) => o.trim()).filter(Boolean);

@@ -87,7 +87,7 @@ export async function startServer(options: StartOptions = {}): Promise<RunningSe
   const given = Object.fromEntries(Object.entries(overrides).filter(([, v]) => v !== undefined));
   const settings: ServerSettings = { ...defaultSettings, ...given };
   setQuiet(settings.quiet);
-  const db = openDatabase(settings.dataDir);
+  const db = openDatabase(settings.dataDir, settings.databaseUrl);
   const jwtSecret = Buffer.from(loadOrCreateSecret(settings.dataDir, "jwt_secret", settings.jwtSecret, "the token signing secret"));
   const adminToken = loadOrCreateSecret(settings.dataDir, "admin_token", settings.adminToken, "the admin token");
   const sms = smsOverride ?? (settings.devSms ? new DevSmsSender() : new NoSmsSender());

@@ -2,7 +2,9 @@
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
+import crypto from "node:crypto";
 import { startServer, type RunningServer, type StartOptions } from "#src/index.js";
+import { createDatabase, dropDatabase, startPostgres, type LocalService } from "#src/scale/services.js";
 
 export const ANON_KEY = "test-anon-key";
 export const ADMIN_TOKEN = "test-admin-token";
@@ -32,9 +34,26 @@ export interface Reply {
   headers: Headers;
 }
 
+/**
+ * CARROM_TEST_SCALE=1 runs the suite on PostgreSQL: one server per test file, a fresh database per test
+ * server (the embedded SQLite file otherwise).
+ */
+export const scaleRun = process.env.CARROM_TEST_SCALE === "1";
+let postgres: Promise<LocalService> | undefined;
+
+async function freshDatabase(): Promise<{ url: string; drop(): void }> {
+  if (!scaleRun) return { url: "", drop: () => undefined };
+  postgres ??= startPostgres();
+  const pg = await postgres;
+  const name = `carrom_test_${crypto.randomBytes(6).toString("hex")}`;
+  return { url: createDatabase(pg.url, name), drop: () => dropDatabase(pg.url, name) };
+}
+
 export async function startTestServer(options: StartOptions = {}): Promise<TestServer> {
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), "carrom-server-test-"));
+  const database = await freshDatabase();
   const server = await startServer({
+    databaseUrl: database.url,
     host: "127.0.0.1",
     port: 0,
     dataDir,
@@ -76,6 +95,7 @@ export async function startTestServer(options: StartOptions = {}): Promise<TestS
     admin: (method, p, body) => call(method, p, { body, token: ADMIN_TOKEN }),
     async stop() {
       await server.close();
+      database.drop();
       fs.rmSync(dataDir, { recursive: true, force: true });
     },
   };

@@ -123,6 +123,7 @@ describe("hygiene", () => {
   });
 
   test("the database acknowledges a commit only once it is on disk", () => {
-    assert.equal(t.server.db.pragma("synchronous", { simple: true }), 2);
+    if (t.server.db.kind === "sqlite") assert.equal(t.server.db.pragma("synchronous", { simple: true }), 2);
+    else assert.equal((t.server.db.prepare("SHOW synchronous_commit").get() as { synchronous_commit: string }).synchronous_commit, "on");
   });
 });

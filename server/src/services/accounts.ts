@@ -83,8 +83,9 @@ export class AccountService {
       insert: db.prepare(`INSERT INTO users (id, username, referral_code, friend_code, referred_by, equipped_striker, created_at)
         VALUES (?, ?, ?, ?, ?, ?, ?)`),
       defaultStriker: db.prepare("SELECT code FROM strikers WHERE is_default = 1 ORDER BY sort_order LIMIT 1"),
-      ownStriker: db.prepare("INSERT OR IGNORE INTO user_strikers (user_id, code, acquired_at) VALUES (?, ?, ?)"),
-      setMeta: db.prepare("UPDATE auth_users SET user_metadata = json_set(user_metadata, '$.username', ?), updated_at = ? WHERE id = ?"),
+      ownStriker: db.prepare("INSERT INTO user_strikers (user_id, code, acquired_at) VALUES (?, ?, ?) ON CONFLICT DO NOTHING"),
+      getMeta: db.prepare("SELECT user_metadata FROM auth_users WHERE id = ?"),
+      setMeta: db.prepare("UPDATE auth_users SET user_metadata = ?, updated_at = ? WHERE id = ?"),
       names: db.prepare("UPDATE users SET first_name = ?, last_name = ? WHERE id = ?"),
       avatar: db.prepare("UPDATE users SET avatar_image_id = ? WHERE id = ?"),
       result: db.prepare(`UPDATE users SET wins = wins + ?, losses = losses + ?, matches_played = matches_played + 1,
@@ -148,12 +149,22 @@ export class AccountService {
       const now = nowIso();
       this.q.insert.run(userId, username, this.uniqueCode(6), this.uniqueCode(8), referrer?.id ?? null, striker, now);
       if (striker) this.q.ownStriker.run(userId, striker, now);
-      this.q.setMeta.run(username, now, userId);
+      this.setMetaUsername(userId, username, now);
       const s = this.ctx.settings;
       if (s.startingCoins > 0 || s.startingGems > 0)
         this.wallet.credit(userId, { coins: s.startingCoins, gems: s.startingGems }, "signup_bonus");
       return this.get(userId)!;
     })();
+  }
+
+  private setMetaUsername(userId: string, username: string, now: string): void {
+    let meta: Record<string, unknown> = {};
+    try {
+      meta = JSON.parse((this.q.getMeta.get(userId) as { user_metadata: string } | undefined)?.user_metadata || "{}");
+    } catch {
+      meta = {};
+    }
+    this.q.setMeta.run(JSON.stringify({ ...meta, username }), now, userId);
   }
 
   setNames(userId: string, firstName: string, lastName: string): UserRow {

@@ -82,24 +82,29 @@ export class CashierService {
         bank_account_number, bank_account_name, created_at) VALUES (?, ?, ?, 'PENDING', ?, ?, ?, ?, ?, ?)`),
       withdrawal: db.prepare("SELECT * FROM withdrawals WHERE id = ?"),
       withdrawalsOf: db.prepare("SELECT * FROM withdrawals WHERE user_id = ? ORDER BY created_at DESC, rowid DESC"),
-      withdrawalsByStatus: db.prepare("SELECT * FROM withdrawals WHERE (? = '' OR status = ?) ORDER BY created_at DESC, rowid DESC LIMIT 500"),
+      withdrawalsByStatus: db.prepare("SELECT * FROM withdrawals WHERE (CAST(? AS TEXT) = '' OR status = ?) ORDER BY created_at DESC, rowid DESC LIMIT 500"),
       decideWithdrawal: db.prepare(`UPDATE withdrawals SET status = ?, cash_amount = ?, reject_reason = ?, decided_at = ?
         WHERE id = ? AND status = 'PENDING'`),
       insertBank: db.prepare(`INSERT INTO bank_detail_requests (id, user_id, bank_name, bank_branch, account_number, account_name,
         status, created_at) VALUES (?, ?, ?, ?, ?, ?, 'PENDING', ?)`),
       bankRequest: db.prepare("SELECT * FROM bank_detail_requests WHERE id = ?"),
       pendingBank: db.prepare("SELECT * FROM bank_detail_requests WHERE user_id = ? AND status = 'PENDING' ORDER BY created_at DESC LIMIT 1"),
-      bankByStatus: db.prepare("SELECT * FROM bank_detail_requests WHERE (? = '' OR status = ?) ORDER BY created_at DESC, rowid DESC LIMIT 500"),
+      bankByStatus: db.prepare("SELECT * FROM bank_detail_requests WHERE (CAST(? AS TEXT) = '' OR status = ?) ORDER BY created_at DESC, rowid DESC LIMIT 500"),
       decideBank: db.prepare("UPDATE bank_detail_requests SET status = ?, reject_reason = ?, decided_at = ? WHERE id = ? AND status = 'PENDING'"),
       applyBank: db.prepare(`UPDATE users SET bank_name = ?, bank_branch = ?, bank_account_number = ?, bank_account_name = ?
         WHERE id = ?`),
       insertInvoice: db.prepare("INSERT INTO invoices (id, user_id, image_id, status, created_at) VALUES (?, ?, ?, 'PENDING', ?)"),
       invoice: db.prepare("SELECT * FROM invoices WHERE id = ?"),
       invoicesOf: db.prepare("SELECT * FROM invoices WHERE user_id = ? ORDER BY created_at DESC, rowid DESC"),
-      invoicesByStatus: db.prepare("SELECT * FROM invoices WHERE (? = '' OR status = ?) ORDER BY created_at DESC, rowid DESC LIMIT 500"),
+      invoicesByStatus: db.prepare("SELECT * FROM invoices WHERE (CAST(? AS TEXT) = '' OR status = ?) ORDER BY created_at DESC, rowid DESC LIMIT 500"),
       pendingInvoices: db.prepare("SELECT COUNT(*) AS n FROM invoices WHERE user_id = ? AND status = 'PENDING'"),
       decideInvoice: db.prepare("UPDATE invoices SET status = ?, coins_awarded = ?, reject_reason = ?, decided_at = ? WHERE id = ? AND status = 'PENDING'"),
     };
+  }
+
+  /** A decision that changed no row was taken meanwhile by another request. */
+  private decided(changes: number, what: string): void {
+    if (changes === 0) throw fail(409, `${what} already decided`);
   }
 
   // --- withdrawals ---
@@ -160,8 +165,9 @@ export class CashierService {
         typeof cashAmount === "number" && Number.isFinite(cashAmount) && cashAmount >= 0
           ? cashAmount
           : Math.round(w.amount * this.ctx.settings.cashPerCoin * 100) / 100;
+      // Decided first: a second decision made at the same moment by another process finds it taken.
+      this.decided(this.q.decideWithdrawal.run("APPROVED", cash, "", nowIso(), id).changes, "Withdrawal");
       if (w.lock_id && !this.wallet.capture(w.lock_id, "withdrawal")) throw fail(409, "Withdrawal hold is missing");
-      this.q.decideWithdrawal.run("APPROVED", cash, "", nowIso(), id);
       this.ctx.events.emit("wallet", w.user_id);
       return withdrawalDto(this.q.withdrawal.get(id) as WithdrawalRow);
     })();
@@ -170,8 +176,8 @@ export class CashierService {
   rejectWithdrawal(id: string, reason: unknown) {
     return this.ctx.db.transaction(() => {
       const w = this.pendingWithdrawal(id);
+      this.decided(this.q.decideWithdrawal.run("REJECTED", 0, typeof reason === "string" ? reason.slice(0, 500) : "", nowIso(), id).changes, "Withdrawal");
       if (w.lock_id) this.wallet.release(w.lock_id);
-      this.q.decideWithdrawal.run("REJECTED", 0, typeof reason === "string" ? reason.slice(0, 500) : "", nowIso(), id);
       this.ctx.events.emit("wallet", w.user_id);
       return withdrawalDto(this.q.withdrawal.get(id) as WithdrawalRow);
     })();
@@ -225,8 +231,8 @@ export class CashierService {
   approveBankDetails(id: string) {
     return this.ctx.db.transaction(() => {
       const b = this.pendingBankRequest(id);
+      this.decided(this.q.decideBank.run("APPROVED", "", nowIso(), id).changes, "Bank details request");
       this.q.applyBank.run(b.bank_name, b.bank_branch, b.account_number, b.account_name, b.user_id);
-      this.q.decideBank.run("APPROVED", "", nowIso(), id);
       return bankRequestDto(this.q.bankRequest.get(id) as BankRequestRow);
     })();
   }
@@ -285,8 +291,8 @@ export class CashierService {
       throw fail(400, "coins must be a whole number of at least 0");
     return this.ctx.db.transaction(() => {
       const i = this.pendingInvoice(id);
+      this.decided(this.q.decideInvoice.run("APPROVED", coins, "", nowIso(), id).changes, "Invoice");
       if (coins > 0) this.wallet.credit(i.user_id, { coins }, "invoice", id);
-      this.q.decideInvoice.run("APPROVED", coins, "", nowIso(), id);
       this.ctx.events.emit("wallet", i.user_id);
       return this.invoiceDto(this.q.invoice.get(id) as InvoiceRow, origin);
     })();

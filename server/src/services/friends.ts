@@ -20,7 +20,7 @@ export class FriendService {
     const db = ctx.db;
     this.q = {
       isFriend: db.prepare("SELECT 1 FROM friendships WHERE user_a = ? AND user_b = ?"),
-      addFriend: db.prepare("INSERT OR IGNORE INTO friendships (user_a, user_b, created_at) VALUES (?, ?, ?)"),
+      addFriend: db.prepare("INSERT INTO friendships (user_a, user_b, created_at) VALUES (?, ?, ?) ON CONFLICT DO NOTHING"),
       removeFriend: db.prepare("DELETE FROM friendships WHERE user_a = ? AND user_b = ?"),
       friendsOf: db.prepare(`SELECT u.* FROM users u JOIN friendships f
         ON (f.user_a = ? AND u.id = f.user_b) OR (f.user_b = ? AND u.id = f.user_a)
@@ -31,10 +31,10 @@ export class FriendService {
       decide: db.prepare("UPDATE friend_requests SET status = ?, decided_at = ? WHERE id = ? AND status = 'PENDING'"),
       closeBetween: db.prepare(`UPDATE friend_requests SET status = ?, decided_at = ?
         WHERE status = 'PENDING' AND ((from_user = ? AND to_user = ?) OR (from_user = ? AND to_user = ?))`),
-      incoming: db.prepare(`SELECT r.id AS requestId, r.created_at AS createdAt, u.* FROM friend_requests r
+      incoming: db.prepare(`SELECT r.id AS "requestId", r.created_at AS "createdAt", u.* FROM friend_requests r
         JOIN users u ON u.id = r.from_user WHERE r.to_user = ? AND r.status = 'PENDING' AND u.deactivated_at IS NULL
         ORDER BY r.created_at DESC`),
-      outgoing: db.prepare(`SELECT r.id AS requestId, r.created_at AS createdAt, u.* FROM friend_requests r
+      outgoing: db.prepare(`SELECT r.id AS "requestId", r.created_at AS "createdAt", u.* FROM friend_requests r
         JOIN users u ON u.id = r.to_user WHERE r.from_user = ? AND r.status = 'PENDING' AND u.deactivated_at IS NULL
         ORDER BY r.created_at DESC`),
       incomingCount: db.prepare(`SELECT COUNT(*) AS n FROM friend_requests r JOIN users u ON u.id = r.from_user

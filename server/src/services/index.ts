@@ -25,7 +25,7 @@ export interface Services {
 }
 
 export function createServices(ctx: AppContext): Services {
-  const wallet = new WalletService(ctx.db);
+  const wallet = new WalletService(ctx.db, ctx.settings.instanceId);
   const accounts = new AccountService(ctx, wallet);
   return {
     auth: new AuthService(ctx),

@@ -32,8 +32,10 @@ export class MatchService {
   private q;
   constructor(private ctx: AppContext) {
     this.q = {
-      insert: ctx.db.prepare(`INSERT OR REPLACE INTO matches (id, room_code, game_mode, winner_id, loser_id, reward, voided, details, created_at)
-        VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)`),
+      insert: ctx.db.prepare(`INSERT INTO matches (id, room_code, game_mode, winner_id, loser_id, reward, voided, details, created_at)
+        VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET room_code = excluded.room_code, game_mode = excluded.game_mode,
+        winner_id = excluded.winner_id, loser_id = excluded.loser_id, reward = excluded.reward, voided = excluded.voided,
+        details = excluded.details, created_at = excluded.created_at`),
       elo: ctx.db.prepare("SELECT elo FROM users WHERE id = ?"),
     };
   }

@@ -37,7 +37,7 @@ export class StrikerService {
         LEFT JOIN user_strikers us ON us.code = s.code AND us.user_id = ? ORDER BY s.sort_order, s.code`),
       get: db.prepare(`SELECT s.*, us.code IS NOT NULL AS owned FROM strikers s
         LEFT JOIN user_strikers us ON us.code = s.code AND us.user_id = ? WHERE s.code = ?`),
-      own: db.prepare("INSERT OR IGNORE INTO user_strikers (user_id, code, acquired_at) VALUES (?, ?, ?)"),
+      own: db.prepare("INSERT INTO user_strikers (user_id, code, acquired_at) VALUES (?, ?, ?) ON CONFLICT DO NOTHING"),
       equip: db.prepare("UPDATE users SET equipped_striker = ? WHERE id = ?"),
     };
   }

@@ -33,19 +33,27 @@ export class InsufficientFunds extends HttpError {
 
 export class WalletService {
   private q;
-  constructor(private db: DB) {
+  /**
+   * @param holder names the server process whose stakes these are: at start-up it gives back only its own
+   * (another process sharing the database still runs its matches).
+   */
+  constructor(private db: DB, readonly holder = "") {
+    // On PostgreSQL several processes move coins at once: a wallet read before a change locks the row.
+    const forUpdate = db.kind === "postgres" ? " FOR UPDATE" : "";
     this.q = {
       get: db.prepare("SELECT coins, gems, locked_coins FROM users WHERE id = ?"),
+      getForUpdate: db.prepare("SELECT coins, gems, locked_coins FROM users WHERE id = ?" + forUpdate),
       add: db.prepare("UPDATE users SET coins = coins + ?, gems = gems + ?, locked_coins = locked_coins + ? WHERE id = ?"),
       ledger: db.prepare(
         "INSERT INTO wallet_ledger (user_id, coins_delta, gems_delta, locked_delta, reason, ref, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
       ),
       insertLock: db.prepare(
-        "INSERT INTO coin_locks (id, user_id, amount, currency, reason, ref, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
+        "INSERT INTO coin_locks (id, user_id, amount, currency, reason, ref, created_at, holder) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
       ),
-      getLock: db.prepare("SELECT id, user_id AS userId, amount, currency, reason, ref FROM coin_locks WHERE id = ?"),
-      deleteLock: db.prepare("DELETE FROM coin_locks WHERE id = ?"),
-      locksByReason: db.prepare("SELECT id FROM coin_locks WHERE reason = ?"),
+      getLock: db.prepare('SELECT id, user_id AS "userId", amount, currency, reason, ref FROM coin_locks WHERE id = ?'),
+      // Taken and deleted in one statement: of two processes ending one lock at once, only one gets it.
+      takeLock: db.prepare('DELETE FROM coin_locks WHERE id = ? RETURNING id, user_id AS "userId", amount, currency, reason, ref'),
+      locksByReason: db.prepare("SELECT id FROM coin_locks WHERE reason = ? AND holder = ?"),
       sumLedger: db.prepare("SELECT COALESCE(SUM(coins_delta), 0) AS s FROM wallet_ledger WHERE user_id = ? AND reason = ?"),
     };
   }
@@ -55,8 +63,8 @@ export class WalletService {
     return this.db.transaction(fn)();
   }
 
-  get(userId: string): Wallet {
-    const r = this.q.get.get(userId) as { coins: number; gems: number; locked_coins: number } | undefined;
+  get(userId: string, forUpdate = false): Wallet {
+    const r = (forUpdate ? this.q.getForUpdate : this.q.get).get(userId) as { coins: number; gems: number; locked_coins: number } | undefined;
     if (!r) throw new HttpError(404, "Not registered");
     return { coins: r.coins, gems: r.gems, lockedCoins: r.locked_coins, spendable: Math.max(0, r.coins - r.locked_coins) };
   }
@@ -73,7 +81,7 @@ export class WalletService {
     const gems = Math.trunc(amounts.gems ?? 0);
     if (coins < 0 || gems < 0) throw new Error("credit of a negative amount");
     return this.transaction(() => {
-      this.get(userId);
+      this.get(userId, true);
       return this.apply(userId, coins, gems, 0, reason, ref);
     });
   }
@@ -84,7 +92,7 @@ export class WalletService {
     const gems = Math.trunc(amounts.gems ?? 0);
     if (coins < 0 || gems < 0) throw new Error("debit of a negative amount");
     return this.transaction(() => {
-      const w = this.get(userId);
+      const w = this.get(userId, true);
       if (w.spendable < coins) throw new InsufficientFunds(coins, w.spendable, "COINS");
       if (w.gems < gems) throw new InsufficientFunds(gems, w.gems, "GEMS");
       return this.apply(userId, -coins, -gems, 0, reason, ref);
@@ -99,11 +107,11 @@ export class WalletService {
     amount = Math.trunc(amount);
     if (amount < 0) throw new Error("lock of a negative amount");
     return this.transaction(() => {
-      const w = this.get(userId);
+      const w = this.get(userId, true);
       const have = currency === "GEMS" ? w.gems : w.spendable;
       if (have < amount) throw new InsufficientFunds(amount, have, currency);
       const id = newId();
-      this.q.insertLock.run(id, userId, amount, currency, reason, ref, nowIso());
+      this.q.insertLock.run(id, userId, amount, currency, reason, ref, nowIso(), this.holder);
       if (currency === "GEMS") this.apply(userId, 0, -amount, 0, `lock:${reason}`, ref);
       else this.apply(userId, 0, 0, amount, `lock:${reason}`, ref);
       return { id, userId, amount, currency, reason, ref };
@@ -117,9 +125,8 @@ export class WalletService {
   /** Gives a held amount back to the spendable balance. False when the lock no longer exists. */
   release(lockId: string): boolean {
     return this.transaction(() => {
-      const l = this.getLock(lockId);
+      const l = this.q.takeLock.get(lockId) as CoinLock | undefined;
       if (!l) return false;
-      this.q.deleteLock.run(lockId);
       if (l.currency === "GEMS") this.apply(l.userId, 0, l.amount, 0, `release:${l.reason}`, l.ref);
       else this.apply(l.userId, 0, 0, -l.amount, `release:${l.reason}`, l.ref);
       return true;
@@ -129,18 +136,17 @@ export class WalletService {
   /** Spends a held amount for good (an entry fee paid, a withdrawal paid out). False when the lock is gone. */
   capture(lockId: string, reason?: string): boolean {
     return this.transaction(() => {
-      const l = this.getLock(lockId);
+      const l = this.q.takeLock.get(lockId) as CoinLock | undefined;
       if (!l) return false;
-      this.q.deleteLock.run(lockId);
       if (l.currency === "COINS") this.apply(l.userId, -l.amount, 0, -l.amount, reason ?? `capture:${l.reason}`, l.ref);
       else this.q.ledger.run(l.userId, 0, 0, 0, reason ?? `capture:${l.reason}`, l.ref, nowIso());
       return true;
     });
   }
 
-  /** Releases every lock with this reason (used at start-up for stakes of rooms that no longer exist). */
+  /** Releases every lock of this process with this reason (used at start-up for stakes of rooms that no longer exist). */
   releaseAll(reason: string): number {
-    const ids = (this.q.locksByReason.all(reason) as { id: string }[]).map((r) => r.id);
+    const ids = (this.q.locksByReason.all(reason, this.holder) as { id: string }[]).map((r) => r.id);
     for (const id of ids) this.release(id);
     return ids.length;
   }
