@@ -1,5 +1,6 @@
 // What every route and room shares: settings, the database, secrets, events and the services.
 import { EventEmitter } from "node:events";
+import type { Presence } from "@colyseus/core";
 import type { ServerSettings } from "./config.js";
 import type { DB } from "./db/database.js";
 import { verifyJwt, type AccessClaims } from "./auth/jwt.js";
@@ -22,6 +23,8 @@ export interface AppContext {
   adminToken: string;
   sms: SmsSender;
   events: ServerEvents;
+  /** The room server's presence: state every process of the server shares (one process alone: in memory). */
+  presence: Presence;
   services: Services;
   /** Claims of a valid, unexpired access token whose session and user are still active, or null. */
   verifyAccessToken(token: string): AccessClaims | null;
@@ -31,7 +34,14 @@ export interface AppContext {
   listeningPort: number;
 }
 
-export function createContext(settings: ServerSettings, db: DB, jwtSecret: Buffer, adminToken: string, sms: SmsSender): AppContext {
+export function createContext(
+  settings: ServerSettings,
+  db: DB,
+  jwtSecret: Buffer,
+  adminToken: string,
+  sms: SmsSender,
+  presence: Presence,
+): AppContext {
   const events = new EventEmitter();
   events.setMaxListeners(100);
   const sessionActive = db.prepare(
@@ -45,6 +55,7 @@ export function createContext(settings: ServerSettings, db: DB, jwtSecret: Buffe
     adminToken,
     sms,
     events,
+    presence,
     services: undefined as unknown as Services,
     listeningPort: settings.port,
     origin(requestOrigin?: string): string {

@@ -2,7 +2,9 @@
 import http from "node:http";
 import type { AddressInfo } from "node:net";
 import express, { type NextFunction, type Request, type Response } from "express";
-import { Server as ColyseusServer, matchMaker } from "@colyseus/core";
+import { LocalPresence, Server as ColyseusServer, matchMaker, type Presence } from "@colyseus/core";
+import { RedisPresence } from "@colyseus/redis-presence";
+import { RedisDriver } from "@colyseus/redis-driver";
 import { WebSocketTransport } from "@colyseus/ws-transport";
 import { defaultSettings, type ServerSettings } from "./config.js";
 import { openDatabase, type DB } from "./db/database.js";
@@ -82,6 +84,44 @@ function limitCors(settings: ServerSettings): void {
   };
 }
 
+/** The in-memory presence of a process alone, whose expiry timers do not keep a finished process alive. */
+class ProcessPresence extends LocalPresence {
+  private get timers(): Record<string, NodeJS.Timeout> {
+    return (this as unknown as { timeouts: Record<string, NodeJS.Timeout> }).timeouts;
+  }
+  override expire(key: string, seconds: number): void {
+    super.expire(key, seconds);
+    this.timers[key]?.unref();
+  }
+  override shutdown(): void {
+    for (const t of Object.values(this.timers)) clearTimeout(t);
+    super.shutdown();
+  }
+}
+
+/** Redis presence whose closing cannot fail loudly when a late command of a disposing room crossed it. */
+class SharedPresence extends RedisPresence {
+  override shutdown(): void {
+    for (const k of ["sub", "pub"]) (this as unknown as Record<string, { quit(): Promise<unknown> }>)[k]?.quit().catch(() => {});
+  }
+}
+
+/** The framework asks Redis to close without waiting: wait (a second at most) until both connections ended. */
+async function redisClosed(presence: Presence): Promise<void> {
+  const clients = ["pub", "sub"].map((k) => (presence as unknown as Record<string, { status?: string } | undefined>)[k]).filter(Boolean);
+  for (let i = 0; i < 100 && clients.some((c) => c!.status !== "end"); i++) await new Promise((r) => setTimeout(r, 10));
+}
+
+/**
+ * Where a new room opens: a bot room on the process whose request opened it (its open-room count is kept
+ * there), any other on the process with the fewest rooms.
+ */
+async function pickProcess(roomName: string): Promise<string> {
+  if (roomName === "bot_room") return matchMaker.processId;
+  const all = await matchMaker.stats.fetchAll();
+  return all.sort((a, b) => a.roomCount - b.roomCount)[0]?.processId ?? matchMaker.processId;
+}
+
 export async function startServer(options: StartOptions = {}): Promise<RunningServer> {
   const { sms: smsOverride, ...overrides } = options;
   const given = Object.fromEntries(Object.entries(overrides).filter(([, v]) => v !== undefined));
@@ -90,8 +130,10 @@ export async function startServer(options: StartOptions = {}): Promise<RunningSe
   const db = openDatabase(settings.dataDir, settings.databaseUrl);
   const jwtSecret = Buffer.from(loadOrCreateSecret(settings.dataDir, "jwt_secret", settings.jwtSecret, "the token signing secret"));
   const adminToken = loadOrCreateSecret(settings.dataDir, "admin_token", settings.adminToken, "the admin token");
-  const sms = smsOverride ?? (settings.devSms ? new DevSmsSender() : new NoSmsSender());
-  const ctx = createContext(settings, db, jwtSecret, adminToken, sms);
+  // Several processes share matchmaking, seats and presence through Redis; one alone keeps them in memory.
+  const presence: Presence = settings.redisUrl ? new SharedPresence(settings.redisUrl) : new ProcessPresence();
+  const sms = smsOverride ?? (settings.devSms ? new DevSmsSender(presence) : new NoSmsSender());
+  const ctx = createContext(settings, db, jwtSecret, adminToken, sms, presence);
   const released = ctx.services.wallet.releaseAll(STAKE_LOCK);
   if (released > 0) log("Wallet", `released ${released} stake locks left from a previous run`);
 
@@ -110,6 +152,11 @@ export async function startServer(options: StartOptions = {}): Promise<RunningSe
       gracefullyShutdown: false,
       greet: false,
       logger: frameworkLogger,
+      presence,
+      driver: settings.redisUrl ? new RedisDriver(settings.redisUrl) : undefined,
+      // The address the seat reservations name, so that a join reaches the process that holds the room.
+      publicAddress: settings.publicAddress || undefined,
+      selectProcessIdToCreateRoom: pickProcess,
     });
     limitCors(settings);
     registerRooms(gameServer, ctx);
@@ -135,6 +182,8 @@ export async function startServer(options: StartOptions = {}): Promise<RunningSe
   const close = () =>
     (closed ??= (async () => {
       if (gameServer) await gameServer.gracefullyShutdown(false);
+      else presence.shutdown();
+      await redisClosed(presence);
       await new Promise<void>((resolve) => {
         if (!httpServer.listening) return resolve();
         httpServer.close(() => resolve());

@@ -4,7 +4,7 @@ import os from "node:os";
 import path from "node:path";
 import crypto from "node:crypto";
 import { startServer, type RunningServer, type StartOptions } from "#src/index.js";
-import { createDatabase, dropDatabase, startPostgres, type LocalService } from "#src/scale/services.js";
+import { createDatabase, dropDatabase, startPostgres, startRedis, type LocalService } from "#src/scale/services.js";
 
 export const ANON_KEY = "test-anon-key";
 export const ADMIN_TOKEN = "test-admin-token";
@@ -41,19 +41,28 @@ export interface Reply {
 export const scaleRun = process.env.CARROM_TEST_SCALE === "1";
 let postgres: Promise<LocalService> | undefined;
 
-async function freshDatabase(): Promise<{ url: string; drop(): void }> {
-  if (!scaleRun) return { url: "", drop: () => undefined };
+/** A fresh database and Redis for one test server (none: SQLite and memory). */
+async function freshServices(): Promise<{ databaseUrl: string; redisUrl: string; stop(): Promise<void> }> {
+  if (!scaleRun) return { databaseUrl: "", redisUrl: "", stop: async () => undefined };
   postgres ??= startPostgres();
-  const pg = await postgres;
+  const [pg, redis] = await Promise.all([postgres, startRedis()]);
   const name = `carrom_test_${crypto.randomBytes(6).toString("hex")}`;
-  return { url: createDatabase(pg.url, name), drop: () => dropDatabase(pg.url, name) };
+  return {
+    databaseUrl: createDatabase(pg.url, name),
+    redisUrl: redis.url,
+    async stop() {
+      dropDatabase(pg.url, name);
+      await redis.stop();
+    },
+  };
 }
 
 export async function startTestServer(options: StartOptions = {}): Promise<TestServer> {
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), "carrom-server-test-"));
-  const database = await freshDatabase();
+  const services = await freshServices();
   const server = await startServer({
-    databaseUrl: database.url,
+    databaseUrl: services.databaseUrl,
+    redisUrl: services.redisUrl,
     host: "127.0.0.1",
     port: 0,
     dataDir,
@@ -95,7 +104,7 @@ export async function startTestServer(options: StartOptions = {}): Promise<TestS
     admin: (method, p, body) => call(method, p, { body, token: ADMIN_TOKEN }),
     async stop() {
       await server.close();
-      database.drop();
+      await services.stop();
       fs.rmSync(dataDir, { recursive: true, force: true });
     },
   };

@@ -93,10 +93,10 @@ describe("users", () => {
     const u = await signUp(t);
     const ask = (deviceId: string) => t.call("GET", `/users/me/session-status?deviceId=${deviceId}`, { token: u.accessToken });
     assert.deepEqual((await ask("phone-a")).body, { blocked: false });
-    t.server.ctx.services.devices.claim(u.userId, "phone-a");
+    await t.server.ctx.services.devices.claim(u.userId, "phone-a");
     assert.deepEqual((await ask("phone-a")).body, { blocked: false });
     assert.deepEqual((await ask("phone-b")).body, { blocked: true });
-    t.server.ctx.services.devices.release(u.userId, "phone-a");
+    await t.server.ctx.services.devices.release(u.userId, "phone-a");
     assert.deepEqual((await ask("phone-b")).body, { blocked: false });
   });
 

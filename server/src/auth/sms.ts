@@ -1,23 +1,24 @@
 // Pluggable SMS delivery of verification codes.
+import type { Presence } from "@colyseus/core";
 import { log } from "../log.js";
 
 export interface SmsSender {
   send(phone: string, code: string, purpose: string): Promise<void>;
   /** The last code sent to a number (development sender only). */
-  latest?(phone: string): string | undefined;
+  latest?(phone: string): Promise<string | undefined>;
 }
 
 /** Prints each code on a line of its own (scripts/run.sh shows these lines at the terminal) and keeps
- * the latest one per number for GET /dev/sms. */
+ * the latest one per number for GET /dev/sms, in the presence that every server process shares. */
 export class DevSmsSender implements SmsSender {
-  private codes = new Map<string, string>();
+  constructor(private presence: Presence, private ttlSeconds = 3600) {}
   async send(phone: string, code: string, purpose: string): Promise<void> {
-    this.codes.set(phone, code);
+    await this.presence.setex(`carrom:devsms:${phone}`, code, this.ttlSeconds);
     const what = purpose === "signup" ? "sign-up" : purpose === "recovery" ? "password reset" : purpose;
     log("DevSMS", `SMS to ${phone}: your ${what} code is ${code}`);
   }
-  latest(phone: string): string | undefined {
-    return this.codes.get(phone);
+  async latest(phone: string): Promise<string | undefined> {
+    return ((await this.presence.get(`carrom:devsms:${phone}`)) as string | null) ?? undefined;
   }
 }
 

@@ -111,23 +111,23 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
       return { userId };
     }
 
-    onCreate(options: Record<string, unknown>): void {
+    async onCreate(options: Record<string, unknown>): Promise<void> {
       this.slot = hub.takeRoomSlot(options);
       try {
-        this.create(options);
+        await this.create(options);
       } catch (e) {
         this.slot?.release();
         throw e;
       }
     }
 
-    private create(options: Record<string, unknown>): void {
+    private async create(options: Record<string, unknown>): Promise<void> {
       if (kind === "bot") {
         const room = hub.resolveRoom("");
         if (!room) throw new JoinRefused("room_unavailable");
         this.config = { ...hub.configFor(room, [], true, "BOT_1V1"), entryFee: 0, reward: 0, staked: false, minElo: 0 };
       } else {
-        const config = hub.takeConfig(options?.ticket);
+        const config = await hub.takeConfig(options?.ticket);
         if (!config) throw new JoinRefused("room_unavailable", "match rooms are opened by the server");
         this.config = config;
       }
@@ -225,14 +225,16 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
       for (const s of this.humans()) this.sendTo(s, type, payload);
     }
 
-    onJoin(client: Client, _options: unknown, auth: { userId: string }): void {
+    async onJoin(client: Client, _options: unknown, auth: { userId: string }): Promise<void> {
+      // Read first: every check below then runs without a pause, on what the room holds at that moment.
+      const seatedElsewhere = await hub.isSeated(auth.userId, this.roomId);
       const user = this.ctxUser(auth.userId);
       if (this.finished && !this.started) throw new JoinRefused("room_unavailable", "the match was called off");
       if (this.started) throw new JoinRefused(this.seats.some((s) => s.userId === user.userId) ? "already_in_room" : "room_unavailable");
       if (kind === "bot" && this.config.userIds.length === 0) this.config.userIds = [user.userId];
       if (!this.config.userIds.includes(user.userId)) throw new JoinRefused("room_unavailable", "this match is for other players");
       if (this.seats.some((s) => s.userId === user.userId)) throw new JoinRefused("already_in_room");
-      if (hub.isSeated(user.userId, this.roomId)) throw new JoinRefused("already_in_match");
+      if (seatedElsewhere) throw new JoinRefused("already_in_match");
       const unable = user.elo < this.config.minElo ? "elo_too_low" : !hub.canAfford(user.userId, this.config) ? "insufficient_funds" : "";
       if (unable) {
         // A player the match was made for cannot take the seat: it can never start.

@@ -29,7 +29,7 @@ export function matchmakingRoom(hub: RoomHub): RoomClass {
         if (!room) throw new JoinRefused("room_unavailable");
         if (user.elo < room.minElo) throw new JoinRefused("elo_too_low", `needs a rating of ${room.minElo}`);
         if (!hub.canAfford(user.id, hub.configFor(room, [user.id], false, ""))) throw new JoinRefused("insufficient_funds");
-        if (hub.isSeated(user.id)) throw new JoinRefused("already_in_match");
+        if (await hub.isSeated(user.id)) throw new JoinRefused("already_in_match");
         const matchType = typeof options?.matchType === "string" && options.matchType ? options.matchType.slice(0, 32) : "REAL_1V1";
         return { userId: user.id, roomCode: room.code, matchType };
       } catch (e) {

@@ -4,7 +4,8 @@ import { randomUUID } from "node:crypto";
 import { CloseCode, Room, type Client } from "@colyseus/core";
 import { log } from "../log.js";
 import { PresenceEntry, PresenceRoomState } from "./schema.js";
-import { JoinRefused, guarded, rec, str, type PresenceDirectory, type RoomClass, type RoomHub } from "./hub.js";
+import { CLAIM_SECONDS } from "../services/sessions.js";
+import { JoinRefused, guarded, inBackground, rec, str, type PresenceDirectory, type RoomClass, type RoomHub } from "./hub.js";
 
 interface Member {
   userId: string;
@@ -31,13 +32,13 @@ export function presenceRoom(hub: RoomHub): RoomClass {
       if (hub.isMaintenance()) throw new JoinRefused("maintenance");
       const user = hub.authenticate(options, token);
       const deviceId = typeof options?.deviceId === "string" ? options.deviceId.slice(0, 200) : "";
-      if (PresenceRoom.signedInElsewhere(user.id, deviceId)) throw new JoinRefused("already_logged_in", "this account is signed in on another device");
+      if (await PresenceRoom.signedInElsewhere(user.id, deviceId)) throw new JoinRefused("already_logged_in", "this account is signed in on another device");
       return { userId: user.id, deviceId };
     }
 
-    /** True when the account is live in the presence room on another device. */
-    private static signedInElsewhere(userId: string, deviceId: string): boolean {
-      const live = hub.ctx.services.devices.activeDevice(userId);
+    /** True when the account is live in the presence room on another device (asked of any process). */
+    private static async signedInElsewhere(userId: string, deviceId: string): Promise<boolean> {
+      const live = await hub.ctx.services.devices.activeDevice(userId);
       return live !== undefined && live !== deviceId;
     }
 
@@ -47,40 +48,47 @@ export function presenceRoom(hub: RoomHub): RoomClass {
       this.state = new PresenceRoomState();
       hub.presence = this;
       hub.watch(this.watcher);
-      const on = (type: string, fn: (m: Member, payload: Record<string, unknown>) => void) =>
+      const on = (type: string, fn: (m: Member, payload: Record<string, unknown>) => unknown) =>
         this.onMessage(
           type,
           guarded("Presence", (client: Client, payload: unknown) => {
             const m = [...this.members.values()].find((x) => x.client === client);
-            if (m) fn(m, rec(payload));
+            if (m) return fn(m, rec(payload));
           }),
         );
+      // The claims of the devices here lapse unless renewed: a process that dies lets its players back in.
+      this.clock.setInterval(() => {
+        for (const m of this.members.values()) inBackground("device claim", hub.ctx.services.devices.claim(m.userId, m.deviceId));
+      }, (CLAIM_SECONDS * 1000) / 3);
       on("challenge_invite", (m, p) => this.invite(m, p));
       on("challenge_cancel", (m, p) => this.cancel(m, p));
       on("challenge_response", (m, p) => this.respond(m, p));
       this.onMessage("*", () => {});
     }
 
-    onJoin(client: Client, _options: unknown, auth: { userId: string; deviceId: string }): void {
+    async onJoin(client: Client, _options: unknown, auth: { userId: string; deviceId: string }): Promise<void> {
       const devices = hub.ctx.services.devices;
+      const elsewhere = await PresenceRoom.signedInElsewhere(auth.userId, auth.deviceId);
+      const status = await this.statusOf(auth.userId);
+      // From here on nothing waits. Checked again: two devices may have passed the join check at the same moment.
       const current = this.members.get(auth.userId);
-      // Checked again here: two devices may have passed the join check at the same moment.
-      if (PresenceRoom.signedInElsewhere(auth.userId, auth.deviceId)) throw new JoinRefused("already_logged_in", "this account is signed in on another device");
+      if (elsewhere || (current && current.deviceId !== auth.deviceId))
+        throw new JoinRefused("already_logged_in", "this account is signed in on another device");
       if (current) {
         // The same device again (a stale connection after a network change): the new one takes over.
         this.members.delete(auth.userId);
         current.client.leave(CloseCode.CONSENTED);
       }
       this.members.set(auth.userId, { userId: auth.userId, deviceId: auth.deviceId, client });
-      devices.claim(auth.userId, auth.deviceId);
-      this.state.users.set(auth.userId, new PresenceEntry().assign({ status: this.statusOf(auth.userId) }));
+      inBackground("device claim", devices.claim(auth.userId, auth.deviceId));
+      this.state.users.set(auth.userId, new PresenceEntry().assign({ status }));
     }
 
     onLeave(client: Client): void {
       const m = [...this.members.values()].find((x) => x.client === client);
       if (!m) return;
       this.members.delete(m.userId);
-      hub.ctx.services.devices.release(m.userId, m.deviceId);
+      inBackground("device release", hub.ctx.services.devices.release(m.userId, m.deviceId));
       this.state.users.delete(m.userId);
       for (const c of [...this.challenges.values()]) {
         if (c.accepted) continue;
@@ -92,7 +100,7 @@ export function presenceRoom(hub: RoomHub): RoomClass {
     onDispose(): void {
       if (hub.presence === this) hub.presence = null;
       hub.unwatch(this.watcher);
-      for (const m of this.members.values()) hub.ctx.services.devices.release(m.userId, m.deviceId);
+      for (const m of this.members.values()) inBackground("device release", hub.ctx.services.devices.release(m.userId, m.deviceId));
       for (const c of this.challenges.values()) c.timer.clear();
     }
 
@@ -101,14 +109,15 @@ export function presenceRoom(hub: RoomHub): RoomClass {
     }
 
     refreshStatus(userId: string): void {
-      const e = this.state.users.get(userId);
-      if (!e) return;
-      const status = this.statusOf(userId);
-      if (e.status !== status) e.status = status;
+      if (!this.state.users.get(userId)) return;
+      inBackground("status", this.statusOf(userId).then((status) => {
+        const e = this.state.users.get(userId);
+        if (e && e.status !== status) e.status = status;
+      }));
     }
 
-    private statusOf(userId: string): string {
-      return hub.isSeated(userId) ? "in_game" : "online";
+    private async statusOf(userId: string): Promise<string> {
+      return (await hub.isSeated(userId)) ? "in_game" : "online";
     }
 
     private tell(userId: string, type: string, payload: unknown): void {
@@ -118,14 +127,15 @@ export function presenceRoom(hub: RoomHub): RoomClass {
     // ---- friend challenges ------------------------------------------------------------------------
 
     /** Why a challenge between the two cannot go ahead now, or null when it can. */
-    private problem(from: string, to: string, roomCode: string): string | null {
+    private async problem(from: string, to: string, roomCode: string): Promise<string | null> {
       const { accounts, friends } = hub.ctx.services;
+      const [toSeated, fromSeated] = await Promise.all([hub.isSeated(to), hub.isSeated(from)]);
       if (hub.isMaintenance()) return "maintenance";
       if (!to || to === from || !accounts.get(to)) return "invalid_target";
       if (!friends.areFriends(from, to)) return "not_friends";
       if (!this.members.has(to)) return "friend_offline";
-      if (hub.isSeated(to)) return "friend_in_game";
-      if (hub.isSeated(from)) return "already_in_match";
+      if (toSeated) return "friend_in_game";
+      if (fromSeated) return "already_in_match";
       const room = hub.resolveRoom(roomCode);
       if (!room || !roomCode) return "room_unavailable";
       const config = hub.configFor(room, [from, to], false, "REAL_1V1");
@@ -138,13 +148,17 @@ export function presenceRoom(hub: RoomHub): RoomClass {
       return null;
     }
 
-    private invite(m: Member, p: Record<string, unknown>): void {
+    private async invite(m: Member, p: Record<string, unknown>): Promise<void> {
       const to = str(p.toUserId, 64) ?? "";
       const roomCode = str(p.roomCode, 64) ?? "";
       const fail = (reason: string) => this.tell(m.userId, "challenge_failed", { challengeId: "", reason });
-      if ([...this.challenges.values()].some((c) => c.from === m.userId)) return fail("already_pending");
-      const problem = this.problem(m.userId, to, roomCode);
+      const pending = () => [...this.challenges.values()].some((c) => c.from === m.userId);
+      if (pending()) return fail("already_pending");
+      const problem = await this.problem(m.userId, to, roomCode);
+      // Asked again after the wait: a second invite may have gone ahead meanwhile, or the friend left.
+      if (pending()) return fail("already_pending");
       if (problem) return fail(problem);
+      if (!this.members.has(m.userId) || !this.members.has(to)) return fail("friend_offline");
       const room = hub.resolveRoom(roomCode)!;
       const from = hub.ctx.services.accounts.get(m.userId)!;
       const id = randomUUID();
@@ -175,14 +189,16 @@ export function presenceRoom(hub: RoomHub): RoomClass {
       this.closeChallenge(c, { to: ["challenge_cancelled", {}] });
     }
 
-    private respond(m: Member, p: Record<string, unknown>): void {
+    private async respond(m: Member, p: Record<string, unknown>): Promise<void> {
       const c = this.challenges.get(str(p.challengeId, 64) ?? "");
       if (!c || c.to !== m.userId || c.accepted) return;
       if (p.accept !== true) {
         this.closeChallenge(c, { from: ["challenge_declined", {}] });
         return;
       }
-      const problem = this.problem(c.from, c.to, c.roomCode);
+      const problem = await this.problem(c.from, c.to, c.roomCode);
+      // The challenge may have ended, or been answered twice, while the answer was checked.
+      if (this.challenges.get(c.id) !== c || c.accepted) return;
       const both = (type: string, payload: Record<string, unknown>) => ({ from: [type, payload] as const, to: [type, payload] as const });
       if (problem) {
         const reason = problem === "friend_offline" ? "challenger_offline" : problem;

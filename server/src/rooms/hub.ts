@@ -13,6 +13,12 @@ import type { RoomSettings } from "./settings.js";
 
 export const MATCH_ROOM = "carrom_match";
 const SLOT_OPTION = "_roomSlot";
+/** How long a seat or a match configuration stays in the shared presence unless renewed. */
+const SHARED_SECONDS = 30;
+const MAINTENANCE_CHANNEL = "carrom:maintenance";
+const SEATED_CHANNEL = "carrom:seated";
+const seatedKey = (userId: string) => `carrom:seated:${userId}`;
+const ticketKey = (ticket: string) => `carrom:ticket:${ticket}`;
 
 /** A room class as the room factories hand it to gameServer.define (its static onAuth is found at run time). */
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
@@ -64,6 +70,8 @@ export interface PresenceDirectory {
   refreshStatus(userId: string): void;
 }
 
+type Timer = ReturnType<typeof setInterval>;
+
 /** One open room counted against its creator's account and address; release is idempotent. */
 export interface RoomSlot {
   release(): void;
@@ -75,25 +83,42 @@ export class RoomHub {
   /** Slots claimed by a creation's auth step, handed to the room it creates (by an id put into its options). */
   private claims = new Map<string, RoomSlot>();
   readonly matches: MatchService;
-  private tickets = new Map<string, MatchConfig>();
-  /** userId → ids of the unfinished match rooms the user is seated in. */
-  private seated = new Map<string, Set<string>>();
+  /**
+   * Who sits in which unfinished match is kept in the shared presence (every process refuses a second
+   * match alike): per user a hash of room id → time the entry lapses. This process renews its own rooms'
+   * entries; those of a process that died lapse.
+   */
+  private localSeats = new Map<string, Set<string>>();
+  private renewal: Timer;
   private aware = new Set<MaintenanceAware>();
   presence: PresenceDirectory | null = null;
 
   constructor(readonly ctx: AppContext, readonly settings: RoomSettings) {
     this.matches = new MatchService(ctx);
+    const { presence } = ctx;
+    // The switch may be thrown at any process: each tells its own rooms.
     ctx.events.on("maintenance", (on: boolean) => {
-      if (!on) return;
-      log("Rooms", `maintenance switched on: notifying ${this.aware.size} rooms`);
-      for (const r of [...this.aware]) {
-        try {
-          r.onMaintenance();
-        } catch (e) {
-          log("Rooms", `maintenance notice failed: ${(e as Error).message}`, "error");
-        }
-      }
+      if (on) inBackground("maintenance notice", presence.publish(MAINTENANCE_CHANNEL, { on }));
     });
+    void presence.subscribe(MAINTENANCE_CHANNEL, () => this.notifyMaintenance());
+    void presence.subscribe(SEATED_CHANNEL, (userId: string) => this.presence?.refreshStatus(userId));
+    this.renewal = setInterval(() => this.renewSeats(), (SHARED_SECONDS * 1000) / 3);
+    this.renewal.unref();
+  }
+
+  close(): void {
+    clearInterval(this.renewal);
+  }
+
+  private notifyMaintenance(): void {
+    log("Rooms", `maintenance switched on: notifying ${this.aware.size} rooms`);
+    for (const r of [...this.aware]) {
+      try {
+        r.onMaintenance();
+      } catch (e) {
+        log("Rooms", `maintenance notice failed: ${(e as Error).message}`, "error");
+      }
+    }
   }
 
   watch(room: MaintenanceAware): void {
@@ -223,42 +248,63 @@ export class RoomHub {
     return !c.staked || this.matches.balance(userId, c.currency) >= c.entryFee;
   }
 
-  /** Opens a match room with its seats reserved for the configured accounts; returns its id. */
+  /**
+   * Opens a match room with its seats reserved for the configured accounts; returns its id. The room may
+   * open on any process: its configuration waits for it in the shared presence under a one-time ticket.
+   */
   async createMatch(config: MatchConfig): Promise<string> {
     const ticket = randomUUID();
-    this.tickets.set(ticket, config);
+    await this.ctx.presence.setex(ticketKey(ticket), JSON.stringify(config), SHARED_SECONDS);
     try {
       const room = await matchMaker.createRoom(MATCH_ROOM, { ticket });
       return room.roomId;
     } finally {
-      this.tickets.delete(ticket);
+      inBackground("ticket removal", this.ctx.presence.del(ticketKey(ticket)));
     }
   }
 
   /** The configuration behind a creation ticket (once). */
-  takeConfig(ticket: unknown): MatchConfig | undefined {
-    if (typeof ticket !== "string") return undefined;
-    const c = this.tickets.get(ticket);
-    this.tickets.delete(ticket);
-    return c;
+  async takeConfig(ticket: unknown): Promise<MatchConfig | undefined> {
+    if (typeof ticket !== "string" || !/^[0-9a-f-]{36}$/.test(ticket)) return undefined;
+    const raw = (await this.ctx.presence.get(ticketKey(ticket))) as string | null;
+    if (!raw) return undefined;
+    inBackground("ticket removal", this.ctx.presence.del(ticketKey(ticket)));
+    return JSON.parse(raw) as MatchConfig;
   }
 
   setSeated(userId: string, roomId: string, on: boolean): void {
     if (!userId) return;
-    const rooms = this.seated.get(userId) ?? new Set<string>();
-    if (on) rooms.add(roomId);
-    else rooms.delete(roomId);
-    if (rooms.size) this.seated.set(userId, rooms);
-    else this.seated.delete(userId);
-    this.presence?.refreshStatus(userId);
+    const rooms = this.localSeats.get(userId) ?? new Set<string>();
+    const { presence } = this.ctx;
+    if (on) {
+      rooms.add(roomId);
+      inBackground("seat", this.writeSeat(userId, roomId));
+    } else {
+      rooms.delete(roomId);
+      inBackground("seat removal", Promise.resolve(presence.hdel(seatedKey(userId), roomId)).then(() => presence.publish(SEATED_CHANNEL, userId)));
+    }
+    if (rooms.size) this.localSeats.set(userId, rooms);
+    else this.localSeats.delete(userId);
   }
 
-  /** True while the user sits in an unfinished match (other than `exceptRoomId`). */
-  isSeated(userId: string, exceptRoomId = ""): boolean {
-    const rooms = this.seated.get(userId);
-    if (!rooms) return false;
-    for (const r of rooms) if (r !== exceptRoomId) return true;
-    return false;
+  private async writeSeat(userId: string, roomId: string, announce = true): Promise<void> {
+    const { presence } = this.ctx;
+    await presence.hset(seatedKey(userId), roomId, String(Date.now() + SHARED_SECONDS * 1000));
+    await presence.expire(seatedKey(userId), SHARED_SECONDS * 2);
+    if (announce) await presence.publish(SEATED_CHANNEL, userId);
+  }
+
+  private renewSeats(): void {
+    for (const [userId, rooms] of this.localSeats) for (const roomId of rooms) inBackground("seat renewal", this.writeSeat(userId, roomId, false));
+  }
+
+  /** True while the user sits in an unfinished match (other than `exceptRoomId`), on any process. */
+  async isSeated(userId: string, exceptRoomId = ""): Promise<boolean> {
+    const local = this.localSeats.get(userId);
+    if (local && [...local].some((r) => r !== exceptRoomId)) return true;
+    const all = ((await this.ctx.presence.hgetall(seatedKey(userId))) ?? {}) as Record<string, string>;
+    const now = Date.now();
+    return Object.entries(all).some(([roomId, until]) => roomId !== exceptRoomId && Number(until) > now);
   }
 
   isOnline(userId: string): boolean {
@@ -276,13 +322,22 @@ function ownerOfLiveClient(room: Room, token: string): string | undefined {
   return c ? String((c.auth as { userId?: unknown } | undefined)?.userId ?? "") : undefined;
 }
 
+/** A write to the shared presence that nothing waits for: a failure is logged, except once its connection closed at shutdown. */
+export function inBackground(what: string, p: unknown): void {
+  Promise.resolve(p).catch((e: Error) => {
+    if (!/Connection is closed/.test(String(e?.message))) log("Rooms", `${what} failed: ${e?.message ?? e}`, "warn");
+  });
+}
+
 /** Room message handlers: a bad payload or a bug in one handler is logged, never fatal to the room. */
-export function guarded<A extends unknown[]>(tag: string, fn: (client: Client, ...args: A) => void) {
+export function guarded<A extends unknown[]>(tag: string, fn: (client: Client, ...args: A) => unknown) {
   return (client: Client, ...args: A) => {
+    const failed = (e: unknown) => log(tag, `message from ${client.sessionId} failed: ${(e as Error)?.stack ?? e}`, "error");
     try {
-      fn(client, ...args);
+      const r = fn(client, ...args);
+      if (r instanceof Promise) r.catch(failed);
     } catch (e) {
-      log(tag, `message from ${client.sessionId} failed: ${(e as Error)?.stack ?? e}`, "error");
+      failed(e);
     }
   };
 }

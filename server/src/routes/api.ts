@@ -70,12 +70,15 @@ export function apiRouter(ctx: AppContext): express.Router {
   });
 
   if (ctx.settings.devSms) {
-    r.get("/dev/sms", (req, res) => {
-      const phone = queryText(req, "phone").trim().replace(/^(?!\+)/, "+");
-      const code = ctx.sms.latest?.(phone);
-      if (!code) res.status(404).json({ error: "No code sent to this number" });
-      else res.json({ phone, code });
-    });
+    r.get(
+      "/dev/sms",
+      route(async (req, res) => {
+        const phone = queryText(req, "phone").trim().replace(/^(?!\+)/, "+");
+        const code = await ctx.sms.latest?.(phone);
+        if (!code) res.status(404).json({ error: "No code sent to this number" });
+        else res.json({ phone, code });
+      }),
+    );
   }
 
   // --- everything below needs the player's access token ---
@@ -131,9 +134,9 @@ export function apiRouter(ctx: AppContext): express.Router {
 
   r.get(
     "/users/me/session-status",
-    route((req, res) => {
+    route(async (req, res) => {
       const u = me(req);
-      res.json({ blocked: devices.isBlocked(u.id, queryText(req, "deviceId")) });
+      res.json({ blocked: await devices.isBlocked(u.id, queryText(req, "deviceId")) });
     }),
   );
 

@@ -32,7 +32,7 @@ export function createServices(ctx: AppContext): Services {
     wallet,
     accounts,
     friends: new FriendService(ctx),
-    devices: new DeviceSessions(),
+    devices: new DeviceSessions(ctx.presence),
     images: new ImageService(ctx),
     rooms: new RoomCatalogue(ctx.db),
     strikers: new StrikerService(ctx, accounts, wallet),

@@ -1,24 +1,32 @@
-// Which device a user is playing on; the presence room claims and releases it.
-export class DeviceSessions {
-  private active = new Map<string, { deviceId: string; since: number }>();
+// Which device a user is playing on; the presence room claims and releases it. Kept in the room server's
+// presence (Redis when several processes share it), so that every process answers the same; a claim lives
+// CLAIM_SECONDS unless its presence room renews it, so a process that dies lets its players back in.
+import type { Presence } from "@colyseus/core";
 
-  /** Marks deviceId as the user's live device (the presence room calls this on join). */
-  claim(userId: string, deviceId: string): void {
-    this.active.set(userId, { deviceId, since: Date.now() });
+export const CLAIM_SECONDS = 30;
+const key = (userId: string) => `carrom:device:${userId}`;
+
+export class DeviceSessions {
+  constructor(private presence: Presence) {}
+
+  /** Marks deviceId as the user's live device (the presence room calls this on join, and again to renew it). */
+  async claim(userId: string, deviceId: string): Promise<void> {
+    await this.presence.setex(key(userId), deviceId, CLAIM_SECONDS);
   }
 
   /** Forgets the device when it is still the live one (the presence room calls this on leave). */
-  release(userId: string, deviceId: string): void {
-    if (this.active.get(userId)?.deviceId === deviceId) this.active.delete(userId);
+  async release(userId: string, deviceId: string): Promise<void> {
+    if ((await this.activeDevice(userId)) === deviceId) await this.presence.del(key(userId));
   }
 
-  activeDevice(userId: string): string | undefined {
-    return this.active.get(userId)?.deviceId;
+  async activeDevice(userId: string): Promise<string | undefined> {
+    const v = (await this.presence.get(key(userId))) as string | null | undefined;
+    return v ?? undefined;
   }
 
   /** True when the user is live on another device than deviceId. */
-  isBlocked(userId: string, deviceId: string): boolean {
-    const a = this.active.get(userId);
-    return !!a && !!deviceId && a.deviceId !== deviceId;
+  async isBlocked(userId: string, deviceId: string): Promise<boolean> {
+    const a = await this.activeDevice(userId);
+    return a !== undefined && !!deviceId && a !== deviceId;
   }
 }
