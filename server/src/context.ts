@@ -16,6 +16,25 @@ import { createServices, type Services } from "./services/index.js";
  */
 export type ServerEvents = EventEmitter;
 
+const EVENTS_CHANNEL = "carrom:events";
+
+/**
+ * Events reach the listeners of every process sharing the presence, this one included, in the order they
+ * were raised; a process alone delivers them at once.
+ */
+class SharedEvents extends EventEmitter {
+  constructor(private presence: Presence) {
+    super();
+    void presence.subscribe(EVENTS_CHANNEL, (m: { name: string; args: unknown[] }) => super.emit(m.name, ...m.args));
+  }
+  override emit(name: string, ...args: unknown[]): boolean {
+    Promise.resolve(this.presence.publish(EVENTS_CHANNEL, { name, args })).catch(() => {
+      // the presence is closing with the server
+    });
+    return true;
+  }
+}
+
 export interface AppContext {
   settings: ServerSettings;
   db: DB;
@@ -42,7 +61,7 @@ export function createContext(
   sms: SmsSender,
   presence: Presence,
 ): AppContext {
-  const events = new EventEmitter();
+  const events = new SharedEvents(presence);
   events.setMaxListeners(100);
   const sessionActive = db.prepare(
     `SELECT 1 FROM auth_sessions s JOIN auth_users u ON u.id = s.user_id

@@ -11,7 +11,36 @@ export type { AppContext } from "./context.js";
 export { verifyJwt as verifyAccessTokenWithSecret } from "./auth/jwt.js";
 export { defaultSettings, loadSettingsFromEnv } from "./config.js";
 
+/** SCALE_PROCESSES=N (2 or more): N processes with PostgreSQL and Redis behind one front door (src/scale/cluster.ts). */
+async function cluster(n: number): Promise<void> {
+  const { startCluster } = await import("./scale/cluster.js");
+  const settings = loadSettingsFromEnv();
+  // The processes' lines follow the front door's own "listening" line, which names the address to use.
+  let pending: string[] | null = [];
+  const c = await startCluster({
+    processes: n,
+    dataDir: settings.dataDir ?? path.resolve("data"),
+    port: settings.port ?? 2567,
+    postgresUrl: process.env.SCALE_POSTGRES_URL || undefined,
+    onLine: (name, line) => (pending ? pending.push(`[${name}] ${line}\n`) : process.stdout.write(`[${name}] ${line}\n`)),
+  });
+  log("Server", `listening on ${c.url} (front door of ${c.processes.map((p) => `${p.name} ${p.url}`).join(", ")})`);
+  for (const l of pending) process.stdout.write(l);
+  pending = null;
+  let stopping = false;
+  const stop = (signal: string) => {
+    if (stopping) return;
+    stopping = true;
+    log("Server", `${signal} received, stopping ${n} processes`);
+    c.stop().then(() => process.exit(0), () => process.exit(1));
+  };
+  process.on("SIGINT", () => stop("SIGINT"));
+  process.on("SIGTERM", () => stop("SIGTERM"));
+}
+
 async function main(): Promise<void> {
+  const processes = Number(process.env.SCALE_PROCESSES ?? "");
+  if (processes >= 2) return cluster(processes);
   const server = await startServer(loadSettingsFromEnv());
   let stopping = false;
   const stop = (signal: string) => {

@@ -35,7 +35,8 @@ class CountingSms implements SmsSender {
 }
 
 async function withServer(options: Parameters<typeof startTestServer>[0], fn: (t: TestServer) => Promise<void>) {
-  const t = await startTestServer(options);
+  // Rate limits are counted by each process (and a custom SMS sender lives in one): one process.
+  const t = await startTestServer(options, { single: true });
   try {
     await fn(t);
   } finally {

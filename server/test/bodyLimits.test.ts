@@ -8,7 +8,8 @@ import { ANON_KEY, startTestServer, type TestServer } from "./helpers.js";
 
 let t: TestServer;
 before(async () => {
-  t = await startTestServer({ rooms: true, authMaxPerWindow: 100000 });
+  // How one process reads request bodies: one process.
+  t = await startTestServer({ rooms: true, authMaxPerWindow: 100000 }, { single: true });
 });
 after(async () => {
   await t.stop();

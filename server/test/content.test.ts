@@ -3,6 +3,7 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import http from "node:http";
 import { ADMIN_TOKEN, TINY_JPEG_B64, startTestServer, type TestServer } from "./helpers.js";
+import { until } from "./roomsHarness.js";
 
 /** An admin POST that reaches the server under another host name (fetch cannot set Host). */
 function adminPostAs(t: TestServer, host: string, path: string, body: unknown): Promise<number> {
@@ -77,6 +78,8 @@ describe("content and admin", () => {
     assert.equal(cfg.body.maintenanceMessage, "Back at 5");
     assert.ok(t.server.ctx.services.content.isMaintenance());
     await t.admin("POST", "/admin/maintenance", { maintenanceMode: false });
+    // Events reach every process through the shared presence, in the order they were raised.
+    await until(() => seen.length >= 2, "both maintenance events");
     assert.deepEqual(seen, [[true, "Back at 5"], [false, "Back at 5"]]);
 
     const sha = "ab".repeat(32);

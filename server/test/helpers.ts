@@ -2,9 +2,11 @@
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
+import { spawn, type ChildProcess } from "node:child_process";
 import crypto from "node:crypto";
 import { startServer, type RunningServer, type StartOptions } from "#src/index.js";
-import { createDatabase, dropDatabase, startPostgres, startRedis, type LocalService } from "#src/scale/services.js";
+import { createDatabase, dropDatabase, freePort, startPostgres, startRedis, type LocalService } from "#src/scale/services.js";
+import { startFrontDoor, type FrontDoor } from "#src/scale/cluster.js";
 
 export const ANON_KEY = "test-anon-key";
 export const ADMIN_TOKEN = "test-admin-token";
@@ -35,8 +37,9 @@ export interface Reply {
 }
 
 /**
- * CARROM_TEST_SCALE=1 runs the suite on PostgreSQL: one server per test file, a fresh database per test
- * server (the embedded SQLite file otherwise).
+ * CARROM_TEST_SCALE=1 runs the suite on two server processes (this one and a child) sharing PostgreSQL and
+ * Redis behind a front door that hands connections to them in turn: one PostgreSQL server per test file,
+ * a fresh database and Redis per test server (the embedded SQLite file and one process otherwise).
  */
 export const scaleRun = process.env.CARROM_TEST_SCALE === "1";
 let postgres: Promise<LocalService> | undefined;
@@ -57,12 +60,18 @@ async function freshServices(): Promise<{ databaseUrl: string; redisUrl: string;
   };
 }
 
-export async function startTestServer(options: StartOptions = {}): Promise<TestServer> {
+/**
+ * `single`: one process even in the two-process run, for tests of what each process counts or holds on
+ * its own (rate limits, open-room caps, body handling, its memory).
+ */
+export async function startTestServer(options: StartOptions = {}, layout: { single?: boolean } = {}): Promise<TestServer> {
+  const two = scaleRun && !layout.single;
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), "carrom-server-test-"));
   const services = await freshServices();
-  const server = await startServer({
-    databaseUrl: services.databaseUrl,
-    redisUrl: services.redisUrl,
+  const ports = two ? [await freePort(), await freePort()] : [0];
+  const frontPort = two ? await freePort() : 0;
+  const instance = (i: number) => (two ? { port: ports[i], publicAddress: `127.0.0.1:${ports[i]}`, instanceId: `s${i + 1}` } : {});
+  const settings: StartOptions = {
     host: "127.0.0.1",
     port: 0,
     dataDir,
@@ -74,9 +83,22 @@ export async function startTestServer(options: StartOptions = {}): Promise<TestS
     // Every test signs its players up from this one address; the tests of these caps set their own.
     smsMaxPerAddress: 100000,
     phoneLookupsPerMinute: 100000,
+    databaseUrl: services.databaseUrl,
+    redisUrl: services.redisUrl,
+    // Behind the front door, the address players know is the front door's.
+    ...(two ? { publicUrl: `http://127.0.0.1:${frontPort}` } : {}),
     ...options,
-  });
-  const url = server.url;
+  };
+  const server = await startServer({ ...settings, ...instance(0) });
+  let second: ChildProcess | null = null;
+  let front: FrontDoor | null = null;
+  if (two) {
+    // The same settings (the signing secret this process settled on included) in the second process.
+    const { sms: _sms, ...plain } = settings;
+    second = await startWorker({ ...plain, ...instance(1), jwtSecret: server.ctx.jwtSecret.toString() });
+    front = await startFrontDoor(frontPort, () => (second!.exitCode === null ? ports : [ports[0]]));
+  }
+  const url = front ? `http://127.0.0.1:${front.port}` : server.url;
   const call = async (method: string, p: string, opts: CallOptions = {}): Promise<Reply> => {
     const headers: Record<string, string> = { ...(opts.headers ?? {}) };
     let body: string | undefined;
@@ -103,11 +125,35 @@ export async function startTestServer(options: StartOptions = {}): Promise<TestS
       call(method, p, { body, headers: { apikey: ANON_KEY, Authorization: `Bearer ${ANON_KEY}`, ...headers } }),
     admin: (method, p, body) => call(method, p, { body, token: ADMIN_TOKEN }),
     async stop() {
+      await front?.close();
+      if (second && second.exitCode === null) {
+        const exited = new Promise((resolve) => second!.once("exit", resolve));
+        second.kill("SIGTERM");
+        await exited;
+      }
       await server.close();
       await services.stop();
       fs.rmSync(dataDir, { recursive: true, force: true });
     },
   };
+}
+
+async function startWorker(options: StartOptions): Promise<ChildProcess> {
+  const worker = path.join(path.dirname(new URL(import.meta.url).pathname), "scaleWorker.js");
+  const child = spawn(process.execPath, ["--experimental-websocket", "--no-warnings", worker], {
+    env: { ...process.env, CARROM_TEST_WORKER_OPTIONS: JSON.stringify(options) },
+    stdio: ["ignore", "pipe", "inherit"],
+  });
+  await new Promise<void>((resolve, reject) => {
+    let out = "";
+    child.stdout!.on("data", (d: Buffer) => {
+      out += d.toString();
+      if (out.includes("worker listening on")) resolve();
+    });
+    child.once("exit", (code) => reject(new Error(`the second server process exited (${code}): ${out}`)));
+  });
+  child.stdout!.resume();
+  return child;
 }
 
 let phoneCounter = 0;

@@ -16,7 +16,8 @@ before(async () => {
     MAX_OPEN_ROOMS_PER_ACCOUNT: "3",
     MAX_OPEN_ROOMS_PER_ADDRESS: "5",
     MAX_CLIENT_BACKLOG_BYTES: String(256 * 1024),
-  });
+    // Open-room caps and a stalled client's memory are each process's own: one process.
+  }, { single: true });
 });
 after(async () => {
   await t.stop();

@@ -4,7 +4,7 @@ import { Client, type Room } from "@colyseus/sdk";
 import { signUp, startTestServer, type TestServer, type TestUser } from "./helpers.js";
 
 /** Starts a server with rooms; `env` holds the room settings of this server (timers shortened by tests). */
-export async function startRoomServer(env: Record<string, string> = {}): Promise<TestServer> {
+export async function startRoomServer(env: Record<string, string> = {}, layout: { single?: boolean } = {}): Promise<TestServer> {
   const names = ["TURN_SECONDS", "RECONNECT_SECONDS", "MATCHMAKING_BOT_WAIT_MS", "MATCH_JOIN_WAIT_MS", "SHOT_TIMEOUT_MS",
     "BOT_THINK_MS", "BOT_FIRST_SHOT_WAIT_MS", "REMATCH_TIMEOUT_MS", "CHALLENGE_TIMEOUT_MS", "POST_MATCH_LINGER_MS",
     "MAINTENANCE_KICK_DELAY_MS", "MAX_OPEN_ROOMS_PER_ACCOUNT", "MAX_OPEN_ROOMS_PER_ADDRESS", "MAX_DROPS_PER_MATCH",
@@ -17,7 +17,7 @@ export async function startRoomServer(env: Record<string, string> = {}): Promise
     if (v === undefined) delete process.env[n];
     else process.env[n] = v;
   }
-  return startTestServer({ rooms: true });
+  return startTestServer({ rooms: true }, layout);
 }
 
 export interface Player extends TestUser {

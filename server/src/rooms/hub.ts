@@ -15,7 +15,6 @@ export const MATCH_ROOM = "carrom_match";
 const SLOT_OPTION = "_roomSlot";
 /** How long a seat or a match configuration stays in the shared presence unless renewed. */
 const SHARED_SECONDS = 30;
-const MAINTENANCE_CHANNEL = "carrom:maintenance";
 const SEATED_CHANNEL = "carrom:seated";
 const seatedKey = (userId: string) => `carrom:seated:${userId}`;
 const ticketKey = (ticket: string) => `carrom:ticket:${ticket}`;
@@ -96,11 +95,10 @@ export class RoomHub {
   constructor(readonly ctx: AppContext, readonly settings: RoomSettings) {
     this.matches = new MatchService(ctx);
     const { presence } = ctx;
-    // The switch may be thrown at any process: each tells its own rooms.
+    // The switch may be thrown at any process: the event reaches each, which tells its own rooms.
     ctx.events.on("maintenance", (on: boolean) => {
-      if (on) inBackground("maintenance notice", presence.publish(MAINTENANCE_CHANNEL, { on }));
+      if (on) this.notifyMaintenance();
     });
-    void presence.subscribe(MAINTENANCE_CHANNEL, () => this.notifyMaintenance());
     void presence.subscribe(SEATED_CHANNEL, (userId: string) => this.presence?.refreshStatus(userId));
     this.renewal = setInterval(() => this.renewSeats(), (SHARED_SECONDS * 1000) / 3);
     this.renewal.unref();
@@ -153,8 +151,24 @@ export class RoomHub {
     if (typeof reconnectionToken !== "string" || !reconnectionToken) return;
     const room = matchMaker.getLocalRoomById(roomId) as (Room & Partial<ReconnectionAware>) | undefined;
     if (!room) return;
-    const owner = room.reconnectionOwner?.(reconnectionToken) ?? ownerOfLiveClient(room, reconnectionToken);
-    if (owner === undefined) return;
+    this.checkOwner(roomId, room.reconnectionOwner?.(reconnectionToken) ?? ownerOfLiveClient(room, reconnectionToken), authToken);
+  }
+
+  /** The same check for a room that may be held by another process, which is asked whose seat the token reclaims. */
+  async checkReconnectionAnywhere(roomId: string, reconnectionToken: unknown, authToken: unknown): Promise<void> {
+    if (typeof reconnectionToken !== "string" || !reconnectionToken) return;
+    if (matchMaker.getLocalRoomById(roomId)) return this.checkReconnection(roomId, reconnectionToken, authToken);
+    let owner: string | undefined;
+    try {
+      owner = (await matchMaker.remoteRoomCall(roomId, "reconnectionOwner", [reconnectionToken])) as string | undefined;
+    } catch {
+      return; // no such room, or one without seats to guard: the framework answers
+    }
+    this.checkOwner(roomId, owner ?? undefined, authToken);
+  }
+
+  private checkOwner(roomId: string, owner: string | undefined, authToken: unknown): void {
+    if (owner === undefined || owner === null) return;
     const token = typeof authToken === "string" ? authToken : "";
     const user = token ? this.ctx.services.accounts.authenticate(token)?.user : undefined;
     if (user && user.id === owner) return;

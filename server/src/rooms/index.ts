@@ -14,6 +14,7 @@ import { presenceRoom } from "./PresenceRoom.js";
 export function registerRooms(gameServer: Server, ctx: AppContext): void {
   const hub = new RoomHub(ctx, loadRoomSettings());
   reconnectGate = (roomId, options, authToken) => hub.checkReconnection(roomId, options?.reconnectionToken, authToken);
+  remoteReconnectGate = (roomId, options, authToken) => hub.checkReconnectionAnywhere(roomId, options?.reconnectionToken, authToken);
   guardReconnectCalls();
   gameServer.define("matchmaking_room", matchmakingRoom(hub));
   gameServer.define(MATCH_ROOM, matchRoom(hub, "match"));
@@ -23,6 +24,7 @@ export function registerRooms(gameServer: Server, ctx: AppContext): void {
 
 type Gate = (roomId: string, options: Record<string, unknown> | undefined, authToken: unknown) => void;
 let reconnectGate: Gate | null = null;
+let remoteReconnectGate: ((...a: Parameters<Gate>) => Promise<void>) | null = null;
 let guarded = false;
 
 /**
@@ -35,7 +37,7 @@ function guardReconnectCalls(): void {
   const controller = matchMaker.controller;
   const invoke = controller.invokeMethod.bind(controller);
   controller.invokeMethod = async (method, roomName, clientOptions = {}, authOptions) => {
-    if (method === "reconnect") reconnectGate?.(roomName, clientOptions, authOptions?.token);
+    if (method === "reconnect") await remoteReconnectGate?.(roomName, clientOptions, authOptions?.token);
     return invoke(method, roomName, clientOptions, authOptions);
   };
 }
