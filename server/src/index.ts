@@ -32,7 +32,7 @@ async function cluster(n: number): Promise<void> {
     if (stopping) return;
     stopping = true;
     log("Server", `${signal} received, stopping ${n} processes`);
-    c.stop().then(() => process.exit(0), () => process.exit(1));
+    c.stop(false).then(() => process.exit(0), () => process.exit(1));
   };
   process.on("SIGINT", () => stop("SIGINT"));
   process.on("SIGTERM", () => stop("SIGTERM"));
@@ -54,6 +54,11 @@ async function main(): Promise<void> {
   };
   process.on("SIGINT", () => stop("SIGINT"));
   process.on("SIGTERM", () => stop("SIGTERM"));
+  if (process.env.SCALE_MEMBER === "1") {
+    // A member of a cluster outlives neither its front door nor the one who started it.
+    process.stdin.on("end", () => stop("front door gone"));
+    process.stdin.resume();
+  }
 }
 
 if (process.argv[1] && fileURLToPath(import.meta.url) === path.resolve(process.argv[1])) {

@@ -14,6 +14,11 @@ export const ADMIN_TOKEN = "test-admin-token";
 export interface TestServer {
   server: RunningServer;
   url: string;
+  /** The address of each server process (one, or the two behind the front door). */
+  processUrls: string[];
+  /** Two processes: kills the second at once (SIGKILL), and starts it again under its name and port. */
+  killSecond(): Promise<void>;
+  restartSecond(): Promise<void>;
   dataDir: string;
   call(method: string, path: string, opts?: CallOptions): Promise<Reply>;
   auth(method: string, path: string, body?: unknown, headers?: Record<string, string>): Promise<Reply>;
@@ -92,11 +97,12 @@ export async function startTestServer(options: StartOptions = {}, layout: { sing
   const server = await startServer({ ...settings, ...instance(0) });
   let second: ChildProcess | null = null;
   let front: FrontDoor | null = null;
+  // The same settings (the signing secret this process settled on included) in the second process.
+  const { sms: _sms, ...plain } = settings;
+  const secondOptions = { ...plain, ...instance(1), jwtSecret: server.ctx.jwtSecret.toString() };
   if (two) {
-    // The same settings (the signing secret this process settled on included) in the second process.
-    const { sms: _sms, ...plain } = settings;
-    second = await startWorker({ ...plain, ...instance(1), jwtSecret: server.ctx.jwtSecret.toString() });
-    front = await startFrontDoor(frontPort, () => (second!.exitCode === null ? ports : [ports[0]]));
+    second = await startWorker(secondOptions);
+    front = await startFrontDoor(frontPort, () => (second!.exitCode === null && second!.signalCode === null ? ports : [ports[0]]));
   }
   const url = front ? `http://127.0.0.1:${front.port}` : server.url;
   const call = async (method: string, p: string, opts: CallOptions = {}): Promise<Reply> => {
@@ -119,6 +125,16 @@ export async function startTestServer(options: StartOptions = {}, layout: { sing
   return {
     server,
     url,
+    processUrls: two ? ports.map((p) => `http://127.0.0.1:${p}`) : [server.url],
+    async killSecond() {
+      if (!second || second.exitCode !== null) throw new Error("no second process");
+      const exited = new Promise((resolve) => second!.once("exit", resolve));
+      second.kill("SIGKILL");
+      await exited;
+    },
+    async restartSecond() {
+      second = await startWorker(secondOptions);
+    },
     dataDir,
     call,
     auth: (method, p, body, headers = {}) =>
@@ -126,7 +142,7 @@ export async function startTestServer(options: StartOptions = {}, layout: { sing
     admin: (method, p, body) => call(method, p, { body, token: ADMIN_TOKEN }),
     async stop() {
       await front?.close();
-      if (second && second.exitCode === null) {
+      if (second && second.exitCode === null && second.signalCode === null) {
         const exited = new Promise((resolve) => second!.once("exit", resolve));
         second.kill("SIGTERM");
         await exited;

@@ -50,7 +50,11 @@ describe("presence", () => {
     await until(() => status(again, a.userId) === "online", "re-joined");
     await until(() => firstClosed, "the stale connection closed");
     await again.leave();
-    assert.equal(await sessionBlocked(a, "phone-2"), false, "signed out everywhere: no longer blocked");
+    // The presence room lets go of the device as the connection closes (on any process, through the shared presence).
+    for (const end = Date.now() + 5000; await sessionBlocked(a, "phone-2"); ) {
+      assert.ok(Date.now() < end, "signed out everywhere: no longer blocked");
+      await new Promise((r) => setTimeout(r, 20));
+    }
     const other = await online(a, "phone-2");
     await other.leave();
   });

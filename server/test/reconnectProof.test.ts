@@ -20,15 +20,21 @@ async function match(): Promise<[Seated, Seated]> {
   return byTurn(x, y);
 }
 
-/** Opens the room connection with a reconnection token and no access token, as a raw client could. */
-function rawReconnect(reconnectionToken: string, sessionId: string): Promise<"joined" | "refused"> {
+/** Opens the room connection with a reconnection token and no access token, as a raw client could, at every server process. */
+async function rawReconnect(reconnectionToken: string, sessionId: string): Promise<"joined" | "refused"> {
+  for (const url of t.processUrls) if ((await rawReconnectAt(url, reconnectionToken, sessionId)) === "joined") return "joined";
+  return "refused";
+}
+
+function rawReconnectAt(url: string, reconnectionToken: string, sessionId: string): Promise<"joined" | "refused"> {
   const [roomId, token] = reconnectionToken.split(":");
-  const ws = new WebSocket(`${t.url.replace("http", "ws")}/any/${roomId}?sessionId=${sessionId}&reconnectionToken=${token}`);
+  const ws = new WebSocket(`${url.replace("http", "ws")}/any/${roomId}?sessionId=${sessionId}&reconnectionToken=${token}`);
   ws.binaryType = "arraybuffer";
   return new Promise((resolve) => {
-    ws.onmessage = () => {
+    // The first frame of a join is JOIN_ROOM (10); a process without the room answers ERROR (11).
+    ws.onmessage = (e: MessageEvent) => {
       ws.close();
-      resolve("joined");
+      resolve(new Uint8Array(e.data as ArrayBuffer)[0] === 10 ? "joined" : "refused");
     };
     ws.onerror = () => resolve("refused");
     ws.onclose = () => resolve("refused");

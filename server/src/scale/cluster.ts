@@ -45,7 +45,8 @@ export interface Cluster {
   kill(i: number): Promise<void>;
   /** Starts process i again under the same name and port. */
   restart(i: number): Promise<void>;
-  stop(): Promise<void>;
+  /** Stops the processes, drops the database and stops the services started here (waited for, unless told not to). */
+  stop(waitForServices?: boolean): Promise<void>;
 }
 
 function waitForListening(p: ServerProcess, log: () => string): Promise<void> {
@@ -94,8 +95,9 @@ export async function startCluster(o: ClusterOptions): Promise<Cluster> {
     DATA_DIR: o.dataDir,
     REDIS_URL: redisUrl,
     DATABASE_URL: databaseUrl,
-    SCALE_PROCESSES: undefined,
   };
+  delete env.SCALE_PROCESSES;
+  delete env.SCALE_POSTGRES_URL;
   const processes: ServerProcess[] = [];
   for (let i = 0; i < o.processes; i++) {
     const port = await freePort();
@@ -105,8 +107,9 @@ export async function startCluster(o: ClusterOptions): Promise<Cluster> {
   const launch = async (p: ServerProcess) => {
     const logFile = path.join(o.dataDir, `${p.name}.log`);
     const child = spawn(process.execPath, ["--experimental-websocket", "--no-warnings", entry], {
-      env: { ...env, HOST: "127.0.0.1", PORT: String(p.port), PUBLIC_ADDRESS: `127.0.0.1:${p.port}`, INSTANCE_ID: p.name },
-      stdio: ["ignore", "pipe", "pipe"],
+      env: { ...env, HOST: "127.0.0.1", PORT: String(p.port), PUBLIC_ADDRESS: `127.0.0.1:${p.port}`, INSTANCE_ID: p.name, SCALE_MEMBER: "1" },
+      // Its standard input closes when this process ends in any way: the member then stops too.
+      stdio: ["pipe", "pipe", "pipe"],
     });
     p.child = child;
     const out = fs.createWriteStream(logFile, { flags: "a" });
@@ -155,7 +158,7 @@ export async function startCluster(o: ClusterOptions): Promise<Cluster> {
     redisUrl,
     kill: (i) => killProcess(processes[i], "SIGKILL"),
     restart: (i) => launch(processes[i]),
-    stop: () =>
+    stop: (waitForServices = true) =>
       (stopped ??= (async () => {
         await front.close();
         await Promise.all(processes.map((p) => killProcess(p, "SIGTERM")));
@@ -164,7 +167,9 @@ export async function startCluster(o: ClusterOptions): Promise<Cluster> {
         } catch {
           // the server itself is going away with owned services
         }
-        for (const s of owned.reverse()) await s.stop();
+        // Each service stops on its own once told; a front door that exits need not stay for it.
+        const stops = Promise.all(owned.map((s) => s.stop()));
+        if (waitForServices) await stops;
       })()),
   };
 }

@@ -109,10 +109,12 @@ export async function startPostgres(): Promise<LocalService> {
   fs.rmSync(pwfile);
   const port = await freePort();
   const logFile = path.join(dir, "postgres.log");
-  const ctl = [...user, path.join(bin, "pg_ctl"), "-D", data].map(q).join(" ");
-  const options = `-p ${port} -c listen_addresses=127.0.0.1 -c unix_socket_directories= -c max_connections=300`;
-  const svc = supervise(`${ctl} -o ${q(options)} -l ${q(logFile)} -w start >/dev/null || exit 1; read -r _; ` +
-    `${ctl} -m fast -w stop >/dev/null; rm -rf ${q(dir)}`);
+  // In the foreground of the supervising shell (not daemonised): whatever ends the owner's process group
+  // ends the server with it.
+  const server = [...user, path.join(bin, "postgres"), "-D", data, "-p", String(port), "-c", "listen_addresses=127.0.0.1",
+    "-c", "unix_socket_directories=", "-c", "max_connections=300"].map(q).join(" ");
+  const svc = supervise(`${server} >${q(logFile)} 2>&1 & p=$!; read -r _; ` +
+    `kill -INT "$(head -1 ${q(path.join(data, "postmaster.pid"))} 2>/dev/null || echo $p)" 2>/dev/null; wait $p; rm -rf ${q(dir)}`);
   const log = () => (fs.existsSync(logFile) ? fs.readFileSync(logFile, "utf8").slice(-2000) : "");
   await waitForPort(port, svc.alive, "postgres", log);
   const url = `postgresql://carrom:${password}@127.0.0.1:${port}/postgres`;
