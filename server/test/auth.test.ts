@@ -235,12 +235,9 @@ describe("auth service", () => {
   });
 });
 
-// Rate limits are counted by each process: their tests run on one.
-const LIMITS_PER_PROCESS = { single: true };
-
 describe("auth service limits", () => {
   test("an expired code is refused", async () => {
-    const t = await startTestServer({ otpTtlSeconds: 0.2 }, LIMITS_PER_PROCESS);
+    const t = await startTestServer({ otpTtlSeconds: 0.2 });
     try {
       const phone = newPhone();
       await t.auth("POST", "/auth/v1/signup", { phone, password: "hunter22" });
@@ -255,7 +252,7 @@ describe("auth service limits", () => {
   });
 
   test("codes to one number are rate limited", async () => {
-    const t = await startTestServer({ smsMinIntervalSeconds: 60 }, LIMITS_PER_PROCESS);
+    const t = await startTestServer({ smsMinIntervalSeconds: 60 });
     try {
       const phone = newPhone();
       assert.equal((await t.auth("POST", "/auth/v1/signup", { phone, password: "hunter22" })).status, 200);
@@ -271,7 +268,7 @@ describe("auth service limits", () => {
   });
 
   test("repeated wrong passwords and request floods are rate limited", async () => {
-    const t = await startTestServer({ loginMaxFailures: 3, authMaxPerWindow: 25, smsMinIntervalSeconds: 0 }, LIMITS_PER_PROCESS);
+    const t = await startTestServer({ loginMaxFailures: 3, authMaxPerWindow: 25, smsMinIntervalSeconds: 0 });
     try {
       const u = await signUp(t);
       for (let i = 0; i < 3; i++) {
@@ -296,7 +293,7 @@ describe("auth service limits", () => {
   });
 
   test("without DEV_SMS there is no /dev/sms", async () => {
-    const t = await startTestServer({ devSms: false }, LIMITS_PER_PROCESS);
+    const t = await startTestServer({ devSms: false });
     try {
       const phone = newPhone();
       assert.equal((await t.auth("POST", "/auth/v1/signup", { phone, password: "hunter22" })).status, 200);

@@ -35,7 +35,8 @@ class CountingSms implements SmsSender {
 }
 
 async function withServer(options: Parameters<typeof startTestServer>[0], fn: (t: TestServer) => Promise<void>) {
-  // Rate limits are counted by each process (and a custom SMS sender lives in one): one process.
+  // These limits tell callers apart by address, which the test's front door (a plain relay) would hide,
+  // and a custom SMS sender lives in this process: one process (the counts are the shared ones all the same).
   const t = await startTestServer(options, { single: true });
   try {
     await fn(t);

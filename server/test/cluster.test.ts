@@ -4,7 +4,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { Client, type Room } from "@colyseus/sdk";
-import { scaleRun, type TestServer } from "./helpers.js";
+import { newPhone, scaleRun, startTestServer, type TestServer } from "./helpers.js";
 import { Inbox, befriend, byTurn, joinMatch, newPlayer, pieceIds, profile, shoot, startRoomServer, until, type Player, type Seated } from "./roomsHarness.js";
 
 const skip = scaleRun ? false : "runs in the two-process run (CARROM_TEST_SCALE=1)";
@@ -152,5 +152,21 @@ describe("two processes", { skip }, () => {
     await Promise.all([w.inbox.first("maintenance"), inbox.first("maintenance")]);
     await until(() => w.room.state.phase === "finished" && w.room.state.winnerId === "", "the match is called off, stakes returned");
     assert.equal((await admin(other, false)).status, 200);
+  });
+});
+
+describe("limits across processes", { skip }, () => {
+  test("a rate limit counts the calls made to every process", async () => {
+    const s = await startTestServer({ phoneLookupsPerMinute: 4 });
+    try {
+      const statuses: number[] = [];
+      for (let i = 0; i < 6; i++) {
+        const url = s.processUrls[i % 2];
+        statuses.push((await fetch(`${url}/users/phone-registered?phone=${encodeURIComponent(newPhone())}`)).status);
+      }
+      assert.deepEqual(statuses, [200, 200, 200, 200, 429, 429]);
+    } finally {
+      await s.stop();
+    }
   });
 });

@@ -54,6 +54,7 @@ describe("dropped connections", () => {
     await reconnected;
     assert.equal(back.sessionId, a.sid);
     await until(() => !b.room.state.paused && b.room.state.players.get(a.sid).connected, "resumed");
+    await until(() => back.state?.currentTurn, "the returned seat's first state");
     assert.equal(back.state.currentTurn, a.sid, "the turn survives the pause");
     // The returned seat plays on.
     const seat = { ...a, room: back, inbox: new Inbox(back) };

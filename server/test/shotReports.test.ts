@@ -11,7 +11,8 @@ import { Inbox, byTurn, matchUp, newPlayer, piece, pieceIds, profile, report, st
 let t: TestServer;
 before(async () => {
   // A lone searcher gets the bot soon, at the Bronze table's stake: a forged bot-match win would pay.
-  t = await startRoomServer({ TURN_SECONDS: "60", BOT_THINK_MS: "20", MATCHMAKING_BOT_WAIT_MS: "1500" });
+  // Long enough that two players searching at once always meet each other first, on a loaded machine too.
+  t = await startRoomServer({ TURN_SECONDS: "60", BOT_THINK_MS: "20", MATCHMAKING_BOT_WAIT_MS: "4000" });
 });
 after(async () => {
   await t.stop();
@@ -90,7 +91,7 @@ describe("shot reports", () => {
   test("bot match: a report before the server's strike_visual, or a forged win on the own turn, pays nothing", async () => {
     const p = await newPlayer(t);
     const mm = await p.sdk.joinOrCreate("matchmaking_room", { matchType: "REAL_1V1", roomCode: "BRONZE", token: p.accessToken });
-    const found = await new Inbox(mm).first("matchFound", 4000);
+    const found = await new Inbox(mm).first("matchFound", 10000);
     await mm.leave();
     const room = await p.sdk.joinById(found.roomId, { matchType: "REAL_1V1", roomCode: "BRONZE", token: p.accessToken });
     room.reconnection.enabled = false;

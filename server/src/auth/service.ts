@@ -5,7 +5,7 @@ import { HttpError } from "../http/errors.js";
 import { nowIso, newId } from "../services/util.js";
 import { signJwt, type AccessClaims } from "./jwt.js";
 import { hashPassword, sha256, verifyPassword } from "./passwords.js";
-import { RateLimiter } from "./rateLimit.js";
+import { RateLimiter, type Limit } from "./rateLimit.js";
 import { log } from "../log.js";
 
 export interface AuthUserRow {
@@ -65,10 +65,11 @@ function checkPassword(password: unknown): string {
 }
 
 export class AuthService {
-  readonly limiter = new RateLimiter();
+  readonly limiter: RateLimiter;
   private q;
 
   constructor(private ctx: AppContext) {
+    this.limiter = new RateLimiter(ctx.presence);
     const db = ctx.db;
     this.q = {
       userByPhone: db.prepare("SELECT * FROM auth_users WHERE phone = ?"),
@@ -132,26 +133,30 @@ export class AuthService {
 
   // --- SMS codes ---
 
-  private smsAllowed(phone: string, ip: string): void {
+  private smsLimits(phone: string, ip: string): Limit[] {
     const s = this.ctx.settings;
-    const wait = Math.max(
-      this.limiter.peek(`sms-interval:${phone}`, 1, s.smsMinIntervalSeconds),
-      this.limiter.peek(`sms-window:${phone}`, s.smsMaxPerWindow, s.smsWindowSeconds),
-      this.limiter.peek(`sms-ip:${ip}`, s.smsMaxPerAddress, s.smsWindowSeconds),
-      this.limiter.peek("sms-all", s.smsMaxGlobal, s.smsWindowSeconds),
-    );
-    if (wait > 0)
-      throw authError(429, "over_sms_send_rate_limit", `SMS rate limit exceeded: you can request a new code after ${wait} seconds`);
+    return [
+      { key: `sms-interval:${phone}`, max: 1, windowSeconds: s.smsMinIntervalSeconds },
+      { key: `sms-window:${phone}`, max: s.smsMaxPerWindow, windowSeconds: s.smsWindowSeconds },
+      { key: `sms-ip:${ip}`, max: s.smsMaxPerAddress, windowSeconds: s.smsWindowSeconds },
+      { key: "sms-all", max: s.smsMaxGlobal, windowSeconds: s.smsWindowSeconds },
+    ];
   }
 
-  /** Counts the code against every cap before it is sent (checked and counted with no await between). */
+  private static smsRefusal(wait: number) {
+    return authError(429, "over_sms_send_rate_limit", `SMS rate limit exceeded: you can request a new code after ${wait} seconds`);
+  }
+
+  private async smsAllowed(phone: string, ip: string): Promise<void> {
+    const wait = await this.limiter.wait(...this.smsLimits(phone, ip));
+    if (wait > 0) throw AuthService.smsRefusal(wait);
+  }
+
+  /** Counts the code against every cap before it is sent (checked and counted in one step, on every process). */
   private async sendCode(phone: string, purpose: string, ip: string): Promise<void> {
     const s = this.ctx.settings;
-    this.smsAllowed(phone, ip);
-    this.limiter.hit(`sms-interval:${phone}`, 1, s.smsMinIntervalSeconds);
-    this.limiter.hit(`sms-window:${phone}`, s.smsMaxPerWindow, s.smsWindowSeconds);
-    this.limiter.hit(`sms-ip:${ip}`, s.smsMaxPerAddress, s.smsWindowSeconds);
-    this.limiter.hit("sms-all", s.smsMaxGlobal, s.smsWindowSeconds);
+    const wait = await this.limiter.take(...this.smsLimits(phone, ip));
+    if (wait > 0) throw AuthService.smsRefusal(wait);
     const code = crypto.randomInt(0, 1000000).toString().padStart(6, "0");
     const now = Date.now();
     this.q.putOtp.run(phone, purpose, sha256(`${phone}:${code}`), now + s.otpTtlSeconds * 1000, now);
@@ -199,7 +204,7 @@ export class AuthService {
     const existing = this.userByPhone(phone);
     if (existing?.phone_confirmed_at) throw authError(422, "user_already_exists", "User already registered");
     if (existing?.banned) throw authError(422, "user_already_exists", "User already registered");
-    this.smsAllowed(phone, ip);
+    await this.smsAllowed(phone, ip);
     const hash = await hashPassword(password);
     const now = nowIso();
     let id = existing?.id;
@@ -255,7 +260,7 @@ export class AuthService {
     if (u?.banned) throw authError(400, "user_banned", "User is banned");
     if (!u) {
       if (body.create_user === false) throw authError(422, "otp_disabled", "Signups not allowed for otp");
-      this.smsAllowed(phone, ip);
+      await this.smsAllowed(phone, ip);
       const now = nowIso();
       const id = newId();
       this.q.insertUser.run(id, phone, NO_PASSWORD, now, now);
@@ -271,15 +276,13 @@ export class AuthService {
    * own typing), and the number from everywhere (a spread-out attack). Neither touches sign-in by SMS
    * code, so a number's owner always has a way in.
    */
-  private countAttempt(key: string, ip: string): void {
+  private async countAttempt(key: string, ip: string): Promise<void> {
     const s = this.ctx.settings;
-    const wait = Math.max(
-      this.limiter.peek(`login:${key}:${ip}`, s.loginMaxFailures, s.loginWindowSeconds),
-      this.limiter.peek(`login:${key}`, s.loginMaxPerIdentity, s.loginIdentityWindowSeconds),
+    const wait = await this.limiter.take(
+      { key: `login:${key}:${ip}`, max: s.loginMaxFailures, windowSeconds: s.loginWindowSeconds },
+      { key: `login:${key}`, max: s.loginMaxPerIdentity, windowSeconds: s.loginIdentityWindowSeconds },
     );
     if (wait > 0) throw authError(429, "over_request_rate_limit", "Request rate limit reached: too many sign-in attempts");
-    this.limiter.hit(`login:${key}:${ip}`, s.loginMaxFailures, s.loginWindowSeconds);
-    this.limiter.hit(`login:${key}`, s.loginMaxPerIdentity, s.loginIdentityWindowSeconds);
   }
 
   async passwordGrant(body: { phone?: unknown; email?: unknown; password?: unknown }, ip: string) {
@@ -293,7 +296,7 @@ export class AuthService {
       key = body.email.toLowerCase().slice(0, 320);
       u = this.q.userByEmail.get(body.email) as AuthUserRow | undefined;
     } else throw authError(400, "validation_failed", "Sign in requires a phone or an email");
-    this.countAttempt(key, ip);
+    await this.countAttempt(key, ip);
     const password = typeof body.password === "string" ? body.password : "";
     const ok =
       !!u && u.password_hash !== NO_PASSWORD && password.length <= MAX_PASSWORD_LENGTH && (await verifyPassword(password, u.password_hash));
@@ -301,7 +304,7 @@ export class AuthService {
     if (u.banned) throw authError(400, "user_banned", "User is banned");
     if (u.phone && !u.phone_confirmed_at) throw authError(400, "phone_not_confirmed", "Phone not confirmed");
     // The owner's success clears this address's count; the count from everywhere runs its window out.
-    this.limiter.reset(`login:${key}:${ip}`);
+    await this.limiter.reset(`login:${key}:${ip}`);
     return this.issueSession(u);
   }
 
@@ -335,7 +338,7 @@ export class AuthService {
     if (body.password === undefined) return this.userJson(u);
     const password = checkPassword(body.password);
     const current = typeof body.current_password === "string" ? body.current_password : "";
-    if (current) this.countAttempt(`user:${u.id}`, "session");
+    if (current) await this.countAttempt(`user:${u.id}`, "session");
     if (current && !(u.password_hash !== NO_PASSWORD && current.length <= MAX_PASSWORD_LENGTH && (await verifyPassword(current, u.password_hash))))
       throw authError(403, "invalid_credentials", "Current password is incorrect");
     // Without the current password only a fresh code-verified session may set one: a stolen token alone must not.

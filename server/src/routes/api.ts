@@ -29,9 +29,9 @@ export function apiRouter(ctx: AppContext): express.Router {
 
   r.get(
     "/users/phone-registered",
-    route((req, res) => {
+    route(async (req, res) => {
       // Each answer tells whether a number has an account: limited per address against harvesting.
-      const wait = auth.limiter.hit(`phone-lookup:${req.ip}`, ctx.settings.phoneLookupsPerMinute, 60);
+      const wait = await auth.limiter.take({ key: `phone-lookup:${req.ip}`, max: ctx.settings.phoneLookupsPerMinute, windowSeconds: 60 });
       if (wait > 0) {
         res.setHeader("Retry-After", String(wait));
         return res.status(429).json({ error: "Too many requests: try again later" });

@@ -14,20 +14,21 @@ export function authRouter(ctx: AppContext): express.Router {
   const auth = ctx.services.auth;
   const s = ctx.settings;
 
-  r.use((req, res, next) => {
-    const key = req.get("apikey") ?? "";
-    if (!key || !safeEqual(key, s.anonKey)) {
-      res.status(401).json({ message: key ? "Invalid API key" : "No API key found in request" });
-      return;
-    }
-    const wait = auth.limiter.hit(`auth-ip:${req.ip}`, s.authMaxPerWindow, s.authWindowSeconds);
-    if (wait > 0) {
-      res.setHeader("Retry-After", String(wait));
-      next(authError(429, "over_request_rate_limit", "Request rate limit reached"));
-      return;
-    }
-    next();
-  });
+  r.use(
+    route(async (req, res, next) => {
+      const key = req.get("apikey") ?? "";
+      if (!key || !safeEqual(key, s.anonKey)) {
+        res.status(401).json({ message: key ? "Invalid API key" : "No API key found in request" });
+        return;
+      }
+      const wait = await auth.limiter.take({ key: `auth-ip:${req.ip}`, max: s.authMaxPerWindow, windowSeconds: s.authWindowSeconds });
+      if (wait > 0) {
+        res.setHeader("Retry-After", String(wait));
+        throw authError(429, "over_request_rate_limit", "Request rate limit reached");
+      }
+      next();
+    }),
+  );
   r.use(smallJson());
 
   r.post("/signup", route(async (req, res) => res.json(await auth.signup(body(req), req.ip ?? ""))));
