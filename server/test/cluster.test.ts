@@ -170,3 +170,25 @@ describe("limits across processes", { skip }, () => {
     }
   });
 });
+
+describe("wallet movements across processes", { skip }, () => {
+  test("parallel withdrawals at both processes hold the balance once, never twice", async () => {
+    const p = await playerAt(0);
+    const sub = await t.call("POST", "/bank-details", {
+      token: p.accessToken,
+      body: { bankName: "Bank", bankBranch: "Main", accountNumber: "12345", accountName: "P" },
+    });
+    assert.equal((await t.admin("POST", `/admin/bank-details/${sub.body.id}/approve`)).status, 200);
+    const statuses = await Promise.all(
+      Array.from({ length: 10 }, (_, i) =>
+        fetch(`${t.processUrls[i % 2]}/withdrawals`, {
+          method: "POST",
+          headers: { Authorization: `Bearer ${p.accessToken}`, "Content-Type": "application/json" },
+          body: JSON.stringify({ amount: 300 }),
+        }).then((r) => r.status),
+      ),
+    );
+    assert.equal(statuses.filter((s) => s === 201).length, 1, statuses.join(" "));
+    assert.deepEqual(await wallet(p), { coins: 500, locked: 300 });
+  });
+});

@@ -12,7 +12,8 @@ before(async () => {
   t = await startRoomServer({
     TURN_SECONDS: "60",
     RECONNECT_SECONDS: "10",
-    MATCH_JOIN_WAIT_MS: "400",
+    // Long enough that the cap test opens all its rooms before the first of them gives up on its players.
+    MATCH_JOIN_WAIT_MS: "1500",
     MAX_OPEN_ROOMS_PER_ACCOUNT: "3",
     MAX_OPEN_ROOMS_PER_ADDRESS: "5",
     MAX_CLIENT_BACKLOG_BYTES: String(256 * 1024),
@@ -70,7 +71,7 @@ describe("room spam", () => {
     const second = await Promise.all(Array.from({ length: 5 }, () => createBotRoom(b)));
     assert.equal(second.filter((r) => r.status === 200).length, 2, "the address's cap counts every account");
     // Rooms nobody joined close after the join wait, and give their places back.
-    await sleep(700);
+    await sleep(1800);
     assert.equal((await createBotRoom(a)).status, 200);
   });
 });
