@@ -160,6 +160,7 @@ async function runLevel(cluster, players, n) {
   const peak = pids.map(() => 0);
   const sampler = setInterval(() => pids.forEach((pid, i) => (peak[i] = Math.max(peak[i], usage(pid).rss))), 200);
   const t0 = performance.now();
+  const harness0 = process.cpuUsage();
   await Promise.all(
     players.slice(0, 2 * n).map((p) =>
       playOne(cluster.url, p, stats).catch((e) => {
@@ -170,6 +171,7 @@ async function runLevel(cluster, players, n) {
     ),
   );
   const wall = (performance.now() - t0) / 1000;
+  const harness = process.cpuUsage(harness0);
   clearInterval(sampler);
   const after = pids.map(usage);
   // Finished rooms linger a while; let them go before the next level.
@@ -186,6 +188,8 @@ async function runLevel(cluster, players, n) {
     errors: stats.errors,
     invalid: stats.invalid,
     errorKinds: [...stats.errorKinds.entries()],
+    // The players' own process: near 100 % it, not the server, sets the pace.
+    harnessCpu: (100 * (harness.user + harness.system)) / 1e6 / wall,
     procs: pids.map((_, i) => ({ cpu: (100 * (after[i].cpu - before[i].cpu)) / wall, rssMb: peak[i] / 1048576 })),
   };
 }
@@ -260,7 +264,7 @@ async function runLayout(processes) {
           `turn p50 ${r.turnP50.toFixed(1)} ms p99 ${r.turnP99.toFixed(1)} ms (${r.turns} turns); ${r.finished}/${n} finished, ` +
           `${r.errors} errors, ${r.invalid} refused reports; ` +
           r.procs.map((p, i) => `s${i + 1} ${p.cpu.toFixed(0)}% CPU ${p.rssMb.toFixed(0)} MB`).join(", ") +
-          `; ${r.wall.toFixed(1)} s` +
+          `; players' process ${r.harnessCpu.toFixed(0)}% CPU; ${r.wall.toFixed(1)} s` +
           (r.errorKinds.length ? ` [${r.errorKinds.map(([k, c]) => `${c}× ${k}`).join("; ")}]` : ""),
       );
     }
