@@ -99,9 +99,26 @@ export async function startTestServer(options: StartOptions = {}, layout: { sing
   let front: FrontDoor | null = null;
   // The same settings (the signing secret this process settled on included) in the second process.
   const { sms: _sms, ...plain } = settings;
-  const secondOptions = { ...plain, ...instance(1), jwtSecret: server.ctx.jwtSecret.toString() };
+  let secondOptions = { ...plain, ...instance(1), jwtSecret: server.ctx.jwtSecret.toString() };
   if (two) {
-    second = await startWorker(secondOptions);
+    try {
+      // A port found free a moment ago may be taken by another test meanwhile: another one, then.
+      for (let attempt = 1; ; attempt++) {
+        try {
+          second = await startWorker(secondOptions);
+          break;
+        } catch (e) {
+          if (attempt >= 3) throw e;
+          ports[1] = await freePort();
+          secondOptions = { ...secondOptions, ...instance(1) };
+        }
+      }
+    } catch (e) {
+      await server.close();
+      await services.stop();
+      fs.rmSync(dataDir, { recursive: true, force: true });
+      throw e;
+    }
     front = await startFrontDoor(frontPort, () => (second!.exitCode === null && second!.signalCode === null ? ports : [ports[0]]));
   }
   const url = front ? `http://127.0.0.1:${front.port}` : server.url;
