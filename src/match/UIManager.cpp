@@ -5,6 +5,7 @@
 #include "match/CarromState.h"
 #include "match/MatchChatUI.h"
 #include "match/NetManager.h"
+#include "match/ReplayControl.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/BackKey.h"
 #include "platform/ui/Text.h"
@@ -13,11 +14,13 @@ namespace carrom {
 
 void UIManager::Awake() {
     if (!ClaimInstance(false)) return;
-    // The back key closes the chat popup or the leave question, else asks it.
+    // The back key closes the chat popup, an open replay or the leave question, else asks it.
     _back = BackKey::onBack().Subscribe([this] {
         GameObject* panel = leaveConfirmPanel.get();
         if (MatchChatUI::Instance && MatchChatUI::Instance->IsOpen())
             MatchChatUI::Instance->Close();
+        else if (ReplayControl::Instance && ReplayControl::Instance->IsOpen())
+            ReplayControl::Instance->Cancel();
         else if (panel && panel->activeSelf())
             OnLeaveCancelled();
         else

@@ -237,5 +237,19 @@ TEST_F(ShotReplay, ANewTurnCancelsTheReplayAndTheStrikerTakesNoPressMeanwhile) {
     EXPECT_TRUE(replay->HasShot()) << "the shot can still be replayed";
 }
 
+TEST_F(ShotReplay, TheBackKeyClosesAnOpenReplayBeforeItAsksToLeave) {
+    PlayAShot();
+    ClickOn("HUD/ReplayButton");
+    ASSERT_TRUE(replay->IsPlaying());
+    app->Key(KeyCode::Escape);
+    app->Step(2);
+    EXPECT_FALSE(replay->IsOpen());
+    EXPECT_EQ(app->Find(ReplayControl::BoardRootName), nullptr);
+    EXPECT_FALSE(match->exitConfirmPanel->activeSelf()) << "the first back only closes the replay";
+    app->Key(KeyCode::Escape);
+    app->Step();
+    EXPECT_TRUE(match->exitConfirmPanel->activeSelf());
+}
+
 }  // namespace
 }  // namespace carrom::test
