@@ -162,9 +162,13 @@ void GameStateManager::Init(const std::string& mySessionId, const CarromState& s
     if (auto* fit = FindComponentInScene<BoardSliderFit>())
         fit->worldY = std::fabs(fit->worldY) * (_myTeam == 1 ? 1.0f : -1.0f);
     if (CameraScript::Instance) CameraScript::Instance->SetTeam(_myTeam);
-    MapPieces(state, false);
+    // The board opens on the server's: after a drop that is no longer the starting layout.
+    MapPieces(state, true);
     RecordScenePositions();
     _piecesReady = true;
+    // A board opening on a room it came back to after a drop knows a shot still moving there
+    // only by its outcome: the first state with the striker at rest.
+    _snapOnOutcome = state.striker.inMotion;
     if (MappedCount() < ExpectedPieceCount) {
         Log::Warning("{}", fmt::format("[GSM] Only mapped {}/{} pieces at Init — scheduling a retry.",
                                        MappedCount(), ExpectedPieceCount));

@@ -395,16 +395,9 @@ Task<> NetManager::ProceedToGame() {
                 fmt::format("pieces synced after {:.2f}s — GSM's retry will remap once the rest arrive.",
                             waited));
     // A drop while the board opens: the board starts on the room it gets back.
-    bool rejoined = false;
     while (_reconnecting) {
-        rejoined = true;
         co_await NextFrame();
         if (!self) co_return;
-    }
-    // States of the room before the drop are no start for the one it got back.
-    if (rejoined) {
-        _stateBeforeEarly.reset();
-        std::erase_if(_early, [](const EarlyEvent& e) { return e.state.has_value(); });
     }
     gsm = GameStateManager::Instance;
     if (!gsm || !HasRoom()) co_return;
@@ -838,6 +831,24 @@ Task<ReconnectAttempt> NetManager::ReconnectOnce(std::string token, double secon
 void NetManager::ResumeAfterReconnect(MatchRoomPtr room) {
     Log::Info("[Net] Reconnected.");
     Bind(room);
+    Resume();
+}
+
+void NetManager::DeliverReturn(const CarromState& state) {
+    Log::Info("[Net] Reconnected.");
+    _driven = true;
+    _delivered = state;
+    _latestState = &_delivered;
+    Resume();
+}
+
+void NetManager::Resume() {
+    // Shots kept while the board opens belong to the room before the drop (their records may be
+    // lost in it): the board opens on the state it came back with, which has their outcome.
+    if (GameStateManager* gsm = GameStateManager::Instance; !gsm || !gsm->PiecesReady()) {
+        _early.clear();
+        _stateBeforeEarly.reset();
+    }
     if (UIManager::Instance) UIManager::Instance->SetMySessionId(MySessionId());
     if (GameAudio::Instance) GameAudio::Instance->UnmuteAfterFreeze();
     if (EventBannerUI::Instance) EventBannerUI::Instance->EndPersistent("Reconnected!", 1.5f);

@@ -103,6 +103,8 @@ public:
         OnStateChange(_delivered);
     }
     void DeliverMessage(const std::string& type, const MsgPackValue& payload) { Dispatch(type, payload); }
+    // The driven room's return after a drop, with the whole state it came back with.
+    void DeliverReturn(const CarromState& state);
 
     void Awake() override;
     void OnDestroy() override;
@@ -128,6 +130,7 @@ private:
     Task<ReconnectAttempt> ReconnectOnce(std::string token, double secondsLeft,
                                          std::shared_ptr<MatchRoomPtr> back);
     void ResumeAfterReconnect(MatchRoomPtr room);
+    void Resume();
     void Send(std::string_view type, const MsgPackMap& payload);
     void Send(std::string_view type);
     static bool SceneExists(const std::string& name);

@@ -287,6 +287,44 @@ TEST_F(GameStateManagerTest, ABoardOpeningAfterTheFirstShotsCatchesUpInTheirOrde
     EXPECT_EQ(gsm->ReplaysPlayed(), 1);
 }
 
+// The line drops while the board opens, right after the opponent's strike reached it: the
+// shot's record never comes. The room it gets back has that shot's outcome (here an extra turn
+// for them), or has it still moving and sends the outcome next. Either way the board ends on the
+// outcome and never plays the strike of the room before the drop.
+TEST_F(GameStateManagerTest, ABoardOpeningAcrossADropStartsOnTheRoomItCameBackTo) {
+    for (bool stillMoving : {false, true}) {
+        SCOPED_TRACE(stillMoving ? "the shot still moving on return" : "the outcome on return");
+        if (stillMoving) TearDown(), SetUp();
+        CarromState opening = State(kThem);
+        net->DeliverState(opening);
+        Spawn(net->ProceedToGame());
+        auto strike =
+            MsgPackMap().Set("forceX", 0.0f).Set("forceY", -20.0f).Set("posX", 0.0f).Set("posY", 3.05f);
+        net->DeliverMessage("strike_visual", *MsgPackValue::Parse(strike.Encode()));
+        CarromState outcome = opening;
+        PieceIn(outcome, "piece_1").x = 2.5f;
+        PieceIn(outcome, "piece_1").y = -1.5f;
+        PieceIn(outcome, "piece_2").pocketed = true;
+        if (stillMoving) {
+            CarromState moving = opening;
+            moving.striker.inMotion = true;
+            net->DeliverReturn(moving);
+        } else {
+            net->DeliverReturn(outcome);
+        }
+        ASSERT_TRUE(app->StepUntil(
+            [&] { return GameStateManager::Instance && GameStateManager::Instance->PiecesReady(); }, 5));
+        gsm = GameStateManager::Instance;
+        app->StepSeconds(0.5);
+        if (stillMoving) net->DeliverState(outcome);
+        app->StepSeconds(4);
+        EXPECT_EQ(gsm->ShotsSeen(), 0) << "the strike of the room before the drop was played";
+        EXPECT_NEAR(At("piece_1").x, 2.5f, 0.01f);
+        EXPECT_NEAR(At("piece_1").y, -1.5f, 0.01f);
+        EXPECT_FALSE(gsm->Piece("piece_2")->activeSelf());
+    }
+}
+
 TEST_F(GameStateManagerTest, AnOwnShotThatKeepsTheTurnIsNotSnappedAndShowsExtraTurn) {
     Start(State(kMe));
     gsm->SetPiecesDynamic();
