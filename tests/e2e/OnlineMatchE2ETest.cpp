@@ -139,10 +139,12 @@ protected:
         ASSERT_FALSE(la.empty());
         ASSERT_FALSE(lb.empty());
         for (const auto* lines : {&la, &lb})
-            for (const BoardLine& l : *lines)
-                if (l.shot > 0)  // the opening board is each client's own until its layout report lands
+            for (const BoardLine& l : *lines) {
+                if (l.shot > 0) {  // the opening board is each client's own until its layout report lands
                     EXPECT_LE(l.stateDiff, 0.01)
                         << "board " << l.when << " shot " << l.shot << " differs from the state";
+                }
+            }
         // A client whose board opened after the first strike counts its shots from one later;
         // the offset is the one under which the boards agree.
         auto agree = [](const BoardLine& x, const BoardLine& y) {
@@ -241,8 +243,11 @@ TEST_F(OnlineMatchE2ETest, ABotMatchIsPlayedToTheEndWithEveryBotStrikeSimulatedH
     EXPECT_EQ(Count(err, "BOT shot skipped"), 0u);
     // Every bot strike was simulated here and reported, as was every own strike: one report each.
     EXPECT_EQ(Count(err, "[Net] SendSimDone"), botStrikes + Count(err, "[Net] SendStrike "));
-    for (const BoardLine& l : BoardLines(err))
-        if (l.shot > 0) EXPECT_LE(l.stateDiff, 0.01) << l.when << " shot " << l.shot;
+    for (const BoardLine& l : BoardLines(err)) {
+        if (l.shot > 0) {
+            EXPECT_LE(l.stateDiff, 0.01) << l.when << " shot " << l.shot;
+        }
+    }
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ std::string Photo() {
     img.pixels.resize(size_t{3000} * 2000 * 4);
     for (int y = 0; y < 2000; ++y)
         for (int x = 0; x < 3000; ++x) {
-            std::uint8_t* px = &img.pixels[(size_t{y} * 3000 + x) * 4];
+            std::uint8_t* px = &img.pixels[(static_cast<size_t>(y) * 3000 + x) * 4];
             px[0] = x < 1000 ? 230 : 20;
             px[1] = x >= 1000 && x < 2000 ? 230 : 20;
             px[2] = x >= 2000 ? 230 : 20;

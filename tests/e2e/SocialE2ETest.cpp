@@ -182,7 +182,9 @@ TEST_F(SocialE2E, FriendChallengesEndAsTheServerSaysAndAnAcceptedOneStartsTheMat
         ASSERT_TRUE(Ok(w)) << w.dump();
         Shot(appA, "stake-picker");
         ASSERT_TRUE(Ok(appA.Click(row)));
-        if (!refused) ASSERT_TRUE(Ok(appA.WaitActive(waiting)));
+        if (!refused) {
+            ASSERT_TRUE(Ok(appA.WaitActive(waiting)));
+        }
     };
     auto nothingHeld = [&] {
         EXPECT_EQ(Profile(a).value("lockedCoins", -1), 0);

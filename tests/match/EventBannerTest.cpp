@@ -275,8 +275,11 @@ TEST_F(EventBannerTest, StartHidesTheBannerAndWarnsAboutAMissingPanel) {
         app->Step();
         EXPECT_EQ(app->log().Contains(LogLevel::Warning, "[EventBannerUI]"), c.warns);
         EXPECT_EQ(b->ShownText(), c.showBeforeFirstFrame ? "Match Started!" : "");
-        if (panel) EXPECT_EQ(panel->activeSelf(), c.showBeforeFirstFrame);
-        if (!panel) EXPECT_EQ(t->text, "") << "without its own panel the banner clears the text";
+        if (panel) {
+            EXPECT_EQ(panel->activeSelf(), c.showBeforeFirstFrame);
+        } else {
+            EXPECT_EQ(t->text, "") << "without its own panel the banner clears the text";
+        }
         banner = b;
     }
 }

@@ -18,6 +18,7 @@
 #include "match/MatchChatUI.h"
 #include "match/MatchDisplay.h"
 #include "match/NetManager.h"
+#include "match/ScriptedRoomFixture.h"
 #include "match/UIManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
@@ -26,73 +27,17 @@
 #include "platform/ui/Presentation.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "support/HeadlessApp.h"
 
 namespace carrom {
 namespace {
 
-constexpr const char* kMe = "me_sid";
-constexpr const char* kThem = "them_sid";
-
-class GameStateManagerTest : public ::testing::Test {
+class GameStateManagerTest : public test::ScriptedRoomTest {
 protected:
-    void SetUp() override {
-        app = std::make_unique<test::HeadlessApp>(
-            [](Application& a) { InstallPresentation(a, {.nullRenderer = true}); });
-        RegisterMainScene();
-        net = &NetManager::Ensure();
-        app->Load(MainSceneName);
-        app->Step(2);
-        gsm = GameStateManager::Instance;
-        ASSERT_NE(gsm, nullptr);
-    }
-    void TearDown() override { app.reset(); }
-
-    // A playing state with the scene's own layout, both colours assigned (the local player white).
-    CarromState State(const std::string& turn, int pieces = 19) {
-        CarromState s;
-        PlayerState me, them;
-        me.id = kMe, me.username = "Me", me.team = 0, me.assignedColor = "white", me.colorAssigned = true;
-        them.id = kThem, them.username = "Them", them.team = 1, them.assignedColor = "black";
-        them.colorAssigned = true;
-        s.players.Set(kMe, me);
-        s.players.Set(kThem, them);
-        for (int i = 0; i < pieces; ++i) {
-            PieceState p;
-            p.id = "piece_" + std::to_string(i);
-            if (GameObject* g = FindObjectByName(p.id)) {
-                Vector3 at = g->transform().position();
-                p.x = at.x, p.y = at.y;
-            }
-            p.color = i == 0 ? "red" : i % 2 ? "white" : "black";
-            s.pieces.push_back(p);
-        }
-        s.phase = "playing";
-        s.currentTurn = turn;
-        s.colorsAssigned = true;
-        s.turnTimeRemaining = 25;
-        return s;
-    }
-    void Start(const CarromState& s) {
-        net->DeliverState(s);
-        gsm->Init(kMe, s);
-        app->StepSeconds(1);
-    }
-    PieceState& PieceIn(CarromState& s, const std::string& id) {
-        for (PieceState& p : s.pieces)
-            if (p.id == id) return p;
-        throw std::runtime_error("no " + id);
-    }
-    Vector2 At(const std::string& id) { return gsm->Piece(id)->transform().position().xy(); }
     size_t BannerCount(const std::string& text) {
         const auto& b = gsm->BannersRequested();
         return static_cast<size_t>(std::count(b.begin(), b.end(), text));
     }
     std::string TurnText() { return gsm->display->turnText->text; }
-
-    std::unique_ptr<test::HeadlessApp> app;
-    NetManager* net = nullptr;
-    GameStateManager* gsm = nullptr;
 };
 
 TEST_F(GameStateManagerTest, AnEighteenPieceFirstStateIsCompletedByTheRetryOnceTheNineteenthArrives) {
@@ -280,9 +225,11 @@ TEST_F(GameStateManagerTest, ABoardOpeningAfterTheFirstShotsCatchesUpInTheirOrde
     ASSERT_TRUE(app->StepUntil([&] { return gsm->ShotsSeen() == 2; }, 2));
     // The first shot's board is the one it was struck on: no piece hidden before the shot pocketed it.
     EXPECT_TRUE(app->log().Contains("[GSM] board before shot=0 stateDiff=0.0000"));
-    for (const LogLine& l : app->log().Lines())
-        if (l.text.find("board before shot=0") != std::string::npos)
+    for (const LogLine& l : app->log().Lines()) {
+        if (l.text.find("board before shot=0") != std::string::npos) {
             EXPECT_EQ(l.text.find(":off"), std::string::npos) << l.text;
+        }
+    }
     EXPECT_TRUE(app->log().Contains("[GSM] board before shot=1 stateDiff=0.0000"));
     EXPECT_EQ(gsm->ReplaysPlayed(), 1);
 }

@@ -1,88 +1,21 @@
 // The board's side of dropped connections, on the real board screen driven by scripted room
 // states and messages: the opponent's countdown and its endings, the freeze from a paused state,
 // and the local player's own return with a shot report the server never saw.
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <stdexcept>
 #include <string>
 
-#include "board/SceneQuery.h"
-#include "match/CarromState.h"
 #include "match/EventBannerUI.h"
-#include "match/GameStateManager.h"
-#include "match/MainScene.h"
-#include "match/NetManager.h"
-#include "platform/core/GameObject.h"
-#include "platform/net/MsgPack.h"
-#include "platform/ui/Presentation.h"
-#include "support/HeadlessApp.h"
+#include "match/ScriptedRoomFixture.h"
 
 namespace carrom {
 namespace {
 
-constexpr const char* kMe = "me_sid";
-constexpr const char* kThem = "them_sid";
-
-class ReconnectFreezeTest : public ::testing::Test {
+class ReconnectFreezeTest : public test::ScriptedRoomTest {
 protected:
     void SetUp() override {
-        app = std::make_unique<test::HeadlessApp>(
-            [](Application& a) { InstallPresentation(a, {.nullRenderer = true}); });
-        RegisterMainScene();
-        net = &NetManager::Ensure();
-        app->Load(MainSceneName);
-        app->Step(2);
-        gsm = GameStateManager::Instance;
-        ASSERT_NE(gsm, nullptr);
+        ScriptedRoomTest::SetUp();
         ASSERT_NE(EventBannerUI::Instance, nullptr);
     }
-    void TearDown() override { app.reset(); }
-
-    CarromState State(const std::string& turn) {
-        CarromState s;
-        PlayerState me, them;
-        me.id = kMe, me.username = "Me", me.team = 0, me.assignedColor = "white", me.colorAssigned = true;
-        them.id = kThem, them.username = "Them", them.team = 1, them.assignedColor = "black";
-        them.colorAssigned = true;
-        s.players.Set(kMe, me);
-        s.players.Set(kThem, them);
-        for (int i = 0; i < 19; ++i) {
-            PieceState p;
-            p.id = "piece_" + std::to_string(i);
-            if (GameObject* g = FindObjectByName(p.id)) {
-                Vector3 at = g->transform().position();
-                p.x = at.x, p.y = at.y;
-            }
-            p.color = i == 0 ? "red" : i % 2 ? "white" : "black";
-            s.pieces.push_back(p);
-        }
-        s.phase = "playing";
-        s.currentTurn = turn;
-        s.colorsAssigned = true;
-        s.turnTimeRemaining = 25;
-        return s;
-    }
-    void Start(const CarromState& s) {
-        net->DeliverState(s);
-        gsm->Init(kMe, s);
-        app->StepSeconds(1);
-    }
-    void Message(const std::string& type, const MsgPackMap& payload = {}) {
-        net->DeliverMessage(type, *MsgPackValue::Parse(payload.Encode()));
-        app->Step();
-    }
-    PieceState& PieceIn(CarromState& s, const std::string& id) {
-        for (PieceState& p : s.pieces)
-            if (p.id == id) return p;
-        throw std::runtime_error("no " + id);
-    }
     std::string Banner() { return EventBannerUI::Instance->ShownText(); }
-    Vector2 At(const std::string& id) { return gsm->Piece(id)->transform().position().xy(); }
-
-    std::unique_ptr<test::HeadlessApp> app;
-    NetManager* net = nullptr;
-    GameStateManager* gsm = nullptr;
 };
 
 TEST_F(ReconnectFreezeTest, TheOpponentCountdownCountsDownThenSaysTheyDidNotReturnAndHides) {
