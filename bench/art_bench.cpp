@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "art/ArtLibrary.h"
+#include "art/ArtNames.h"
 #include "art/ArtParts.h"
 #include "art/SoundLibrary.h"
 
@@ -12,7 +13,7 @@ void BM_ArtLibraryBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_ArtLibraryBuild)->Unit(benchmark::kMillisecond);
 
-// Each family on its own: the boot screen waits for the board, the UI, the pieces and the icons.
+// Each family on its own: the boot screen waits for the small board, the UI, the pieces and the icons.
 template <void (*Family)(carrom::ArtLibrary&)>
 void BM_ArtFamily(benchmark::State& state) {
     for (auto _ : state) {
@@ -27,6 +28,13 @@ BENCHMARK(BM_ArtFamily<carrom::art::AddPieces>)->Name("BM_ArtPieces")->Unit(benc
 BENCHMARK(BM_ArtFamily<carrom::art::AddIcons>)->Name("BM_ArtIcons")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArtFamily<carrom::art::AddStrikers>)->Name("BM_ArtStrikers")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArtFamily<carrom::art::AddRoomThemes>)->Name("BM_ArtRoomThemes")->Unit(benchmark::kMillisecond);
+
+// The board screen's board and the boot screen's smaller one, each on its own.
+void BM_ArtSprite(benchmark::State& state, const char* name) {
+    for (auto _ : state) benchmark::DoNotOptimize(carrom::ArtLibrary::Redraw(name));
+}
+BENCHMARK_CAPTURE(BM_ArtSprite, board, carrom::art::Board)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ArtSprite, board_small, carrom::art::BoardSmall)->Unit(benchmark::kMillisecond);
 
 void BM_SoundEffectsBuild(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(carrom::SoundLibrary::Build());

@@ -5,6 +5,7 @@
 
 #include "account/LoginScene.h"
 #include "art/ArtLibrary.h"
+#include "art/ArtNames.h"
 #include "art/ArtSpriteSource.h"
 #include "gallery/WidgetGalleryScene.h"
 #include "match/MatchmakingScene.h"
@@ -81,8 +82,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (auto unknown = options.UndeclaredOption()) return UsageError("unknown option " + *unknown);
-    // The first screen's pictures (the board takes the longest) are drawn while the window opens.
-    ArtLibrary::DrawAhead();
+    // The boot screen's biggest pictures are drawn while the window opens.
+    ArtLibrary::DrawAhead({art::BoardSmall, art::UiBackground});
     if (!options.profileDir.empty())
         if (auto error = UseProfile(options.profileDir)) return UsageError(*error);
     // The console shows what needs attention; the log file under the state folder keeps it all.
@@ -101,6 +102,8 @@ int main(int argc, char** argv) {
     if (practice.practice && options.scene.empty()) options.scene = PracticeSceneName;
     if (options.scene.empty()) options.scene = LoadingSceneName;  // a plain start boots the app
     Application app(options);
+    // The board screen's board, the costliest picture, once the first frame is out.
+    app.AfterFirstFrame([] { ArtLibrary::DrawAhead({art::Board}); });
     // Window, drawing, UI input and, with --automation, the automation driver.
     // Headless autoplay runs that only report results draw nothing (no pixels to look at) unless
     // asked to, for screenshots.

@@ -22,7 +22,7 @@ ArtLibrary ArtLibrary::Lazy() {
     // The screens' own pieces first; the board, the costliest, when a board is shown.
     for (Family f :
          {art::AddUi, art::AddIcons, art::AddPieces, art::AddStrikers, art::AddBoard, art::AddRoomThemes})
-        lib._pending.push_back({f, nullptr});
+        lib._pending.push_back({f});
     return lib;
 }
 
@@ -56,11 +56,7 @@ void ArtLibrary::DrawPending(Pending next) const {
     const std::size_t before = _sprites.size();
     // Drawing fills the library's caches; the sprites already there do not change.
     auto& self = const_cast<ArtLibrary&>(*this);
-    if (next.ahead) {
-        for (SpriteArt& sprite : next.ahead->get()._sprites) self.Add(std::move(sprite));
-    } else {
-        next.family(self);
-    }
+    next.family(self);
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     _buildMs += ms;
@@ -69,7 +65,7 @@ void ArtLibrary::DrawPending(Pending next) const {
 
 ArtLibrary::Family ArtLibrary::FamilyOf(std::string_view name) {
     auto starts = [name](std::string_view prefix) { return name.substr(0, prefix.size()) == prefix; };
-    if (name == art::Board) return art::AddBoard;
+    if (name == art::Board || name == art::BoardSmall) return art::AddBoard;
     if (starts("theme_")) return art::AddRoomThemes;
     if (name == art::StrikerRing || starts("coin_") || starts("queen") || starts("piece_"))
         return art::AddPieces;
@@ -79,24 +75,11 @@ ArtLibrary::Family ArtLibrary::FamilyOf(std::string_view name) {
     return nullptr;
 }
 
-void ArtLibrary::DrawAhead() {
+void ArtLibrary::DrawAhead(std::initializer_list<const char*> names) {
     const ArtLibrary& lib = Get();
-    // The board is the costliest picture and the boot screen shows it; the other families draw
-    // each sprite when it is first asked for, which costs a screen only what it shows.
-    for (Family family : {art::AddBoard}) {
-        for (Pending& p : lib._pending) {
-            if (p.family != family || p.ahead) continue;
-            // Pure pixel work on its own library: nothing is shared with the main thread until get().
-            p.ahead = std::make_shared<std::future<ArtLibrary>>(std::async(std::launch::async, [family] {
-                ArtLibrary part;
-                family(part);
-                part.sprites();  // pixels registered undrawn are drawn here too
-                return part;
-            }));
-        }
-    }
-    // A sprite of a family that draws each on first use: drawn again in a library of its own.
-    for (const char* name : {art::UiBackground}) {
+    // Each drawn again in a library of its own: pure pixel work, nothing shared with the main
+    // thread until the sprite is first asked for.
+    for (const char* name : names) {
         if (lib._drawingAhead.count(name) || (lib._index.count(name) && !lib._undrawn.count(name))) continue;
         lib._drawingAhead[name] = std::make_shared<std::future<PixelImage>>(
             std::async(std::launch::async, [key = std::string(name)] { return Redraw(key); }));

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <future>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,10 +35,9 @@ public:
     static const ArtLibrary& Get();
     // Draws a new library whole (the same pixels every time).
     static ArtLibrary Build();
-    // Starts drawing, on worker threads, the process-wide library's board (its costliest
-    // picture) and the screens' background, both on the first screen, so they are ready when
-    // its first frame asks for them.
-    static void DrawAhead();
+    // Starts drawing these sprites of the process-wide library on worker threads, so they are
+    // ready when a frame first asks for them.
+    static void DrawAhead(std::initializer_list<const char*> names);
 
     // Draws the family that holds `name` if it is still pending (every pending family for a
     // name outside the naming scheme). Pointers stay valid; pixels taken are drawn again.
@@ -70,7 +70,6 @@ public:
 private:
     struct Pending {
         Family family;
-        std::shared_ptr<std::future<ArtLibrary>> ahead;  // set when drawn on a worker
     };
     static ArtLibrary Lazy();
     // Draws the next pending family; false when none is left.

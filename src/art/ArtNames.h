@@ -6,8 +6,9 @@
 namespace carrom::art {
 
 // Board and pieces (world sprites).
-inline constexpr const char* Board = "board";           // 9.14 x 9.14 units with the frame
-inline constexpr const char* CoinWhite = "coin_white";  // radius 0.31
+inline constexpr const char* Board = "board";             // 9.14 x 9.14 units with the frame
+inline constexpr const char* BoardSmall = "board_small";  // the same, drawn smaller for the UI
+inline constexpr const char* CoinWhite = "coin_white";    // radius 0.31
 inline constexpr const char* CoinBlack = "coin_black";
 inline constexpr const char* Queen = "queen";
 // The same with a mark that tells the kinds apart without colour: a dark centre dot on the

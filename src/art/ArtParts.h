@@ -13,6 +13,8 @@ inline constexpr float kBaselineY = 3.05f;
 inline constexpr float kCoinRadius = 0.31f;
 inline constexpr float kStrikerRadius = 0.45f;
 inline constexpr int kBoardPixels = 1024;
+// The board as a picture in the UI: as wide as the boot screen shows it on the 1080-wide canvas.
+inline constexpr int kBoardSmallPixels = 420;
 inline constexpr float kPiecePixelsPerUnit = 150.0f;
 
 void AddBoard(ArtLibrary& lib);

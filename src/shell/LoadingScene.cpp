@@ -25,7 +25,7 @@ namespace {
 constexpr float kBarWidth = 820, kBarHeight = 44;
 
 void Logo(GameObject* root) {
-    UIKit::Picture(root, "Board", ShellArt::Get(art::Board), {0, 470}, {420, 420});
+    UIKit::Picture(root, "Board", ShellArt::Get(art::BoardSmall), {0, 470}, {420, 420});
     UIKit::Picture(root, "Queen", ShellArt::Get(art::Queen), {0, 470}, {120, 120});
     UIKit::Label(root, "Title", "CARROM", 130, {0, 170}, {900, 160}, TextAnchor::MiddleCenter,
                  UIStyle::TextPrimary, true);

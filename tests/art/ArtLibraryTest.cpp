@@ -17,12 +17,12 @@ const ArtLibrary& Lib() {
 std::vector<std::string> EveryName() {
     using namespace art;
     std::vector<std::string> names = {
-        Board,          CoinWhite,    CoinBlack,       Queen,           PieceShadow, PieceGloss,
-        QueenHighlight, StrikerRing,  IconCoin,        IconGem,         IconLock,    IconCheck,
-        IconChat,       IconSettings, IconClose,       IconBack,        IconSoundOn, IconSoundOff,
-        IconMusic,      IconTrophy,   UiButton,        UiButtonRound,   UiPanel,     UiPill,
-        UiKnob,         UiCircle,     UiGlowRing,      UiTimerRing,     UiArrow,     UiAimDot,
-        UiPowerCircle,  UiBackground, CoinWhiteMarked, CoinBlackMarked, QueenMarked};
+        Board,        BoardSmall,     CoinWhite,    CoinBlack,       Queen,           PieceShadow,
+        PieceGloss,   QueenHighlight, StrikerRing,  IconCoin,        IconGem,         IconLock,
+        IconCheck,    IconChat,       IconSettings, IconClose,       IconBack,        IconSoundOn,
+        IconSoundOff, IconMusic,      IconTrophy,   UiButton,        UiButtonRound,   UiPanel,
+        UiPill,       UiKnob,         UiCircle,     UiGlowRing,      UiTimerRing,     UiArrow,
+        UiAimDot,     UiPowerCircle,  UiBackground, CoinWhiteMarked, CoinBlackMarked, QueenMarked};
     for (const char* code : StrikerCodes) names.push_back(StrikerSprite(code));
     for (int i = 0; i < AvatarCount; ++i) names.push_back(AvatarSprite(i));
     for (const char* code : ThemeRoomCodes)
@@ -60,22 +60,26 @@ TEST(ArtLibraryTest, EveryNamedSpriteIsDrawnWithSaneSizeAndVisiblePixels) {
 }
 
 TEST(ArtLibraryTest, BoardMatchesTheWorldGeometry) {
-    const SpriteArt& b = *Lib().Find(art::Board);
-    EXPECT_EQ(b.image.width, b.image.height);
-    EXPECT_NEAR(b.worldWidth(), 9.14f, 0.01f);
-    // Pocket centres at (±3.83, ±3.83): dark; the playing surface between: light wood.
-    for (float sx : {-1.0f, 1.0f})
-        for (float sy : {-1.0f, 1.0f}) {
-            const std::uint8_t* p = AtWorld(b, sx * 3.83f, sy * 3.83f);
-            EXPECT_LT(p[0] + p[1] + p[2], 60) << sx << "," << sy;
-            EXPECT_EQ(p[3], 255);
-            const std::uint8_t* wood = AtWorld(b, sx * 1.6f, sy * 0.3f);
-            EXPECT_GT(wood[0] + wood[1] + wood[2], 450) << sx << "," << sy;
-        }
-    // The frame is darker than the surface; the rounded outer corner is transparent.
-    const std::uint8_t* frame = AtWorld(b, 0, 4.35f);
-    EXPECT_LT(frame[0] + frame[1] + frame[2], 330);
-    EXPECT_EQ(b.image.At(0, 0)[3], 0);
+    // The board screen's board and the smaller one of the UI are the same picture.
+    for (const char* name : {art::Board, art::BoardSmall}) {
+        const SpriteArt& b = *Lib().Find(name);
+        EXPECT_EQ(b.image.width, b.image.height) << name;
+        EXPECT_NEAR(b.worldWidth(), 9.14f, 0.01f) << name;
+        // Pocket centres at (±3.83, ±3.83): dark; the playing surface between: light wood.
+        for (float sx : {-1.0f, 1.0f})
+            for (float sy : {-1.0f, 1.0f}) {
+                const std::uint8_t* p = AtWorld(b, sx * 3.83f, sy * 3.83f);
+                EXPECT_LT(p[0] + p[1] + p[2], 60) << name << " " << sx << "," << sy;
+                EXPECT_EQ(p[3], 255) << name;
+                const std::uint8_t* wood = AtWorld(b, sx * 1.6f, sy * 0.3f);
+                EXPECT_GT(wood[0] + wood[1] + wood[2], 450) << name << " " << sx << "," << sy;
+            }
+        // The frame is darker than the surface; the rounded outer corner is transparent.
+        const std::uint8_t* frame = AtWorld(b, 0, 4.35f);
+        EXPECT_LT(frame[0] + frame[1] + frame[2], 330) << name;
+        EXPECT_EQ(b.image.At(0, 0)[3], 0) << name;
+    }
+    EXPECT_LT(Lib().Find(art::BoardSmall)->image.width, Lib().Find(art::Board)->image.width);
 }
 
 TEST(ArtLibraryTest, PiecesFillTheirColliderRadius) {
@@ -106,7 +110,7 @@ TEST(ArtLibraryTest, PiecesFillTheirColliderRadius) {
 TEST(ArtLibraryTest, DrawingIsDeterministic) {
     // The process-wide library draws its families on first use and the first screen's on
     // workers; the pixels are those of a library drawn whole.
-    ArtLibrary::DrawAhead();
+    ArtLibrary::DrawAhead({art::BoardSmall, art::UiBackground, art::Board});
     ASSERT_NE(Lib().Find(art::UiButton), nullptr);
     const ArtLibrary again = ArtLibrary::Build();
     ASSERT_EQ(again.sprites().size(), Lib().sprites().size());

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -56,6 +57,17 @@ bool Application::Init() {
 
 void Application::Step(double dt) {
     Engine::Get().Frame(dt);
+    if (_firstFrameDone) return;
+    _firstFrameDone = true;
+    for (auto& work : std::exchange(_afterFirstFrame, {})) work();
+}
+
+void Application::AfterFirstFrame(std::function<void()> work) {
+    if (_firstFrameDone) {
+        work();
+        return;
+    }
+    _afterFirstFrame.push_back(std::move(work));
 }
 
 void Application::Quit(int exitCode) {

@@ -37,6 +37,10 @@ public:
     int exitCode() const { return _exitCode; }
     void Shutdown();
 
+    // Runs `work` once the first frame is on screen (at once if it already is): what that frame
+    // does not show waits for it.
+    void AfterFirstFrame(std::function<void()> work);
+
     // Input queued for this frame; consumed by the UI's pointer routing.
     std::vector<InputEvent>& Events() { return _events; }
     void PushEvent(InputEvent e) { _pending.push_back(std::move(e)); }
@@ -63,6 +67,8 @@ private:
     bool _quit = false;
     bool _initialized = false;
     bool _shutdown = false;
+    bool _firstFrameDone = false;
+    std::vector<std::function<void()>> _afterFirstFrame;
     int _exitCode = 0;
 };
 
