@@ -1,13 +1,14 @@
 #include "platform/net/HttpClient.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
+#include <type_traits>
 
 #include "platform/core/Log.h"
 
@@ -16,6 +17,68 @@ namespace {
 
 constexpr long ConnectTimeoutMs = 15000;
 constexpr long StallSeconds = 30;  // a download receiving nothing for this long fails
+
+// libcurl and the thirty-odd libraries it loads are opened on the first request, not at
+// start-up: the boot screen's first frame does not wait for them.
+struct CurlLibrary {
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&::curl_global_init) global_init = nullptr;
+    decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&::curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&::curl_multi_init) multi_init = nullptr;
+    decltype(&::curl_multi_perform) multi_perform = nullptr;
+    decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&::curl_slist_append) slist_append = nullptr;
+    decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+    bool loaded = false;
+    std::string error;  // why it could not be loaded
+};
+
+const CurlLibrary& Curl() {
+    static const CurlLibrary curl = [] {
+        CurlLibrary c;
+        void* lib = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* why = ::dlerror();
+            c.error = why ? why : "libcurl.so.4 not found";
+            Log::Error("[Http] {}", c.error);
+            return c;
+        }
+        bool all = true;
+        auto bind = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, name));
+            if (!fn && all) c.error = std::string("libcurl has no ") + name;
+            all = all && fn;
+        };
+        bind(c.easy_cleanup, "curl_easy_cleanup");
+        bind(c.easy_getinfo, "curl_easy_getinfo");
+        bind(c.easy_init, "curl_easy_init");
+        bind(c.easy_setopt, "curl_easy_setopt");
+        bind(c.easy_strerror, "curl_easy_strerror");
+        bind(c.global_init, "curl_global_init");
+        bind(c.multi_add_handle, "curl_multi_add_handle");
+        bind(c.multi_cleanup, "curl_multi_cleanup");
+        bind(c.multi_info_read, "curl_multi_info_read");
+        bind(c.multi_init, "curl_multi_init");
+        bind(c.multi_perform, "curl_multi_perform");
+        bind(c.multi_remove_handle, "curl_multi_remove_handle");
+        bind(c.slist_append, "curl_slist_append");
+        bind(c.slist_free_all, "curl_slist_free_all");
+        if (all && c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+            all = false;
+            c.error = "libcurl failed to start";
+        }
+        if (!all) Log::Error("[Http] {}", c.error);
+        c.loaded = all;
+        return c;
+    }();
+    return curl;
+}
 
 CURLM* Multi(void* m) {
     return static_cast<CURLM*>(m);
@@ -123,8 +186,8 @@ struct HttpClient::Transfer {
     void ConfigureMethod();
 
     ~Transfer() {
-        if (easy) curl_easy_cleanup(easy);
-        if (headerList) curl_slist_free_all(headerList);
+        if (easy) Curl().easy_cleanup(easy);
+        if (headerList) Curl().slist_free_all(headerList);
         DropPart();
     }
     void DropPart() {
@@ -144,7 +207,7 @@ struct HttpClient::Transfer {
         if (t.download && !t.routed) {
             // An error status's body is an explanation, not the file.
             long status = 0;
-            curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+            Curl().easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
             t.routed = true;
             t.toFile = status < 400;
             if (t.toFile && !t.OpenPart()) return 0;
@@ -185,18 +248,15 @@ struct HttpClient::Transfer {
     }
 };
 
-HttpClient::HttpClient() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    _multi = curl_multi_init();
-}
+HttpClient::HttpClient() = default;
 
 HttpClient::~HttpClient() {
     if (_pump) Scheduler::Get().RemovePump(_pump);
-    for (auto& [id, t] : _active) curl_multi_remove_handle(Multi(_multi), t->easy);
+    for (auto& [id, t] : _active)
+        if (t->easy) Curl().multi_remove_handle(Multi(_multi), t->easy);
     _active.clear();
     _finished.clear();
-    curl_multi_cleanup(Multi(_multi));
+    if (_multi) Curl().multi_cleanup(Multi(_multi));
 }
 
 HttpClient& HttpClient::Shared() {
@@ -273,13 +333,32 @@ HttpRequestId HttpClient::Start(std::unique_ptr<Transfer> t) {
             std::filesystem::create_directories(t->destination.parent_path(), ec);
         t->partPath = t->destination.string() + ".part";
     }
-    t->Configure();
-    if (curl_multi_add_handle(Multi(_multi), t->easy) != CURLM_OK) {
-        Fail(std::move(t), "cannot start the request");
-        return id;
-    }
+    // Handed to curl at the next poll, which is when its bytes would start to move anyway.
+    _waiting.push_back(id);
     _active.emplace(id, std::move(t));
     return id;
+}
+
+void HttpClient::StartWaiting() {
+    for (HttpRequestId id : std::exchange(_waiting, {})) {
+        auto it = _active.find(id);
+        if (it == _active.end()) continue;  // aborted meanwhile
+        Transfer& t = *it->second;
+        std::string error;
+        if (!Curl().loaded) {
+            error = "no HTTP library: " + Curl().error;
+        } else if (!_multi && !(_multi = Curl().multi_init())) {
+            error = "cannot start the request";
+        } else {
+            t.Configure();
+            if (Curl().multi_add_handle(Multi(_multi), t.easy) != CURLM_OK)
+                error = "cannot start the request";
+        }
+        if (error.empty()) continue;
+        std::unique_ptr<Transfer> failed = std::move(it->second);
+        _active.erase(it);
+        Fail(std::move(failed), std::move(error));
+    }
 }
 
 std::string HttpClient::Refusal(const Transfer& t) const {
@@ -298,35 +377,35 @@ std::string HttpClient::Refusal(const Transfer& t) const {
 }
 
 void HttpClient::Transfer::Configure() {
-    CURL* e = easy = curl_easy_init();
+    CURL* e = easy = Curl().easy_init();
     const HttpRequest& req = request;
-    curl_easy_setopt(e, CURLOPT_PRIVATE, this);
-    curl_easy_setopt(e, CURLOPT_URL, req.url.c_str());
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, curlError);
+    Curl().easy_setopt(e, CURLOPT_PRIVATE, this);
+    Curl().easy_setopt(e, CURLOPT_URL, req.url.c_str());
+    Curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(e, CURLOPT_ERRORBUFFER, curlError);
     // Server-provided addresses must not reach local files or other protocols.
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "carrom/0.1");
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
+    Curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+    Curl().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl().easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    Curl().easy_setopt(e, CURLOPT_USERAGENT, "carrom/0.1");
+    Curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+    Curl().easy_setopt(e, CURLOPT_WRITEDATA, this);
+    Curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+    Curl().easy_setopt(e, CURLOPT_HEADERDATA, this);
     const std::int64_t limit = download ? std::max(FileLimit(), req.maxBodyBytes) : req.maxBodyBytes;
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
+    Curl().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
 
     const long timeoutMs = req.timeoutSeconds > 0 ? static_cast<long>(req.timeoutSeconds * 1000) : 0L;
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
-                     timeoutMs > 0 ? std::min(timeoutMs, ConnectTimeoutMs) : ConnectTimeoutMs);
+    Curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs);
+    Curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                       timeoutMs > 0 ? std::min(timeoutMs, ConnectTimeoutMs) : ConnectTimeoutMs);
     if (download) {
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, StallSeconds);
+        Curl().easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        Curl().easy_setopt(e, CURLOPT_LOW_SPEED_TIME, StallSeconds);
     }
     ConfigureMethod();
 }
@@ -336,19 +415,19 @@ void HttpClient::Transfer::ConfigureMethod() {
     const bool sendsBody = m == HttpMethod::Post || m == HttpMethod::Put || m == HttpMethod::Patch ||
                            (m == HttpMethod::Delete && !request.body.empty());
     if (sendsBody) {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        Curl().easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+        Curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     }
     if (m != HttpMethod::Get && m != HttpMethod::Post)
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, HttpMethodName(m));
+        Curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, HttpMethodName(m));
 
     for (const auto& [name, value] : request.headers) {
         // "Name;" is curl's way to send a header with an empty value.
         const std::string line = value.empty() ? name + ";" : name + ": " + value;
-        headerList = curl_slist_append(headerList, line.c_str());
+        headerList = Curl().slist_append(headerList, line.c_str());
     }
-    headerList = curl_slist_append(headerList, "Expect:");  // no 1 s wait before large bodies
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+    headerList = Curl().slist_append(headerList, "Expect:");  // no 1 s wait before large bodies
+    Curl().easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
 }
 
 void HttpClient::Fail(std::unique_ptr<Transfer> t, std::string error) {
@@ -363,7 +442,7 @@ bool HttpClient::Abort(HttpRequestId id) {
     if (it == _active.end()) return false;
     std::unique_ptr<Transfer> t = std::move(it->second);
     _active.erase(it);
-    curl_multi_remove_handle(Multi(_multi), t->easy);
+    if (t->easy) Curl().multi_remove_handle(Multi(_multi), t->easy);
     t->response.headers.clear();
     t->response.body.clear();
     Fail(std::move(t), "aborted");
@@ -372,7 +451,7 @@ bool HttpClient::Abort(HttpRequestId id) {
 
 void HttpClient::Finish(Transfer& t, int curlCode) {
     const auto code = static_cast<CURLcode>(curlCode);
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.response.status);
+    Curl().easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.response.status);
     if (code != CURLE_OK) {
         t.response.completed = false;
         t.response.body.clear();  // a cut-off body means nothing
@@ -381,7 +460,7 @@ void HttpClient::Finish(Transfer& t, int curlCode) {
         else if (code == CURLE_FILESIZE_EXCEEDED)
             t.response.error = LimitError(t.request.maxBodyBytes);
         else
-            t.response.error = t.curlError[0] ? t.curlError : curl_easy_strerror(code);
+            t.response.error = t.curlError[0] ? t.curlError : Curl().easy_strerror(code);
         if (code == CURLE_FILESIZE_EXCEEDED) t.response.limitExceeded = true;
         t.DropPart();
         return;
@@ -424,21 +503,22 @@ void HttpClient::ReportProgress(Transfer& t) {
     DownloadProgress p;
     p.received = t.received;
     curl_off_t length = -1;
-    if (t.easy) curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (t.easy) Curl().easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     p.total = length >= 0 ? static_cast<std::int64_t>(length) : t.expectedBytes;
     t.onProgress(p);
 }
 
 void HttpClient::Poll() {
+    StartWaiting();
     int running = 0;
-    if (!_active.empty()) curl_multi_perform(Multi(_multi), &running);
+    if (_multi && !_active.empty()) Curl().multi_perform(Multi(_multi), &running);
     int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(Multi(_multi), &queued)) {
+    while (CURLMsg* msg = _multi ? Curl().multi_info_read(Multi(_multi), &queued) : nullptr) {
         if (msg->msg != CURLMSG_DONE) continue;
         Transfer* raw = nullptr;
-        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
+        Curl().easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
         const CURLcode result = msg->data.result;
-        curl_multi_remove_handle(Multi(_multi), msg->easy_handle);
+        Curl().multi_remove_handle(Multi(_multi), msg->easy_handle);
         auto it = _active.find(raw->id);
         std::unique_ptr<Transfer> t = std::move(it->second);
         _active.erase(it);

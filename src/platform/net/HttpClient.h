@@ -131,9 +131,12 @@ private:
     void ReportProgress(Transfer& t);
     void Deliver(std::unique_ptr<Transfer> t);
     void EnsurePump();
+    // Hands the requests started since the last poll to curl (loading it the first time).
+    void StartWaiting();
 
-    void* _multi = nullptr;  // CURLM*
+    void* _multi = nullptr;  // CURLM*, made with the first request
     std::unordered_map<HttpRequestId, std::unique_ptr<Transfer>> _active;
+    std::vector<HttpRequestId> _waiting;               // started, not yet handed to curl
     std::vector<std::unique_ptr<Transfer>> _finished;  // delivered at the next poll
     HttpRequestId _nextId = 0;
     PumpId _pump = 0;
