@@ -188,6 +188,14 @@ void EventBannerUI::UpdatePersistentText(const std::string& message) {
     SetText(message);
 }
 
+void EventBannerUI::Clear() {
+    StopRunning();
+    _queue.clear();
+    _processing = false;
+    _persistent = false;
+    Conceal();
+}
+
 void EventBannerUI::EndPersistent(const std::string& finalMessage, float finalDurationSeconds) {
     _persistent = false;
     if (finalMessage.empty()) {

@@ -60,6 +60,8 @@ public:
     void UpdatePersistentText(const std::string& message);
     // An empty `finalMessage` hides at once; otherwise it shows as an ordinary banner.
     void EndPersistent(const std::string& finalMessage, float finalDurationSeconds);
+    // Hides at once and drops what was queued (a panel that now says it all opens over the banner).
+    void Clear();
 
     // What is on screen now (empty when hidden).
     std::string ShownText() const;

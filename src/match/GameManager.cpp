@@ -153,6 +153,8 @@ Task<> GameManager::ShowPanelAfterDelay() {
 // Panel
 
 void GameManager::ShowGameOverPanel() {
+    // The result banner (or one queued behind it) would sit over the panel's own title.
+    if (EventBannerUI::Instance) EventBannerUI::Instance->Clear();
     if (RoomThemeApplier* theme = themeApplier.get()) {
         theme->Apply();
         if (Image* back = theme->gameOverBackgroundImage.get())

@@ -89,10 +89,11 @@ GameManager* BuildGameOverPanel(GameObject* root) {
 
     UIKit::Overlay o = UIKit::DimmedCard(root, "GameOver", {kCardW, kCardH});
     GameObject* card = o.card;
-    // Below the event banner, which may still be saying why the match ended.
+    // Lower than centre: the board's top strip stays readable above it.
     card->GetComponent<RectTransform>()->anchoredPosition.y = -90;
     Image* back = UIFactory::CreateImage(card, "Background", nullptr, {kCardW, kCardH});
     back->GetComponent<RectTransform>()->Stretch();
+    back->preserveAspect = false;    // fills the card: the rays bear the stretch, bare bands would not
     back->color = {1, 1, 1, 0.35f};  // under the texts: a theme's picture, softened
     back->raycastTarget = false;
     back->gameObject()->SetActive(false);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "match/CarromState.h"
+#include "match/EventBannerUI.h"
 #include "match/GameManager.h"
 #include "match/GameStateManager.h"
 #include "match/MainScene.h"
@@ -111,6 +112,16 @@ TEST_F(GameManagerTest, AWinShowsTheBannerOnceThenThePanelWithTheBadgeAndTheCoun
     app->StepSeconds(1.3);
     EXPECT_EQ(TextAt(P + "RewardAmount"), "180");
     EXPECT_TRUE(Active(P + "Rematch/RequestButton"));
+}
+
+TEST_F(GameManagerTest, ThePanelOpensWithNoBannerOverItsTitle) {
+    Finish(kMe, 180, false, "", false);
+    ASSERT_NE(EventBannerUI::Instance, nullptr);
+    EventBannerUI::Instance->Show("Queen covered!");  // queued behind the result banner
+    app->StepSeconds(3.05);
+    ASSERT_TRUE(Active(P + "Result"));
+    app->StepSeconds(0.5);
+    EXPECT_FALSE(EventBannerUI::Instance->IsShowing()) << EventBannerUI::Instance->ShownText();
 }
 
 TEST_F(GameManagerTest, ALossMissesTheRewardAndTheOpponentWearsTheBadge) {
