@@ -750,7 +750,9 @@ TEST_F(AuthFaultTest, PasswordChangeRefusalsReadAsThePlayerShouldSeeThem) {
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.message, c.message);
         EXPECT_EQ(server.RequestsTo("PUT", "/auth/v1/user").size(), c.update ? 1u : 0u) << c.message;
-        if (c.update) EXPECT_TRUE(log.Contains(LogLevel::Warning, "[Auth] change password → "));
+        if (c.update) {
+            EXPECT_TRUE(log.Contains(LogLevel::Warning, "[Auth] change password → "));
+        }
         EXPECT_FALSE(log.Contains(LogLevel::Warning, "secret99")) << "no password in a log line";
     }
     EXPECT_TRUE(auth->IsLoggedIn()) << "a refusal keeps the session";

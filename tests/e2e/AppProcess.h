@@ -309,7 +309,9 @@ protected:
         }
         apps.clear();
         if (server) server->Stop();
-        if (!HasFailure()) std::filesystem::remove_all(dir);
+        // A client that ended by itself may still be removing its socket: that race is no failure.
+        std::error_code ec;
+        if (!HasFailure()) std::filesystem::remove_all(dir, ec);
     }
 
     // A reference server the program can use: its local key, no wait between SMS codes; `env`

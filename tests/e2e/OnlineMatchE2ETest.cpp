@@ -104,7 +104,8 @@ protected:
             std::fprintf(stderr, "---- server log (tail) ----\n%s\n", log.c_str());
         }
         runs.clear();
-        if (!HasFailure()) fs::remove_all(dir);
+        std::error_code ec;  // a client ending by itself may still be removing its socket
+        if (!HasFailure()) fs::remove_all(dir, ec);
     }
 
     // A registered player whose session the client's start-up finds in its own profile.

@@ -61,7 +61,9 @@ TEST_F(AnnouncementTest, TheServersAnswersReadAsNothingActiveARecordOrAFailure) 
         ContentFetch<AnnouncementDto> r = Run(announcements->FetchActive());
         EXPECT_EQ(r.ok, c.ok);
         EXPECT_EQ(r.record.has_value(), c.record);
-        if (c.record) EXPECT_EQ(r.record->id, "a1");
+        if (c.record) {
+            EXPECT_EQ(r.record->id, "a1");
+        }
         if (c.warning)
             EXPECT_TRUE(Warned(c.warning)) << LogText();
         else

@@ -141,7 +141,9 @@ TEST_F(UpdateBootE2ETest, WithoutAnAndroidOrWithoutAPackageTheButtonOpensTheStor
         EXPECT_TRUE(Active("LoadingCanvas/ForceUpdatePanel"));
         EXPECT_FALSE(Active("LoadingCanvas/UpdatePanel"));
         EXPECT_EQ(server.RequestCount(), 0u);
-        if (android) EXPECT_TRUE(android->started.empty());
+        if (android) {
+            EXPECT_TRUE(android->started.empty());
+        }
     }
 }
 

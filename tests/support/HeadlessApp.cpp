@@ -44,17 +44,30 @@ bool HeadlessApp::StepUntil(const std::function<bool()>& predicate, double maxSe
     return true;
 }
 
+namespace {
+InputEvent Pointer(InputEventType type, float x, float y) {
+    InputEvent e;
+    e.type = type;
+    e.x = x;
+    e.y = y;
+    return e;
+}
+}  // namespace
+
 void HeadlessApp::PointerDown(float x, float y) {
-    _app->PushEvent({InputEventType::PointerDown, x, y});
+    _app->PushEvent(Pointer(InputEventType::PointerDown, x, y));
 }
 void HeadlessApp::PointerMove(float x, float y) {
-    _app->PushEvent({InputEventType::PointerMove, x, y});
+    _app->PushEvent(Pointer(InputEventType::PointerMove, x, y));
 }
 void HeadlessApp::PointerUp(float x, float y) {
-    _app->PushEvent({InputEventType::PointerUp, x, y});
+    _app->PushEvent(Pointer(InputEventType::PointerUp, x, y));
 }
 void HeadlessApp::Key(KeyCode key) {
-    _app->PushEvent({InputEventType::Key, 0, 0, key});
+    InputEvent e;
+    e.type = InputEventType::Key;
+    e.key = key;
+    _app->PushEvent(e);
 }
 void HeadlessApp::Text(const std::string& text) {
     _app->PushEvent({InputEventType::Text, 0, 0, KeyCode::None, text});
