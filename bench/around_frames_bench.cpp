@@ -1,6 +1,7 @@
 // Frames of the screens around a match once shown, counting heap allocations per frame: the
 // matchmaking screen's search (status dots, avatar slot machine, turning ring), the game-over
-// panel's reward count-up, and the board screen in a room's theme. Logic only (null renderer).
+// panel's reward count-up, and the board screen in a room's theme: logic only (null renderer);
+// and the game-over panel's frame drawn by the software renderer.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -107,6 +108,27 @@ void BM_ThemedBoardFrame(benchmark::State& state) {
     BoardFrames(state, false);
 }
 BENCHMARK(BM_ThemedBoardFrame)->MinTime(1.0);
+
+// The game-over panel as the software renderer draws it (headless runs, the end-to-end tests'
+// screenshots), the count-up running: time per frame with the drawing.
+void BM_GameOverPanelSoftwareFrame(benchmark::State& state) {
+    Application app(Headless());
+    InstallPresentation(app);
+    InstallArtSprites();
+    RegisterMainScene();
+    if (!app.Init()) return state.SkipWithError("the application did not start");
+    NetManager::Ensure();
+    Engine::Get().SwitchTo(MainSceneName);
+    for (int i = 0; i < 10; ++i) app.Step(kFrame);
+    GameManager* gm = GameManager::Instance;
+    if (!gm) return state.SkipWithError("no game manager");
+    gm->rewardCountUpSeconds = 120;
+    gm->OnNetworkGameOver("me", "me", 99999, false, false);
+    Measure(state, app, 60 * 4);
+    app.Shutdown();
+    Engine::Get().Reset();
+}
+BENCHMARK(BM_GameOverPanelSoftwareFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 }  // namespace carrom

@@ -29,10 +29,20 @@ std::uint8_t Mix(std::uint8_t a, std::uint8_t b, float t) {
 
 }  // namespace
 
+float ShapeCache::Margin(const Shape& s) {
+    return s.stroke <= 0 ? std::ceil(std::max(s.feather, 0.01f) * 0.5f) + 1 : 2;
+}
+
+std::size_t ShapeCache::PicturePixels(const Shape& s) {
+    const float m = Margin(s);
+    return static_cast<std::size_t>(std::ceil(s.width + 2 * m)) *
+           static_cast<std::size_t>(std::ceil(s.height + 2 * m));
+}
+
 std::shared_ptr<Texture> ShapeCache::Rasterize(const Shape& s, float& offset) {
     const bool fill = s.stroke <= 0;
     const float feather = std::max(s.feather, 0.01f);
-    offset = fill ? std::ceil(feather * 0.5f) + 1 : 2;
+    offset = Margin(s);
     const int w = static_cast<int>(std::ceil(s.width + 2 * offset));
     const int h = static_cast<int>(std::ceil(s.height + 2 * offset));
     const Rect shape{offset, offset, s.width, s.height};
@@ -85,16 +95,24 @@ void ShapeCache::BeginFrame() {
     });
 }
 
-void ShapeCache::Evict(std::size_t need) {
-    // Least recently drawn first.
+bool ShapeCache::Evict(std::size_t need) {
+    // Least recently drawn first, and never a picture still being drawn (this frame or the last):
+    // when a screen's shapes do not all fit, evicting one of them only has it rasterised again
+    // next frame, evicting another — a full-size rasterisation every frame.
+    auto evictable = [this](const Entry& e) { return e.texture && e.lastFrame + 1 < _frame; };
+    std::size_t freeable = 0;
+    for (const Entry& e : _entries)
+        if (evictable(e)) freeable += static_cast<std::size_t>(e.texture->width()) * e.texture->height();
+    if (_pixels - freeable + need > kPixelBudget) return false;  // nothing given up for no room
     while (_pixels + need > kPixelBudget) {
         auto oldest = _entries.end();
         for (auto it = _entries.begin(); it != _entries.end(); ++it)
-            if (it->texture && (oldest == _entries.end() || it->lastFrame < oldest->lastFrame)) oldest = it;
-        if (oldest == _entries.end()) return;
+            if (evictable(*it) && (oldest == _entries.end() || it->lastFrame < oldest->lastFrame))
+                oldest = it;
         _pixels -= static_cast<std::size_t>(oldest->texture->width()) * oldest->texture->height();
         oldest->texture.reset();
     }
+    return true;
 }
 
 ShapeCache::Hit ShapeCache::Find(const Shape& shape) {
@@ -109,11 +127,12 @@ ShapeCache::Hit ShapeCache::Find(const Shape& shape) {
     it->lastFrame = _frame;
     if (!it->texture) {
         if (!seenLastFrame) return {};
+        // Room first: a shape that does not fit stays on the triangle path, unrasterised.
+        const std::size_t size = PicturePixels(shape);
+        if (!Evict(size)) return {};
         float offset = 0;
         auto texture = Rasterize(shape, offset);
-        const std::size_t size = static_cast<std::size_t>(texture->width()) * texture->height();
-        Evict(size);
-        if (_pixels + size > kPixelBudget) return {};
+        ++_rasterised;
         _pixels += size;
         it->texture = std::move(texture);
         it->offset = offset;

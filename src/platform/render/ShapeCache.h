@@ -37,6 +37,7 @@ public:
     static std::shared_ptr<Texture> Rasterize(const Shape& shape, float& offset);
 
     std::size_t cachedPixels() const { return _pixels; }
+    std::size_t rasterised() const { return _rasterised; }  // pictures drawn into the cache so far
 
     static constexpr std::size_t kPixelBudget = 1u << 20;      // all pictures together
     static constexpr std::size_t kLargestShape = 600u * 600u;  // bigger shapes are never cached
@@ -49,11 +50,14 @@ private:
         float offset = 0;
         std::uint64_t lastFrame = 0;
     };
-    void Evict(std::size_t need);
+    bool Evict(std::size_t need);             // makes room for `need` pixels; false when it cannot
+    static float Margin(const Shape& shape);  // the picture's border around the shape, pixels
+    static std::size_t PicturePixels(const Shape& shape);
 
     std::vector<Entry> _entries;
     std::uint64_t _frame = 1;
     std::size_t _pixels = 0;
+    std::size_t _rasterised = 0;
 };
 
 }  // namespace carrom
