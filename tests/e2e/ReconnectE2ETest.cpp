@@ -1,9 +1,12 @@
-// Dropped connections end to end: two autoplaying client processes on virtual time play an online
-// match against the reference server, one of them through a TCP relay the test controls. The
-// relay cuts that client's connections during the opponent's turn and again right after its own
-// strike, before its shot report could leave; the client comes back within the window, its report
-// counts, the opponent shows the countdown and "Opponent reconnected!", and both boards end on the
-// server's. A client that never comes back loses and the other sees the win.
+// Dropped connections end to end: two client processes play an online match against the
+// reference server, one of them through a TCP relay the test controls. The test plays both sides'
+// strikes through the driver, so the match goes the same way every run: a turn passes on a soft
+// flick along the baseline, and the opponent's one strong strike breaks the rack. The relay cuts
+// the client during the opponent's turn (that strike has reached it, its outcome has not) and
+// again right after its own strike, before its shot report could leave; the client comes back
+// within the window, its report counts, the opponent shows the countdown and "Opponent
+// reconnected!", and both boards stand on the server's. A client that never comes back loses and
+// the other sees the win.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -64,11 +67,28 @@ size_t Count(const std::string& log, const std::string& what) {
     return n;
 }
 
+// The shot reports the server took: "[Match] …: shot of S reported by S: 2 pocketed, 5 moved, …".
+size_t Reports(const std::string& serverLog) {
+    return Count(serverLog, " pocketed, ");
+}
+
+// "[GameManager] game over: won|lost": how the match ended on that board.
 std::string Result(const std::string& log) {
     std::smatch m;
-    static const std::regex line(R"(online match: result=(\w+))");
+    static const std::regex line(R"(\[GameManager\] game over: (\w+))");
     return std::regex_search(log, m, line) ? std::string(m[1]) : std::string();
 }
+
+// The strikes the test plays, pulled in board units: 0.65 (just past the cancel ring) along the
+// baseline sends the striker into the side cushion and back on its own line, clear of the pockets
+// (it touches nothing while the rack is whole, and nudges what lies on the line after the break);
+// 1.5 towards the centre breaks the rack.
+struct Strike {
+    bool atTheRack;
+    float pull;
+};
+constexpr Strike Pass{false, 0.65f};
+constexpr Strike Break{true, 1.5f};
 
 class ReconnectE2E : public AppE2E {
 protected:
@@ -83,10 +103,10 @@ protected:
         AppE2E::TearDown();
     }
 
-    // An autoplaying client of the account in an online match of the free room, through `origin`.
+    // A client of the account in an online match of the free room, through `origin`.
     AppProcess& LaunchMatch(const Account& a, const std::string& origin) {
         SaveSession(a, dir / a.username);
-        std::vector<std::string> extra = {"--dev", "--autoplay", "--online", "FREE"};
+        std::vector<std::string> extra = {"--dev", "--online", "FREE"};
         if (std::getenv("CARROM_SHOTS")) extra.push_back("--pixels");  // drawn only to be looked at
         apps.push_back(std::make_unique<AppProcess>(dir / a.username, origin, extra));
         AppProcess& app = *apps.back();
@@ -110,8 +130,76 @@ protected:
         return std::async(std::launch::async,
                           [&app, text, seconds] { return app.WaitText(Banner, text, seconds); });
     }
+    // The app's turn, its striker waiting on the baseline (the slider is live until the press).
+    static bool MyTurn(AppProcess& app) {
+        return app.Text("HUD/TurnText").rfind("YOUR TURN", 0) == 0 &&
+               app.Get("BoardCanvas/SliderContainer/StrikerSlider").value("interactable", false);
+    }
+    // Which of the two has the turn (the first to show it), or none within the time.
+    static AppProcess* Mover(AppProcess& a, AppProcess& b, double seconds = 60) {
+        AppProcess* mover = nullptr;
+        WaitFor([&] { return (mover = MyTurn(a) ? &a : MyTurn(b) ? &b : nullptr) != nullptr; }, seconds);
+        return mover;
+    }
+
+    // Where a window point is on the board: the camera's map (turned for team 1) read off the
+    // window points of three board points; a pointer move with nothing pressed presses nothing.
+    static std::pair<float, float> BoardPoint(AppProcess& app, float x, float y) {
+        auto at = [&](float bx, float by) {
+            json r = app.Ask({{"cmd", "pointer"}, {"phase", "move"}, {"world", {bx, by}}});
+            return std::pair<float, float>{r.value("x", 0.0f), r.value("y", 0.0f)};
+        };
+        auto [ox, oy] = at(0, 0);
+        auto [ux, uy] = at(1, 0);
+        auto [vx, vy] = at(0, 1);
+        float ax = ux - ox, ay = uy - oy, bx = vx - ox, by = vy - oy, det = ax * by - ay * bx;
+        if (std::fabs(det) < 1e-6f) return {0, 0};
+        float dx = x - ox, dy = y - oy;
+        return {(dx * by - dy * bx) / det, (ax * dy - ay * dx) / det};
+    }
+
+    // Plays the app's turn as a finger does: the striker pressed where it stands, pulled back
+    // against the strike and let go; pressed again while it is not ready to take the press.
+    static bool Play(AppProcess& app, Strike strike) {
+        const size_t strikes = Count(app.Log(), "[Net] SendStrike ");
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            if (!WaitFor([&] { return MyTurn(app); }, 30)) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            json rect = app.Get("BoardRoot/Striker").value("rect", json::object());
+            auto [x, y] = BoardPoint(app, rect.value("x", 0.0f) + rect.value("width", 0.0f) / 2,
+                                     rect.value("y", 0.0f) + rect.value("height", 0.0f) / 2);
+            const float baseline = y < 0 ? -3.05f : 3.05f;  // the striker stands on its own
+            const float aimX = strike.atTheRack ? 0.0f : 1.0f,
+                        aimY = strike.atTheRack ? -baseline / 3.05f : 0.0f;
+            auto pointer = [&](const char* phase, float pulled) {
+                app.Ask({{"cmd", "pointer"},
+                         {"phase", phase},
+                         {"world", {x - aimX * pulled, baseline - aimY * pulled}}});
+            };
+            pointer("down", 0);
+            for (int i = 1; i <= 5; ++i) pointer("move", strike.pull * static_cast<float>(i) / 5);
+            pointer("up", strike.pull);
+            if (WaitLog(app, "[Net] SendStrike ", strikes + 1, 3)) return true;
+        }
+        return false;
+    }
+    // Plays `who`'s turns with strikes that pass them until the other has the turn.
+    static bool PassTurnsTo(AppProcess& who, AppProcess& other) {
+        for (int turn = 0; turn < 10; ++turn) {
+            AppProcess* mover = Mover(who, other);
+            if (mover == &other) return true;
+            if (!mover || !Play(who, Pass)) return false;
+        }
+        return false;
+    }
+
+    // The board each client showed as the last strike began, against the state it held.
+    static BoardLine LastBoard(AppProcess& app) {
+        auto lines = BoardLines(app.Log());
+        return lines.empty() ? BoardLine{} : lines.back();
+    }
+
     std::unique_ptr<TcpRelay> relay;
-    std::vector<std::unique_ptr<AppProcess>> apps;
 };
 
 TEST_F(ReconnectE2E, TwoDropsComeBackTheShotReportCountsAndBothBoardsEndOnTheServers) {
@@ -119,10 +207,14 @@ TEST_F(ReconnectE2E, TwoDropsComeBackTheShotReportCountsAndBothBoardsEndOnTheSer
     Account alice = Register("alice"), bruno = Register("bruno");
     AppProcess& a = LaunchMatch(alice, relay->url());
     AppProcess& b = LaunchMatch(bruno, server->url());
+    // Whoever opens, Bruno strikes first: an opening of Alice's passes.
+    ASSERT_TRUE(PassTurnsTo(a, b)) << "Bruno never had the turn";
 
-    // 1. The line goes the moment Bruno's strike has reached Alice: his turn runs on without her.
+    // 1. The line goes the moment Bruno's break has reached Alice: his turn runs on without her,
+    // and its outcome comes to her only from the server's state once she is back.
     relay->CutAfterServerMessage("strike_visual");
-    ASSERT_TRUE(WaitFor([&] { return relay->cuts() >= 1; }, 90)) << "no strike of Bruno reached Alice";
+    ASSERT_TRUE(Play(b, Break)) << "Bruno could not strike";
+    ASSERT_TRUE(WaitFor([&] { return relay->cuts() >= 1; }, 30)) << "Bruno's strike did not reach Alice";
     ASSERT_TRUE(WaitLog(b, "[GSM] OpponentCountdown starting: 30s")) << "Bruno shows no countdown";
     // Alice's attempts fail while the relay refuses; the banner counts the window down.
     json lost = a.WaitText(Banner, "Connection lost — reconnecting… (26s)", 20);
@@ -134,45 +226,65 @@ TEST_F(ReconnectE2E, TwoDropsComeBackTheShotReportCountsAndBothBoardsEndOnTheSer
     ASSERT_TRUE(WaitLog(a, "[Net] Reconnected.")) << "Alice did not come back";
     json told = back.get();
     EXPECT_TRUE(Ok(told)) << told.dump();
+    // A coin of his own off the break gives Bruno another strike: it passes.
+    ASSERT_TRUE(PassTurnsTo(b, a)) << "Alice never had the turn again";
 
-    // 2. The line goes right after Alice's next strike: her report cannot leave until she is back.
+    // 2. The line goes right after Alice's strike: her report cannot leave until she is back.
+    const std::string server0 = server->Log();
     relay->CutAfterClientMessage("strike");
-    ASSERT_TRUE(WaitFor([&] { return relay->cuts() >= 2; }, 90)) << "Alice struck no more";
+    ASSERT_TRUE(Play(a, Pass)) << "Alice could not strike";
+    ASSERT_TRUE(WaitFor([&] { return relay->cuts() >= 2; }, 30)) << "Alice's strike did not leave";
     size_t reportsBefore = Count(a.Log(), "[Net] SendSimDone");
     // Her shot settles meanwhile (a fraction of a second on virtual time); the window runs on.
     ASSERT_TRUE(Ok(a.WaitText(Banner, "Connection lost — reconnecting… (26s)", 20)));
+    EXPECT_EQ(Reports(server->Log()), Reports(server0)) << "a report got through";
     std::future<json> again = WaitBanner(b, "Opponent reconnected!");
     relay->Refuse(false);
     ASSERT_TRUE(WaitLog(a, "[GSM] Reconnected with an unconfirmed shot report")) << "nothing was resent";
     EXPECT_TRUE(Ok(again.get()));
     ASSERT_TRUE(WaitLog(a, "[Net] SendSimDone", reportsBefore + 1, 10));
+    // The server takes the resent report as the strike's outcome, and the turn goes on from it.
+    ASSERT_TRUE(WaitFor([&] { return Reports(server->Log()) > Reports(server0); }, 20))
+        << "the resent report did not count";
 
-    // The match plays on to its end on both boards.
-    ASSERT_TRUE(WaitFor([&] { return !Result(a.Log()).empty() && !Result(b.Log()).empty(); }, 180))
+    // 3. The next strike begins on one board on both sides: the server's.
+    const size_t linesA = BoardLines(a.Log()).size(), linesB = BoardLines(b.Log()).size();
+    AppProcess* next = Mover(a, b);
+    ASSERT_NE(next, nullptr) << "nobody has the turn after the drops";
+    ASSERT_TRUE(Play(*next, Pass));
+    ASSERT_TRUE(WaitFor(
+        [&] { return BoardLines(a.Log()).size() > linesA && BoardLines(b.Log()).size() > linesB; }, 20))
+        << "the strike did not begin on both boards";
+    for (AppProcess* app : {&a, &b}) {
+        auto lines = BoardLines(app->Log());
+        for (size_t i = 1; i < lines.size(); ++i)
+            EXPECT_LE(lines[i].stateDiff, 0.01)
+                << lines[i].when << " board " << i << " differs from the state";
+    }
+    BoardLine la = LastBoard(a), lb = LastBoard(b);
+    EXPECT_EQ(la.at.size(), lb.at.size());
+    size_t off = 0;
+    for (const auto& [id, p] : la.at) {
+        auto it = lb.at.find(id);
+        ASSERT_NE(it, lb.at.end()) << id << " is on Alice's board only";
+        EXPECT_NEAR(p.first, it->second.first, 0.01) << id;
+        EXPECT_NEAR(p.second, it->second.second, 0.01) << id;
+        if (std::fabs(p.first) > 1.5f || std::fabs(p.second) > 1.5f) ++off;
+    }
+    EXPECT_GT(off, 0u) << "the break moved nothing out of the rack: the boards prove little";
+
+    // Bruno leaves: the match ends, Alice has won.
+    ASSERT_TRUE(WaitFor([&] { return b.Get("HUD/BackButton").value("interactable", false); }, 20));
+    ASSERT_TRUE(Ok(b.Click("HUD/BackButton")));
+    ASSERT_TRUE(Ok(b.Click("HUD/LeaveConfirm/Card/Leave")));
+    ASSERT_TRUE(WaitFor([&] { return !Result(a.Log()).empty() && !Result(b.Log()).empty(); }, 30))
         << "the match did not end";
-    std::string ra = Result(a.Log()), rb = Result(b.Log());
-    EXPECT_TRUE((ra == "won" && rb == "lost") || (ra == "lost" && rb == "won")) << ra << " / " << rb;
+    EXPECT_EQ(Result(a.Log()), "won");
+    EXPECT_EQ(Result(b.Log()), "lost");
     std::string log = server->Log();
     EXPECT_EQ(Count(log, "no report for the strike"), 0u) << "a shot report was lost";
     EXPECT_EQ(Count(log, "refused"), 0u) << "a report was refused";
     EXPECT_EQ(Count(b.Log(), "opponent_reconnected"), 2u);
-
-    auto la = BoardLines(a.Log()), lb = BoardLines(b.Log());
-    ASSERT_FALSE(la.empty());
-    ASSERT_FALSE(lb.empty());
-    for (const auto* lines : {&la, &lb})
-        for (size_t i = 1; i < lines->size(); ++i)
-            EXPECT_LE((*lines)[i].stateDiff, 0.01)
-                << (*lines)[i].when << " board " << i << " differs from the state";
-    ASSERT_EQ(la.back().when, "final");
-    ASSERT_EQ(lb.back().when, "final");
-    EXPECT_EQ(la.back().at.size(), lb.back().at.size());
-    for (const auto& [id, p] : la.back().at) {
-        auto it = lb.back().at.find(id);
-        ASSERT_NE(it, lb.back().at.end()) << id << " is on Alice's final board only";
-        EXPECT_NEAR(p.first, it->second.first, 0.01) << id;
-        EXPECT_NEAR(p.second, it->second.second, 0.01) << id;
-    }
 }
 
 TEST_F(ReconnectE2E, AClientThatNeverComesBackLosesAndTheOtherSeesTheWin) {
@@ -181,8 +293,10 @@ TEST_F(ReconnectE2E, AClientThatNeverComesBackLosesAndTheOtherSeesTheWin) {
     Account carla = Register("carla"), dario = Register("dario");
     AppProcess& a = LaunchMatch(carla, relay->url());
     AppProcess& b = LaunchMatch(dario, server->url());
+    ASSERT_TRUE(PassTurnsTo(a, b)) << "Dario never had the turn";
     relay->CutAfterServerMessage("strike_visual");
-    ASSERT_TRUE(WaitFor([&] { return relay->cuts() >= 1; }, 90)) << "no strike of Dario reached Carla";
+    ASSERT_TRUE(Play(b, Pass)) << "Dario could not strike";
+    ASSERT_TRUE(WaitFor([&] { return relay->cuts() >= 1; }, 30)) << "Dario's strike did not reach Carla";
     ASSERT_TRUE(WaitLog(b, "[GSM] OpponentCountdown starting: 6s"));
     Shot(b, "opponent-countdown");
     ASSERT_TRUE(WaitFor([&] { return !Result(b.Log()).empty(); }, 30)) << "Dario's match did not end";
