@@ -112,6 +112,9 @@ public:
     void HideOpponentVisual();
     void UpdateOpponentVisualPosition(float wx, float wy);
     void UpdateOpponentAim(float wx, float wy, float dx, float dy, bool aiming);
+    // The slider's knob under world x, without moving the striker (the watcher's knob follows
+    // the ghost).
+    void ShowKnobAt(float worldX) { _placement.SetSliderToWorldX(worldX); }
 
     // Raised when the local player presses the striker on a spot that is taken.
     Event<> onBlockedPress;

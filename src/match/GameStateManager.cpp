@@ -637,10 +637,20 @@ void GameStateManager::Update() {
     float dt = static_cast<float>(Time::deltaTime);
     AdvanceGlides(dt);
     AdvanceShrinks(dt);
+    KnobFollowsGhost();
     if (_player.IsActive()) {
         StrikerController* s = Striker();
         if (!_player.Render(dt, s ? s->gameObject() : nullptr)) EndReplay();
     }
+}
+
+// The watcher's slider stays on screen through the opponent's turn: its knob stands under the
+// opponent's striker as shown, not where the watcher's own striker last left it.
+void GameStateManager::KnobFollowsGhost() {
+    if (PlayerTurn()) return;
+    StrikerController* s = Striker();
+    GameObject* ghost = s ? s->opponentVisual.get() : nullptr;
+    if (ghost && ghost->activeInHierarchy()) s->ShowKnobAt(ghost->transform().position().x);
 }
 
 void GameStateManager::FixedUpdate() {
@@ -1284,6 +1294,8 @@ void GameStateManager::OnTurnTimeout(const std::string& sessionId) {
     if (sessionId.empty()) return;
     _timedOutSessionId = sessionId;
     _timedOutAtTime = Time::unscaledTime;
+    // The next turn's clock follows at once; the run-out one stays a moment to be read.
+    if (MatchDisplay* d = display.get()) d->ShowTimeUp(TimeUpHoldSeconds);
 }
 
 void GameStateManager::OnTiebreakStarted() {

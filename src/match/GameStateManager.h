@@ -60,6 +60,7 @@ public:
     static constexpr float RecentShotSeconds = 1.2f;  // game clock
     static constexpr float ReplayWaitSeconds = 2;
     static constexpr float PocketOnlySnapDelay = 1.5f;
+    static constexpr float TimeUpHoldSeconds = 1.5f;  // real time "Time's Up!" stays on the clock
 
     // --- Interface -------------------------------------------------------------------------------
     void Init(const std::string& mySessionId, const CarromState& state);
@@ -177,6 +178,7 @@ private:
     void RestorePiece(const std::string& id, GameObject* g, Vector2 at);
     void AdvanceGlides(float dt);
     void AdvanceShrinks(float dt);
+    void KnobFollowsGhost();
     void CancelMotion(const std::string& id);
     bool OnBoard(Vector2 p) const;
     std::vector<Vector2>& PocketCentres();

@@ -1,5 +1,7 @@
 #include "match/MatchDisplay.h"
 
+#include <utility>
+
 #include "board/PocketAnimator.h"
 #include "board/QueenHighlight.h"
 #include "board/StrikerController.h"
@@ -136,18 +138,41 @@ void MatchDisplay::Announce(const std::string& message) {
 // Clock
 
 void MatchDisplay::ShowClock(float remaining, bool running, float duration, MatchSide mover) {
+    if (_timeUpSerial > 0) {
+        _heldClock = ClockSync{remaining, duration, running, mover};
+        return;
+    }
+    SyncClock(remaining, running, duration, mover);
+}
+
+void MatchDisplay::SyncClock(float remaining, bool running, float duration, MatchSide mover) {
     TimerScript* c = clock.get();
     if (!c) c = TimerScript::Instance;
     if (c) c->SyncFromServer(remaining, running, duration, mover == MatchSide::Mine);
 }
 
-void MatchDisplay::ShowTimeUp() {
+void MatchDisplay::ShowTimeUp(float holdSeconds) {
     TimerScript* c = clock.get();
     if (!c) c = TimerScript::Instance;
     if (c) c->ShowTimeUp();
+    _heldClock.reset();
+    _timeUpSerial = 0;
+    if (holdSeconds <= 0) return;
+    _timeUpSerial = ++_timeUpHolds;
+    StartCoroutine(ReleaseClockLater(holdSeconds, _timeUpSerial));
+}
+
+Task<> MatchDisplay::ReleaseClockLater(float seconds, int serial) {
+    co_await WaitForSecondsRealtime(seconds);
+    if (serial != _timeUpSerial) co_return;  // a later hold, or the clock was stopped
+    _timeUpSerial = 0;
+    std::optional<ClockSync> held = std::exchange(_heldClock, std::nullopt);
+    if (held) SyncClock(held->remaining, held->running, held->duration, held->mover);
 }
 
 void MatchDisplay::StopClock() {
+    _heldClock.reset();
+    _timeUpSerial = 0;
     TimerScript* c = clock.get();
     if (!c) c = TimerScript::Instance;
     if (c) c->isTimerRunning = false;

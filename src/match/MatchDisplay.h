@@ -112,8 +112,10 @@ public:
     // `mover` is the side whose ring runs.
     void ShowClock(float remaining, bool running, float duration, MatchSide mover);
     void StopClock();
-    // The turn ran out: "Time's Up!" on the clock until it is shown again.
-    void ShowTimeUp();
+    // The turn ran out: "Time's Up!" on the clock until it is shown again. With a hold, it stays
+    // that long (real time) whatever the clock is told meanwhile; the last of that shows after.
+    void ShowTimeUp(float holdSeconds = 0);
+    bool HoldingTimeUp() const { return _timeUpSerial > 0; }
 
     // --- Striker and board -----------------------------------------------------------------------
     // The shared striker for the side shooting from `baselineSide` (0 the bottom of the unturned
@@ -138,6 +140,8 @@ private:
     void MarkCards();
     Task<> HideHintLater(float seconds, int serial);
     void WriteTurnText();
+    void SyncClock(float remaining, bool running, float duration, MatchSide mover);
+    Task<> ReleaseClockLater(float seconds, int serial);
 
     std::optional<MatchSide> _mover;
     std::string _turnLine;
@@ -145,6 +149,14 @@ private:
     std::optional<MatchSide> _queenHolder;
     int _hintSerial = 0;
     std::string _hintText;
+    struct ClockSync {
+        float remaining, duration;
+        bool running;
+        MatchSide mover;
+    };
+    std::optional<ClockSync> _heldClock;  // told while "Time's Up!" holds
+    int _timeUpSerial = 0;                // the running hold; 0: none
+    int _timeUpHolds = 0;
 };
 
 }  // namespace carrom

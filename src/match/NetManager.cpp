@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 
 #include <fmt/format.h>
 
@@ -726,9 +727,9 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-Task<> WaitWallClock(double seconds) {
+Task<> WaitWallClock(double seconds, std::function<bool()> stop = {}) {
     auto start = std::chrono::steady_clock::now();
-    while (SecondsSince(start) < seconds) co_await NextFrame();
+    while (SecondsSince(start) < seconds && !(stop && stop())) co_await NextFrame();
 }
 
 Task<ReconnectAttempt> NoAttempt() {
@@ -759,8 +760,9 @@ Task<> NetManager::Reconnect(std::string token, std::string roomCode) {
         if (!self) return NoAttempt();
         return self->ReconnectOnce(token, budget - SecondsSince(start), back);
     };
-    hooks.wait = [](double seconds) { return WaitWallClock(seconds); };
     hooks.cancelled = [self] { return !self || self->_reconnectCancelled; };
+    // A player who gives up is not kept waiting out a pause.
+    hooks.wait = [cancelled = hooks.cancelled](double seconds) { return WaitWallClock(seconds, cancelled); };
     hooks.bannerText = SetBannerText;
     ReconnectOutcome outcome = co_await RunReconnectLoop(schedule, std::move(hooks));
     if (!self) co_return;
@@ -811,14 +813,23 @@ Task<ReconnectAttempt> NetManager::ReconnectOnce(std::string token, double secon
     });
     auto start = std::chrono::steady_clock::now();
     double limit = std::max(secondsLeft, 0.5);
-    while (!race->result && SecondsSince(start) < limit) co_await NextFrame();
-    if (!race->result) {
+    // Nor out an attempt: a room that comes back after the player gave up is left, which the
+    // server counts as leaving the match.
+    while (!race->result && SecondsSince(start) < limit && self && !self->_reconnectCancelled)
+        co_await NextFrame();
+    if (!self) co_return ReconnectAttempt{false, "the net manager is gone"};
+    if (!race->result || self->_reconnectCancelled) {
         race->timedOut = true;
-        co_return ReconnectAttempt{false, "reconnect_timeout"};
+        if (race->result && race->result->room) LeaveQuietly(race->result->room);
+        co_return ReconnectAttempt{false, self->_reconnectCancelled ? "cancelled" : "reconnect_timeout"};
     }
     if (!race->result->ok()) co_return ReconnectAttempt{false, race->result->error};
     MatchRoomPtr room = race->result->room;
     while (!room->HasState() && room->IsConnected() && SecondsSince(start) < limit) co_await NextFrame();
+    if (!self || self->_reconnectCancelled) {
+        LeaveQuietly(room);
+        co_return ReconnectAttempt{false, "cancelled"};
+    }
     if (!room->IsConnected()) co_return ReconnectAttempt{false, "the room closed again after reconnecting"};
     if (!room->HasState()) {
         LeaveQuietly(room);

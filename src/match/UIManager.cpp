@@ -55,7 +55,14 @@ void UIManager::OnLeaveCancelled() {
 
 void UIManager::OnLeaveConfirmed() {
     if (GameObject* p = leaveConfirmPanel.get()) p->SetActive(false);
-    if (NetManager::Instance) NetManager::Instance->SendQuitRequest();
+    NetManager* net = NetManager::Instance;
+    if (!net) return;
+    // With the line down there is no room to tell: giving up stops the way back and goes to the
+    // menu; the seat the server holds runs out and counts as the loss.
+    if (net->Reconnecting())
+        net->LeaveRoom();
+    else
+        net->SendQuitRequest();
 }
 
 }  // namespace carrom

@@ -1,0 +1,92 @@
+// What a player sees and can do on the online board around a dropped line, with two autoplaying
+// client processes on virtual time against the reference server, one of them through a TCP relay
+// the test controls: giving up from the board while the way back runs.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/AppProcess.h"
+#include "support/TcpRelay.h"
+
+namespace carrom::test {
+namespace {
+
+const std::string Banner = "HUD/EventBannerUI/Root/MessageText";
+
+size_t Count(const std::string& log, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+    return n;
+}
+
+std::string Result(const std::string& log) {
+    std::smatch m;
+    static const std::regex line(R"(online match: result=(\w+))");
+    return std::regex_search(log, m, line) ? std::string(m[1]) : std::string();
+}
+
+class BoardAroundDropsE2E : public AppE2E {
+protected:
+    void Boot(ServerEnv env) {
+        env.emplace_back("MATCHMAKING_BOT_WAIT_MS", "600000");  // the two meet; no bot
+        ASSERT_NO_FATAL_FAILURE(StartServer(env));
+        relay = std::make_unique<TcpRelay>(server->port());
+        ASSERT_TRUE(relay->Start()) << relay->problem();
+    }
+    void TearDown() override {
+        if (relay) relay->Stop();
+        AppE2E::TearDown();
+    }
+    AppProcess& LaunchMatch(const Account& a, const std::string& origin) {
+        SaveSession(a, dir / a.username);
+        std::vector<std::string> extra = {"--dev", "--autoplay", "--online", "FREE"};
+        if (std::getenv("CARROM_SHOTS")) extra.push_back("--pixels");  // drawn only to be looked at
+        apps.push_back(std::make_unique<AppProcess>(dir / a.username, origin, extra));
+        AppProcess& app = *apps.back();
+        EXPECT_TRUE(app.Start()) << app.problem();
+        return app;
+    }
+    std::unique_ptr<TcpRelay> relay;
+};
+
+// The player whose line is down gives up from the board: the way back stops at once, the banner
+// goes and the menu opens; the seat the server holds runs out and the opponent wins. A line that
+// comes back afterwards brings nobody back to the board.
+TEST_F(BoardAroundDropsE2E, LeavingDuringTheReconnectionGoesToTheMenuAndTheOpponentWins) {
+    Boot({{"RECONNECT_SECONDS", "8"}});
+    Account alice = Register("alice"), bruno = Register("bruno");
+    AppProcess& a = LaunchMatch(alice, relay->url());
+    AppProcess& b = LaunchMatch(bruno, server->url());
+    relay->CutAfterServerMessage("strike_visual");
+    ASSERT_TRUE(Eventually([&] { return relay->cuts() >= 1; }, 90)) << "no strike of Bruno reached Alice";
+    ASSERT_TRUE(Ok(a.WaitText(Banner, "Connection lost — reconnecting… (26s)", 20)));
+
+    ASSERT_TRUE(Ok(a.Click("HUD/BackButton")));
+    ASSERT_TRUE(Ok(a.WaitActive("HUD/LeaveConfirm", 5)));
+    Shot(a, "leave-during-reconnect");
+    ASSERT_TRUE(Ok(a.Click("HUD/LeaveConfirm/Card/Leave")));
+    auto pressed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Eventually([&] { return a.Screen() == "MainMenu"; }, 20)) << "still on " << a.Screen();
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+    EXPECT_LT(took, 10) << "the menu waited for the reconnection window";
+    EXPECT_TRUE(a.WaitLog("[Net] Reconnect attempt cancelled — leaving.", 5));
+    EXPECT_EQ(Count(a.Log(), "[Net] Reconnect failed — match ended / window expired."), 0u);
+
+    // The line is back: nothing tries it any more.
+    size_t attempts = Count(a.Log(), "[Net] Reconnect attempt failed");
+    relay->Refuse(false);
+    ASSERT_TRUE(Eventually([&] { return !Result(b.Log()).empty(); }, 30)) << "Bruno's match did not end";
+    EXPECT_EQ(Result(b.Log()), "won");
+    EXPECT_EQ(Count(a.Log(), "[Net] Reconnect attempt failed"), attempts);
+    EXPECT_EQ(Count(a.Log(), "[Net] Reconnected."), 0u);
+    EXPECT_EQ(a.Screen(), "MainMenu");
+}
+
+}  // namespace
+}  // namespace carrom::test
