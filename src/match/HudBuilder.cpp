@@ -105,9 +105,11 @@ TimerScript* HudBuilder::CreateTurnClock(GameObject* canvasParent, GameObject* m
     Text* text = UIFactory::CreateText(self, "TimerText", "", 76, TextAnchor::MiddleCenter);
     text->GetComponent<RectTransform>()->Stretch(12, 12, 12, 12);
     text->fontStyle = FontStyle::Bold;
-    text->wrap = false;
-    text->bestFit = true;  // "Time's Up!" shrinks into the badge
+    // "Time's Up!" goes on two lines, large enough to read at a glance; the seconds never wrap.
+    text->wrap = true;
+    text->bestFit = true;
     text->minFontSize = 20;
+    text->lineSpacing = 0.9f;
     text->shadowColor = {0, 0, 0, 0.4f};
 
     // The sound goes on first: the clock applies the sound switch to it when it wakes.

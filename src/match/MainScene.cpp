@@ -50,6 +50,7 @@ namespace carrom {
 namespace {
 
 constexpr float kCardWidth = 440, kCardHeight = 300;
+constexpr float kCardTop = 175;  // canvas units below the top
 constexpr Color kCardColor{0.09f, 0.12f, 0.24f, 0.88f};
 constexpr Color kDim{0.02f, 0.03f, 0.08f, 0.72f};
 
@@ -95,7 +96,7 @@ struct Card {
 Card PlayerCard(GameObject* parent, const std::string& name, float x, int avatar, bool mine) {
     Card c;
     Image* card = UIFactory::CreatePanel(parent, name, kCardColor, 40);
-    Rect(card)->Place({0.5f, 1}, {x, -175}, {kCardWidth, kCardHeight});
+    Rect(card)->Place({0.5f, 1}, {x, -kCardTop}, {kCardWidth, kCardHeight});
     card->shadowColor = UIStyle::Shadow;
     card->outlineWidth = 2;
     card->outlineColor = {1, 1, 1, 0.08f};
@@ -127,18 +128,23 @@ PlayerAvatarView* AvatarView(GameObject* avatar) {
     return view;
 }
 
-ChatBubbleUI* Bubble(GameObject* parent, const std::string& name, float x) {
-    GameObject* host = UIFactory::CreateRect(parent, name, {420, 100})->gameObject();
-    Rect(host->GetComponent<RectTransform>())->Place({0.5f, 1}, {x, -480}, {420, 100});
+// Beside the speaker's avatar, over the name and level of their card for the few seconds it
+// shows: the strip under the cards is the banners', and the count, the clock's ring and the turn
+// line stay in sight.
+ChatBubbleUI* Bubble(GameObject* parent, const std::string& name, float cardX) {
+    constexpr Vector2 kSize{240, 110};
+    constexpr float kTop = kCardTop + kCardHeight / 2 - 112;  // the name's top down to the level's foot
+    GameObject* host = UIFactory::CreateRect(parent, name, kSize)->gameObject();
+    Rect(host->GetComponent<RectTransform>())->Place({0.5f, 1}, {cardX + 95, -kTop}, kSize);
     host->AddComponent<CanvasGroup>()->blocksRaycasts = false;
-    Image* root = UIFactory::CreatePanel(host, "Root", Color{1, 1, 1, 0.96f}, 46);
+    Image* root = UIFactory::CreatePanel(host, "Root", Color::White(), 28);
     Rect(root)->Stretch();
     root->shadowColor = UIStyle::Shadow;
     root->raycastTarget = false;
-    Text* text = Label(root->gameObject(), "Text", "", 44, {0, 0}, {380, 84}, TextAnchor::MiddleCenter,
+    Text* text = Label(root->gameObject(), "Text", "", 40, {0, 0}, {214, 88}, TextAnchor::MiddleCenter,
                        Color::Hex(0x1b2340), true);
     text->shadowColor = {0, 0, 0, 0};
-    Image* icon = Picture(root->gameObject(), "Icon", art::IconChat, {0, 0}, {84, 84});
+    Image* icon = Picture(root->gameObject(), "Icon", art::IconChat, {0, 0}, {80, 80});
     icon->gameObject()->SetActive(false);
     auto* bubble = host->AddComponent<ChatBubbleUI>();
     bubble->root = root->gameObject();
@@ -306,7 +312,7 @@ void Build() {
         side->queenBadge = card->queen;
     }
 
-    // The queen's line under the turn text; below the cards the chat bubbles appear.
+    // The queen's line under the turn text.
     Text* queen = Label(root, "QueenStatus", "Queen: On board", 30, {0, 0}, {700, 44},
                         TextAnchor::MiddleCenter, UIStyle::TextSecondary);
     Rect(queen)->Place({0.5f, 1}, {0, -128}, {700, 44});

@@ -43,9 +43,10 @@ protected:
         if (relay) relay->Stop();
         AppE2E::TearDown();
     }
-    AppProcess& LaunchMatch(const Account& a, const std::string& origin) {
+    AppProcess& LaunchMatch(const Account& a, const std::string& origin, bool autoplay = true) {
         SaveSession(a, dir / a.username);
-        std::vector<std::string> extra = {"--dev", "--autoplay", "--online", "FREE"};
+        std::vector<std::string> extra = {"--dev", "--online", "FREE"};
+        if (autoplay) extra.push_back("--autoplay");
         if (std::getenv("CARROM_SHOTS")) extra.push_back("--pixels");  // drawn only to be looked at
         apps.push_back(std::make_unique<AppProcess>(dir / a.username, origin, extra));
         AppProcess& app = *apps.back();
@@ -66,6 +67,7 @@ TEST_F(BoardAroundDropsE2E, LeavingDuringTheReconnectionGoesToTheMenuAndTheOppon
     relay->CutAfterServerMessage("strike_visual");
     ASSERT_TRUE(Eventually([&] { return relay->cuts() >= 1; }, 90)) << "no strike of Bruno reached Alice";
     ASSERT_TRUE(Ok(a.WaitText(Banner, "Connection lost — reconnecting… (26s)", 20)));
+    Shot(a, "reconnecting-watcher");
 
     ASSERT_TRUE(Ok(a.Click("HUD/BackButton")));
     ASSERT_TRUE(Ok(a.WaitActive("HUD/LeaveConfirm", 5)));
@@ -86,6 +88,48 @@ TEST_F(BoardAroundDropsE2E, LeavingDuringTheReconnectionGoesToTheMenuAndTheOppon
     EXPECT_EQ(Count(a.Log(), "[Net] Reconnect attempt failed"), attempts);
     EXPECT_EQ(Count(a.Log(), "[Net] Reconnected."), 0u);
     EXPECT_EQ(a.Screen(), "MainMenu");
+}
+
+// Nobody shoots: the turn runs out, both clocks say so and the turn passes with its banner. A
+// quick-chat phrase shows beside the sender's avatar on both boards.
+TEST_F(BoardAroundDropsE2E, ARunOutTurnShowsTimesUpOnBothClocksAndAChatShowsOnBothBoards) {
+    Boot({{"TURN_SECONDS", "8"}});
+    Account carla = Register("carla"), dario = Register("dario");
+    AppProcess& a = LaunchMatch(carla, server->url(), false);
+    AppProcess& b = LaunchMatch(dario, server->url(), false);
+    const std::string turn = "HUD/TurnText", clock = "HUD/TimerScript/TimerText";
+    for (AppProcess* app : {&a, &b})
+        ASSERT_TRUE(Eventually(
+            [&] {
+                std::string t = app->Text(turn);
+                return t == "YOUR TURN" || t == "Opponent's Turn";
+            },
+            60))
+            << app->Screen() << " " << app->Text(turn);
+    bool carlaMoves = a.Text(turn) == "YOUR TURN";
+
+    ASSERT_TRUE(Ok(a.Click("HUD/ChatButton")));
+    ASSERT_TRUE(Ok(a.WaitActive("HUD/MatchChat/ChatPanel", 5)));
+    ASSERT_TRUE(Ok(a.Click("HUD/MatchChat/ChatPanel/Phrases/Item_txt_good_shot")));
+    ASSERT_TRUE(Ok(a.WaitText("HUD/MyBubble/Root/Text", "Good shot!", 10)));
+    ASSERT_TRUE(Ok(b.WaitText("HUD/OpponentBubble/Root/Text", "Good shot!", 10)));
+    Shot(a, "chat-sender");
+    Shot(b, "chat-receiver");
+
+    json upA = a.WaitText(clock, "Time's Up!", 20);
+    Shot(a, "times-up-carla");
+    json upB = b.WaitText(clock, "Time's Up!", 5);
+    Shot(b, "times-up-dario");
+    EXPECT_TRUE(Ok(upA)) << upA.dump();
+    EXPECT_TRUE(Ok(upB)) << upB.dump();
+    json passedA = a.WaitText(Banner, carlaMoves ? "Time's Up! Opponent's Turn" : "Time's Up! Your Turn", 10);
+    json passedB = b.WaitText(Banner, carlaMoves ? "Time's Up! Your Turn" : "Time's Up! Opponent's Turn", 10);
+    EXPECT_TRUE(Ok(passedA)) << passedA.dump();
+    EXPECT_TRUE(Ok(passedB)) << passedB.dump();
+    EXPECT_TRUE(Ok(a.WaitText(turn, carlaMoves ? "Opponent's Turn" : "YOUR TURN", 10)));
+    // The next turn's clock counts again.
+    EXPECT_TRUE(
+        Eventually([&] { return a.Text(clock) != "Time's Up!" && b.Text(clock) != "Time's Up!"; }, 10));
 }
 
 }  // namespace

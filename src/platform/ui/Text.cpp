@@ -23,6 +23,18 @@ void Text::Rebuild(Font& font, float wrapWidth, float align) {
     _builtStyle = fontStyle;
 }
 
+// Wrapping cuts a word wider than the line; a smaller size that keeps it whole fits better.
+bool Text::CutsAWord(const Font& font, float width) const {
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t end = text.find_first_of(" \n", i);
+        if (end == std::string::npos) end = text.size();
+        if (end > i && font.Measure(std::string_view(text).substr(i, end - i)) > width) return true;
+        i = end + 1;
+    }
+    return false;
+}
+
 int Text::FitSize(const UIFrame& frame, int px) {
     int w = static_cast<int>(frame.rect.width), h = static_cast<int>(frame.rect.height);
     if (_fitText == text && _fitFor == px && _fitW == w && _fitH == h) return _fitPx;
@@ -36,7 +48,9 @@ int Text::FitSize(const UIFrame& frame, int px) {
         float widest = 0;
         for (auto& l : lines) widest = std::max(widest, f->Measure(l));
         float height = f->lineHeight() * lineSpacing * (lines.size() - 1) + f->height();
-        if (widest <= frame.rect.width && height <= frame.rect.height) break;
+        if (widest <= frame.rect.width && height <= frame.rect.height &&
+            !(wrap && CutsAWord(*f, frame.rect.width)))
+            break;
     }
     _fitText = text;
     _fitFor = px;

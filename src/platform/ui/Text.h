@@ -38,6 +38,7 @@ public:
 private:
     void Rebuild(Font& font, float wrapWidth, float align);
     int FitSize(const UIFrame& frame, int px);
+    bool CutsAWord(const Font& font, float width) const;
 
     std::shared_ptr<Texture> _texture;
     std::vector<std::string> _lines;
