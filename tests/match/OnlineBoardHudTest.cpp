@@ -10,81 +10,36 @@
 #include <string>
 #include <vector>
 
-#include "board/SceneQuery.h"
 #include "board/StrikerController.h"
 #include "match/CarromState.h"
 #include "match/ChatBubbleUI.h"
 #include "match/EventBannerUI.h"
 #include "match/GameStateManager.h"
-#include "match/MainScene.h"
 #include "match/MatchDisplay.h"
 #include "match/NetManager.h"
 #include "match/ReconnectLoop.h"
+#include "match/ScriptedRoomFixture.h"
 #include "match/TimerScript.h"
 #include "platform/core/GameObject.h"
 #include "platform/net/MsgPack.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Rect.h"
-#include "platform/ui/Presentation.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
-#include "support/HeadlessApp.h"
 
 namespace carrom {
 namespace {
 
-constexpr const char* kMe = "me_sid";
-constexpr const char* kThem = "them_sid";
-
-class OnlineBoardHudTest : public ::testing::Test {
+class OnlineBoardHudTest : public test::ScriptedRoomTest {
 protected:
-    void SetUp() override {
-        app = std::make_unique<test::HeadlessApp>(
-            [](Application& a) { InstallPresentation(a, {.nullRenderer = true}); });
-        RegisterMainScene();
-        net = &NetManager::Ensure();
-        app->Load(MainSceneName);
-        app->Step(2);
-        gsm = GameStateManager::Instance;
-        ASSERT_NE(gsm, nullptr);
-    }
-    void TearDown() override { app.reset(); }
-
+    // The scripted state with the local player on `myTeam`.
     CarromState State(const std::string& turn, int myTeam = 0) {
-        CarromState s;
-        PlayerState me, them;
-        me.id = kMe, me.username = "Me", me.team = myTeam, me.assignedColor = "white",
-        me.colorAssigned = true;
-        them.id = kThem, them.username = "Them", them.team = 1 - myTeam, them.assignedColor = "black";
-        them.colorAssigned = true;
-        s.players.Set(kMe, me);
-        s.players.Set(kThem, them);
-        for (int i = 0; i < 19; ++i) {
-            PieceState p;
-            p.id = "piece_" + std::to_string(i);
-            if (GameObject* g = FindObjectByName(p.id)) {
-                Vector3 at = g->transform().position();
-                p.x = at.x, p.y = at.y;
-            }
-            p.color = i == 0 ? "red" : i % 2 ? "white" : "black";
-            s.pieces.push_back(p);
-        }
-        s.phase = "playing";
-        s.currentTurn = turn;
-        s.colorsAssigned = true;
-        s.turnTimeRemaining = 25;
+        CarromState s = ScriptedRoomTest::State(turn);
+        s.players.Find(kMe)->team = myTeam;
+        s.players.Find(kThem)->team = 1 - myTeam;
         s.turnTimeLimit = 30;
         return s;
-    }
-    void Start(const CarromState& s) {
-        net->DeliverState(s);
-        gsm->Init(kMe, s);
-        app->StepSeconds(1);
-    }
-    void Message(const std::string& type, const MsgPackMap& payload = {}) {
-        net->DeliverMessage(type, *MsgPackValue::Parse(payload.Encode()));
-        app->Step();
     }
     Rect ScreenRect(GameObject* g) { return g->GetComponent<RectTransform>()->screenRect(); }
     Rect ScreenRect(const std::string& path) {
@@ -104,10 +59,6 @@ protected:
         return dx * dx + dy * dy < radius * radius;
     }
     std::string Clock() { return gsm->display->clock->timerText->text; }
-
-    std::unique_ptr<test::HeadlessApp> app;
-    NetManager* net = nullptr;
-    GameStateManager* gsm = nullptr;
 };
 
 // Whatever the banner says (a turn, the player's own reconnection, the opponent's countdown) it
