@@ -13,6 +13,12 @@ namespace carrom {
 
 using account_text::Trim;
 
+namespace {
+
+constexpr const char* kAllRequired = "Account name, bank name, branch, and account number are all required.";
+
+}  // namespace
+
 void BankDetailsPanelUI::Start() {
     Ref<BankDetailsPanelUI> self = this;
     if (Button* b = submitButton.get())
@@ -23,12 +29,37 @@ void BankDetailsPanelUI::Start() {
         b->onClick.Listen([self] {
             if (self) self->Close();
         });
+    for (const Ref<InputField>& f : Inputs())
+        if (InputField* i = f.get())
+            i->onValueChanged.Listen([self](const std::string&) {
+                if (self) self->OnFieldChanged();
+            });
+}
+
+std::array<Ref<InputField>, 4> BankDetailsPanelUI::Inputs() const {
+    return {accountNameInput, bankNameInput, bankBranchInput, accountNumberInput};
+}
+
+bool BankDetailsPanelUI::AllFilled() const {
+    for (const Ref<InputField>& f : Inputs())
+        if (!f || Trim(f->text()).empty()) return false;
+    return true;
+}
+
+// The "all required" line goes once the last missing field is filled in: it answered the
+// press before, and no longer says anything true.
+void BankDetailsPanelUI::OnFieldChanged() {
+    if (_missingShown && AllFilled()) {
+        _missingShown = false;
+        UIKit::SetStatus(statusText.get(), "");
+    }
 }
 
 void BankDetailsPanelUI::Open(std::function<void()> onSubmitted) {
     _onSubmitted = std::move(onSubmitted);
     if (GameObject* p = panelRoot.get()) p->SetActive(true);
     UIKit::SetStatus(statusText.get(), "");
+    _missingShown = false;
     StartCoroutine(RefreshState());
 }
 
@@ -81,11 +112,11 @@ Task<> BankDetailsPanelUI::Submit() {
     const std::string bankName = read(bankNameInput), branch = read(bankBranchInput),
                       number = read(accountNumberInput), holder = read(accountNameInput);
     if (bankName.empty() || branch.empty() || number.empty() || holder.empty()) {
-        UIKit::SetStatus(statusText.get(),
-                         "Account name, bank name, branch, and account number are all required.",
-                         UIKit::Tone::Error);
+        UIKit::SetStatus(statusText.get(), kAllRequired, UIKit::Tone::Error);
+        _missingShown = true;
         co_return;
     }
+    _missingShown = false;
     SetBusy(true);
     UIKit::SetStatus(statusText.get(), "Submitting...");
     AuthManager* auth = AuthManager::Instance;
@@ -141,11 +172,7 @@ BankDetailsPanelUI* BuildBankDetailsPanel(GameObject* root, PanelDialogs dialogs
     ui->pendingRoot = pendingRect->gameObject();
     pendingRect->gameObject()->SetActive(false);
 
-    Text* status = UIKit::StatusLine(modal.panel, "Status", "", 860);
-    status->wrap = true;
-    status->bestFit = false;  // two lines at the normal size rather than one tiny one
-    status->GetComponent<RectTransform>()->sizeDelta = {860, 100};
-    ui->statusText = status;
+    ui->statusText = UIKit::FormStatus(modal.panel, "Status", 860, 2);
     GameObject* buttons = UIKit::ButtonRow(modal.panel, "Buttons", 860, 30);
     ui->closeButton =
         UIFactory::CreateButton(buttons, "Close", "Close", ButtonStyle::Ghost, {400, UIStyle::ButtonHeight});

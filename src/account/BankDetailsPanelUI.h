@@ -2,6 +2,7 @@
 // BankDetailsPanelUI: the bank-details form — the four fields of a change for the
 // administrator to review, or, while a change awaits review, what was submitted. Opened from
 // the withdrawal screen and the profile panel.
+#include <array>
 #include <functional>
 
 #include "account/PanelDialogs.h"
@@ -39,8 +40,12 @@ private:
     Task<> RefreshState();
     Task<> Submit();
     void SetBusy(bool on);
+    std::array<Ref<InputField>, 4> Inputs() const;
+    bool AllFilled() const;
+    void OnFieldChanged();
 
     bool _busy = false;
+    bool _missingShown = false;  // the status line says fields are missing
     std::function<void()> _onSubmitted;
 };
 

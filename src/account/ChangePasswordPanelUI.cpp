@@ -137,12 +137,7 @@ ChangePasswordPanelUI* BuildChangePasswordPanel(GameObject* root) {
         UIFactory::CreateSwitch(form, "ShowPasswords", "Show passwords", false, {860, 100});
     ui->submitButton = UIKit::PrimaryButton(form, "Submit", "Change Password", 860);
 
-    Text* status = UIKit::StatusLine(modal.panel, "Status", "", 860);
-    status->wrap = true;
-    status->bestFit = false;
-    status->alignment = TextAnchor::MiddleCenter;
-    status->GetComponent<RectTransform>()->sizeDelta = {860, 100};
-    ui->statusText = status;
+    ui->statusText = UIKit::FormStatus(modal.panel, "Status", 860, 2);
     GameObject* buttons = UIKit::ButtonRow(modal.panel, "Buttons", 860, 30);
     ui->closeButton =
         UIFactory::CreateButton(buttons, "Close", "Close", ButtonStyle::Ghost, {400, UIStyle::ButtonHeight});

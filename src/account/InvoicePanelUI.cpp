@@ -322,9 +322,7 @@ InvoicePanelUI* BuildInvoicePanel(GameObject* root, PanelDialogs dialogs) {
     UIKit::FitHeight(howText, 110);
     ui->uploadButton = UIKit::PrimaryButton(how, "Upload", "Upload Invoice Photo", 900);
 
-    Text* status = UIKit::StatusLine(col, "Status", "", kWide);
-    status->alignment = TextAnchor::MiddleCenter;
-    ui->statusText = status;
+    ui->statusText = UIKit::FormStatus(col, "Status", kWide);
 
     UIKit::Label(col, "HistoryTitle", "History", 44, {0, 0}, {kWide, 60}, TextAnchor::MiddleLeft,
                  UIStyle::TextPrimary, true);

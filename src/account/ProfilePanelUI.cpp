@@ -249,9 +249,7 @@ ProfilePanelUI* BuildProfilePanel(GameObject* root, BankDetailsPanelUI* bankDeta
                                      UIStyle::TextPrimary, true);
     ui->firstNameInput = UIKit::Field(col, "FirstName", "First name", "Your first name").field;
     ui->lastNameInput = UIKit::Field(col, "LastName", "Last name", "Your last name").field;
-    Text* status = UIKit::StatusLine(col, "Status", "", kWide);
-    status->alignment = TextAnchor::MiddleCenter;
-    ui->statusText = status;
+    ui->statusText = UIKit::FormStatus(col, "Status", kWide);
     ui->saveButton = UIKit::PrimaryButton(col, "Save", "Save");
 
     GameObject* bank = UIKit::Card(col, "Bank", "Bank details", kWide);

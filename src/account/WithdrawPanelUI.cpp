@@ -287,9 +287,7 @@ WithdrawPanelUI* BuildWithdrawPanel(GameObject* root, BankDetailsPanelUI* bankDe
     ui->presetContainer = presets->gameObject();
     presets->gameObject()->SetActive(false);  // until the bank-details status is known
 
-    Text* status = UIKit::StatusLine(col, "Status", "", kWide);
-    status->alignment = TextAnchor::MiddleCenter;
-    ui->statusText = status;
+    ui->statusText = UIKit::FormStatus(col, "Status", kWide);
 
     UIKit::Label(col, "HistoryTitle", "History", 44, {0, 0}, {kWide, 60}, TextAnchor::MiddleLeft,
                  UIStyle::TextPrimary, true);

@@ -2,6 +2,8 @@
 // screen, typed into another's sign-up, counts in the first player's summary; copy and share
 // put the code and the invitation on the clipboard; a password changed on the profile's form
 // signs in, the old one no longer does, and a wrong current password is said so.
+#include <cmath>
+
 #include "e2e/AccountE2EFixture.h"
 
 namespace carrom::test {
@@ -20,6 +22,18 @@ protected:
             ->Request("POST", "/auth/v1/token?grant_type=password",
                       json{{"phone", e164}, {"password", password}}.dump(), {{"apikey", LocalAnonKey}})
             .status;
+    }
+    // Whether the switch's knob comes to rest at `end` of its track (0 left, 1 right).
+    static bool KnobRestsAt(AppProcess& app, const std::string& toggle, double end) {
+        auto rect = [&](const std::string& path) { return app.Get(path).value("rect", json::object()); };
+        return Eventually(
+            [&] {
+                json area = rect(toggle + "/Track/KnobArea"), knob = rect(toggle + "/Track/KnobArea/Knob");
+                const double span = area.value("width", 0.0) - knob.value("width", 0.0);
+                return span > 0 &&
+                       std::abs((knob.value("x", 0.0) - area.value("x", 0.0)) / span - end) < 0.01;
+            },
+            10);
     }
     void ChangePassword(AppProcess& app, const std::string& current, const std::string& fresh,
                         const std::string& confirm) {
@@ -97,10 +111,13 @@ TEST_F(ReferralPasswordE2E, ANewPasswordSignsInAndTheOldOneNoLongerDoes) {
     ChangePassword(app, "wrong-one", "fresh987", "fresh987");
     ASSERT_TRUE(Ok(app.WaitText(Pw + "Status", "Your current password is incorrect"))) << app.Log();
     EXPECT_EQ(PasswordSignIn("+94775550603", "secret12"), 200) << "nothing changed";
-    // The switch shows the three fields in plain text.
+    // The switch shows the three fields in plain text; its knob goes to the "on" end.
     EXPECT_NE(app.Text(Pw + "Form/New/Input"), "fresh987");
+    EXPECT_TRUE(KnobRestsAt(app, Pw + "Form/ShowPasswords", 0));
+    Shot(app, "password-form-hidden");
     ASSERT_TRUE(Ok(app.Click(Pw + "Form/ShowPasswords")));
     EXPECT_EQ(app.Text(Pw + "Form/New/Input"), "fresh987");
+    EXPECT_TRUE(KnobRestsAt(app, Pw + "Form/ShowPasswords", 1)) << "on: the knob at the right end";
     Shot(app, "password-form");
 
     ChangePassword(app, "secret12", "fresh987", "fresh987");

@@ -45,16 +45,21 @@ TEST_F(WithdrawE2E, BankDetailsApprovedThenAWithdrawalFollowsTheAdministratorsDe
     EXPECT_TRUE(app.Get(Col + "History/Empty").value("active", false));
     Shot(app, "withdraw-no-details");
 
-    // The form: all four are required.
+    // The form: all four are required; the line saying so goes once the last one is filled in.
+    const std::string required = "Account name, bank name, branch, and account number are all required.";
     ASSERT_TRUE(Ok(app.Click(Col + "Gate/AddBankDetails")));
     ASSERT_TRUE(Ok(app.WaitActive(Bank + "Form/Submit")));
+    Shot(app, "bank-details-empty");
     ASSERT_TRUE(Ok(app.Type(Bank + "Form/AccountName/Input", "Saver Perera")));
+    Shot(app, "bank-details-partly");
     ASSERT_TRUE(Ok(app.Click(Bank + "Form/Submit")));
-    EXPECT_EQ(app.Text(Bank + "Status"),
-              "Account name, bank name, branch, and account number are all required.");
+    EXPECT_EQ(app.Text(Bank + "Status"), required);
+    Shot(app, "bank-details-refused");
     ASSERT_TRUE(Ok(app.Type(Bank + "Form/BankName/Input", "People's Bank")));
     ASSERT_TRUE(Ok(app.Type(Bank + "Form/Branch/Input", "Kandy")));
+    EXPECT_EQ(app.Text(Bank + "Status"), required) << "the account number is still missing";
     ASSERT_TRUE(Ok(app.Type(Bank + "Form/AccountNumber/Input", "987654321012")));
+    EXPECT_EQ(app.Text(Bank + "Status"), "");
     Shot(app, "bank-details-form");
     ASSERT_TRUE(Ok(app.Click(Bank + "Form/Submit")));
     DismissInfo(app, "Submitted");

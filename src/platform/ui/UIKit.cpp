@@ -114,6 +114,17 @@ Text* StatusLine(GameObject* parent, const std::string& name, const std::string&
     return t;
 }
 
+Text* FormStatus(GameObject* parent, const std::string& name, float width, int lines) {
+    Text* t = StatusLine(parent, name, {}, width);
+    t->alignment = TextAnchor::MiddleCenter;
+    if (lines > 1) {
+        t->wrap = true;
+        t->bestFit = false;
+        RectOf(t)->sizeDelta = {width, 50.0f * static_cast<float>(lines)};
+    }
+    return t;
+}
+
 void SetStatus(Text* line, const std::string& text, Tone tone) {
     if (!line) return;
     line->text = text;

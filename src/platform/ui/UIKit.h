@@ -70,6 +70,9 @@ enum class Tone { Info, Error, Success };
 Text* StatusLine(GameObject* parent, const std::string& name, const std::string& text = {},
                  float width = FormWidth);
 void SetStatus(Text* line, const std::string& text, Tone tone = Tone::Info);
+// A panel's status line under its form or action: what the last press did, centred like the
+// buttons around it. `lines` 2 wraps a long message at the normal size instead of shrinking it.
+Text* FormStatus(GameObject* parent, const std::string& name, float width = FormWidth, int lines = 1);
 // Grows or shrinks a stacked text's height to its wrapped lines (at least `minHeight`).
 void FitHeight(Text* text, float minHeight = 0);
 
