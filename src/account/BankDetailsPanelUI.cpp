@@ -3,6 +3,7 @@
 #include "account/AccountText.h"
 #include "account/AuthManager.h"
 #include "platform/core/GameObject.h"
+#include "platform/ui/BackKey.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
@@ -20,15 +21,9 @@ constexpr const char* kAllRequired = "Account name, bank name, branch, and accou
 }  // namespace
 
 void BankDetailsPanelUI::Start() {
+    UIKit::OnClick(submitButton, this, &BankDetailsPanelUI::OnSubmitClicked);
+    UIKit::OnClick(closeButton, this, &BankDetailsPanelUI::Close);
     Ref<BankDetailsPanelUI> self = this;
-    if (Button* b = submitButton.get())
-        b->onClick.Listen([self] {
-            if (self) self->OnSubmitClicked();
-        });
-    if (Button* b = closeButton.get())
-        b->onClick.Listen([self] {
-            if (self) self->Close();
-        });
     for (const Ref<InputField>& f : Inputs())
         if (InputField* i = f.get())
             i->onValueChanged.Listen([self](const std::string&) {
@@ -60,10 +55,14 @@ void BankDetailsPanelUI::Open(std::function<void()> onSubmitted) {
     if (GameObject* p = panelRoot.get()) p->SetActive(true);
     UIKit::SetStatus(statusText.get(), "");
     _missingShown = false;
+    _back = BackKey::Layer([self = Ref<BankDetailsPanelUI>(this)] {
+        if (self) self->Close();
+    });
     StartCoroutine(RefreshState());
 }
 
 void BankDetailsPanelUI::Close() {
+    _back.Reset();
     if (GameObject* p = panelRoot.get()) p->SetActive(false);
 }
 

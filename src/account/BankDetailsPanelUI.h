@@ -7,6 +7,7 @@
 
 #include "account/PanelDialogs.h"
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/Object.h"
 #include "platform/core/Task.h"
 
@@ -46,6 +47,7 @@ private:
 
     bool _busy = false;
     bool _missingShown = false;  // the status line says fields are missing
+    Subscription _back;          // the back key closes the form while it is open
     std::function<void()> _onSubmitted;
 };
 

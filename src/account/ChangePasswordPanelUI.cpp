@@ -24,15 +24,9 @@ std::string Read(const Ref<InputField>& f) {
 }  // namespace
 
 void ChangePasswordPanelUI::Start() {
+    UIKit::OnClick(submitButton, this, &ChangePasswordPanelUI::OnSubmitClicked);
+    UIKit::OnClick(closeButton, this, &ChangePasswordPanelUI::Close);
     Ref<ChangePasswordPanelUI> self = this;
-    if (Button* b = submitButton.get())
-        b->onClick.Listen([self] {
-            if (self) self->OnSubmitClicked();
-        });
-    if (Button* b = closeButton.get())
-        b->onClick.Listen([self] {
-            if (self) self->Close();
-        });
     if (Toggle* t = showPasswordsToggle.get()) {
         t->onValueChanged.Listen([self](bool on) {
             if (self) self->SetPasswordsShown(on);
@@ -61,7 +55,7 @@ void ChangePasswordPanelUI::Open(std::function<void()> onChanged) {
     SetBusy(false);
     if (GameObject* p = panelRoot.get()) p->SetActive(true);
     Ref<ChangePasswordPanelUI> self = this;
-    _back = BackKey::onBack().Subscribe([self] {
+    _back = BackKey::Layer([self] {
         if (self) self->Close();
     });
     if (InputField* f = currentPasswordInput.get()) f->ActivateInputField();

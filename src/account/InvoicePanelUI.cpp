@@ -22,25 +22,10 @@ namespace carrom {
 
 using namespace account_panels;
 
-namespace {
-
-void Wire(const Ref<Button>& button, Ref<InvoicePanelUI> self, void (InvoicePanelUI::*handler)()) {
-    if (Button* b = button.get())
-        b->onClick.Listen([self, handler] {
-            if (self) (self.get()->*handler)();
-        });
-}
-
-}  // namespace
-
 // ---- History row ----
 
 void InvoiceRow::Start() {
-    Ref<InvoiceRow> self = this;
-    if (Button* b = tapButton.get())
-        b->onClick.Listen([self] {
-            if (self) self->OnTapped.Raise(self.get());
-        });
+    UIKit::OnClick(tapButton, this, [](InvoiceRow& row) { row.OnTapped.Raise(&row); });
 }
 
 void InvoiceRow::Bind(const InvoiceDto& d) {
@@ -74,10 +59,9 @@ Task<> InvoiceRow::LoadThumbnail() {
 // ---- Screen ----
 
 void InvoicePanelUI::Start() {
-    Ref<InvoicePanelUI> self = this;
-    Wire(closeButton, self, &InvoicePanelUI::Close);
-    Wire(uploadButton, self, &InvoicePanelUI::OnUploadClicked);
-    Wire(fullscreenCloseButton, self, &InvoicePanelUI::CloseFullscreen);
+    UIKit::OnClick(closeButton, this, &InvoicePanelUI::Close);
+    UIKit::OnClick(uploadButton, this, &InvoicePanelUI::OnUploadClicked);
+    UIKit::OnClick(fullscreenCloseButton, this, &InvoicePanelUI::CloseFullscreen);
     if (GameObject* f = fullscreenRoot.get()) f->SetActive(false);
 }
 
@@ -91,7 +75,7 @@ void InvoicePanelUI::Open() {
     _polling = true;
     _poll = StartCoroutine(Poll());
     Ref<InvoicePanelUI> self = this;
-    _back = BackKey::onBack().Subscribe([self] {
+    _back = BackKey::Layer([self] {
         if (!self) return;
         GameObject* viewer = self->fullscreenRoot.get();
         if (viewer && viewer->activeSelf())

@@ -14,6 +14,7 @@
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/ArtSprites.h"
+#include "platform/ui/BackKey.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
@@ -25,13 +26,6 @@ namespace carrom {
 
 namespace {
 
-void Wire(const Ref<Button>& button, Ref<ProfilePanelUI> self, void (ProfilePanelUI::*handler)()) {
-    if (Button* b = button.get())
-        b->onClick.Listen([self, handler] {
-            if (self) (self.get()->*handler)();
-        });
-}
-
 std::shared_ptr<Sprite> SpriteOf(DecodedImage image) {
     auto texture = Texture::FromPixels(image.width, image.height, std::move(image.pixels), "avatar_preview");
     return Sprite::Create(std::move(texture), 100.0f, Vector2{0.5f, 0.5f});
@@ -40,12 +34,11 @@ std::shared_ptr<Sprite> SpriteOf(DecodedImage image) {
 }  // namespace
 
 void ProfilePanelUI::Start() {
-    Ref<ProfilePanelUI> self = this;
-    Wire(closeButton, self, &ProfilePanelUI::Close);
-    Wire(editBankDetailsButton, self, &ProfilePanelUI::OnEditBankDetailsClicked);
-    Wire(changePasswordButton, self, &ProfilePanelUI::OnChangePasswordClicked);
-    Wire(saveButton, self, &ProfilePanelUI::OnSaveClicked);
-    Wire(avatarButton, self, &ProfilePanelUI::OnAvatarClicked);
+    UIKit::OnClick(closeButton, this, &ProfilePanelUI::Close);
+    UIKit::OnClick(editBankDetailsButton, this, &ProfilePanelUI::OnEditBankDetailsClicked);
+    UIKit::OnClick(changePasswordButton, this, &ProfilePanelUI::OnChangePasswordClicked);
+    UIKit::OnClick(saveButton, this, &ProfilePanelUI::OnSaveClicked);
+    UIKit::OnClick(avatarButton, this, &ProfilePanelUI::OnAvatarClicked);
     if (Button* b = changePasswordButton.get())
         b->gameObject()->SetActive(static_cast<bool>(openChangePassword));
 }
@@ -62,9 +55,13 @@ void ProfilePanelUI::Open() {
     Populate();
     UIKit::SetStatus(statusText.get(), "");
     StartCoroutine(RefreshBankDetails());
+    _back = BackKey::Layer([self = Ref<ProfilePanelUI>(this)] {
+        if (self) self->Close();
+    });
 }
 
 void ProfilePanelUI::Close() {
+    _back.Reset();
     if (GameObject* p = panelRoot.get()) p->SetActive(false);
     _profileChanged.Reset();
 }

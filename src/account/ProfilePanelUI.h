@@ -64,6 +64,7 @@ private:
     bool _busy = false;
     std::shared_ptr<Sprite> _ownedPreview;
     Subscription _profileChanged;
+    Subscription _back;  // the back key closes the panel while it is open
 };
 
 ProfilePanelUI* BuildProfilePanel(GameObject* root, BankDetailsPanelUI* bankDetails);

@@ -20,13 +20,6 @@ namespace carrom {
 
 namespace {
 
-void Wire(const Ref<Button>& button, Ref<ReferAndEarnUI> self, void (ReferAndEarnUI::*handler)()) {
-    if (Button* b = button.get())
-        b->onClick.Listen([self, handler] {
-            if (self) (self.get()->*handler)();
-        });
-}
-
 void Show(const Ref<GameObject>& g, bool on) {
     if (GameObject* o = g.get()) o->SetActive(on);
 }
@@ -35,10 +28,9 @@ void Show(const Ref<GameObject>& g, bool on) {
 
 void ReferAndEarnUI::Start() {
     if (!panelRoot) panelRoot = gameObject();
-    Ref<ReferAndEarnUI> self = this;
-    Wire(copyButton, self, &ReferAndEarnUI::OnCopyClicked);
-    Wire(shareButton, self, &ReferAndEarnUI::OnShareClicked);
-    Wire(closeButton, self, &ReferAndEarnUI::Close);
+    UIKit::OnClick(copyButton, this, &ReferAndEarnUI::OnCopyClicked);
+    UIKit::OnClick(shareButton, this, &ReferAndEarnUI::OnShareClicked);
+    UIKit::OnClick(closeButton, this, &ReferAndEarnUI::Close);
     Show(copiedToast, false);
 }
 
@@ -46,7 +38,7 @@ void ReferAndEarnUI::Open() {
     if (!panelRoot) panelRoot = gameObject();
     Show(panelRoot, true);
     Ref<ReferAndEarnUI> self = this;
-    _back = BackKey::onBack().Subscribe([self] {
+    _back = BackKey::Layer([self] {
         if (self) self->Close();
     });
     Refresh();

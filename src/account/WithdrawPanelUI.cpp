@@ -9,6 +9,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/ui/ArtSprites.h"
+#include "platform/ui/BackKey.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/Image.h"
@@ -23,11 +24,7 @@ using namespace account_panels;
 // ---- Amount button and history row ----
 
 void WithdrawPresetButton::Start() {
-    Ref<WithdrawPresetButton> self = this;
-    if (Button* b = button.get())
-        b->onClick.Listen([self] {
-            if (self) self->OnPicked.Raise(self->_amount);
-        });
+    UIKit::OnClick(button, this, [](WithdrawPresetButton& p) { p.OnPicked.Raise(p._amount); });
 }
 
 void WithdrawPresetButton::Bind(std::int32_t amount) {
@@ -55,17 +52,8 @@ void WithdrawRow::Bind(const WithdrawDto& d) {
 
 void WithdrawPanelUI::Start() {
     Ref<WithdrawPanelUI> self = this;
-    if (Button* b = closeButton.get())
-        b->onClick.Listen([self] {
-            if (self) self->Close();
-        });
-    if (Button* b = addBankDetailsButton.get())
-        b->onClick.Listen([self] {
-            if (!self || !self->bankDetailsPanel) return;
-            self->bankDetailsPanel->Open([self] {
-                if (self) self->StartCoroutine(self->RefreshBankDetailsGate());
-            });
-        });
+    UIKit::OnClick(closeButton, this, &WithdrawPanelUI::Close);
+    UIKit::OnClick(addBankDetailsButton, this, &WithdrawPanelUI::OnAddBankDetailsClicked);
     GameObject* container = presetContainer.get();
     for (std::int32_t amount : presetAmounts) {
         if (!container) break;
@@ -82,6 +70,15 @@ void WithdrawPanelUI::Start() {
     }
 }
 
+void WithdrawPanelUI::OnAddBankDetailsClicked() {
+    BankDetailsPanelUI* form = bankDetailsPanel.get();
+    if (!form) return;
+    Ref<WithdrawPanelUI> self = this;
+    form->Open([self] {
+        if (self) self->StartCoroutine(self->RefreshBankDetailsGate());
+    });
+}
+
 void WithdrawPanelUI::Open() {
     if (GameObject* p = panelRoot.get()) p->SetActive(true);
     UIKit::SetStatus(statusText.get(), "");
@@ -92,9 +89,13 @@ void WithdrawPanelUI::Open() {
     _polling = true;
     _poll = StartCoroutine(Poll());
     StartCoroutine(RefreshMinimumBalance());
+    _back = BackKey::Layer([self = Ref<WithdrawPanelUI>(this)] {
+        if (self) self->Close();
+    });
 }
 
 void WithdrawPanelUI::Close() {
+    _back.Reset();
     if (GameObject* p = panelRoot.get()) p->SetActive(false);
     if (_polling) StopCoroutine(_poll);
     _polling = false;

@@ -71,6 +71,7 @@ public:
     void Open();
     void Close();
     void OnPresetPicked(std::int32_t amount);
+    void OnAddBankDetailsClicked();
     bool busy() const { return _busy; }
 
     void Start() override;
@@ -90,6 +91,7 @@ private:
     bool _initialLoadDone = true;
     CoroutineId _poll = 0;
     bool _polling = false;
+    Subscription _back;  // the back key closes the screen while it is open
 };
 
 // The screen over `root`, hidden until opened; `bankDetails` is the form it opens.

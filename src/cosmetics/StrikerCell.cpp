@@ -103,13 +103,8 @@ StrikerCell* StrikerCell::Create(GameObject* parent, const std::string& name) {
         UIKit::Picture(action->gameObject(), "Coin", ArtSprites::Get(art::IconCoin), {-88, 4}, {56, 56})
             ->gameObject();
 
-    Ref<StrikerCell> self = cell;
-    select->onClick.Listen([self] {
-        if (self) self->OnClicked.Raise(self.get());
-    });
-    action->onClick.Listen([self] {
-        if (self) self->OnActionClicked.Raise(self.get());
-    });
+    UIKit::OnClick(select, cell, [](StrikerCell& c) { c.OnClicked.Raise(&c); });
+    UIKit::OnClick(action, cell, [](StrikerCell& c) { c.OnActionClicked.Raise(&c); });
     return cell;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/render/Sprite.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/UIKit.h"
 #include "shell/AnnouncementManager.h"
 
 namespace carrom {
@@ -15,11 +16,7 @@ namespace carrom {
 // ---- Announcement popup ----
 
 void AnnouncementPopupUI::Start() {
-    Ref<AnnouncementPopupUI> self = this;
-    if (closeButton)
-        closeButton->onClick.Listen([self] {
-            if (self) self->OnCloseClicked();
-        });
+    UIKit::OnClick(closeButton, this, &AnnouncementPopupUI::OnCloseClicked);
     if (root) root->SetActive(false);
     StartCoroutine(Run());
 }
@@ -52,11 +49,7 @@ Task<> AnnouncementPopupUI::Run() {
 // ---- Welcome banner ----
 
 void WelcomeBannerUI::Start() {
-    Ref<WelcomeBannerUI> self = this;
-    if (bannerButton)
-        bannerButton->onClick.Listen([self] {
-            if (self) self->OnBannerClicked();
-        });
+    UIKit::OnClick(bannerButton, this, &WelcomeBannerUI::OnBannerClicked);
     if (image) {
         _defaultColor = image->color;
         _defaultGradient = image->gradient;

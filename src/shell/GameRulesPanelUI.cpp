@@ -3,6 +3,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIKit.h"
 
 namespace carrom {
 
@@ -15,15 +16,8 @@ const char* GameRulesPanelUI::BuiltInRules() {
 }
 
 void GameRulesPanelUI::Awake() {
-    Ref<GameRulesPanelUI> self = this;
-    if (infoButton)
-        infoButton->onClick.Listen([self] {
-            if (self) self->Open();
-        });
-    if (closeCatcher)
-        closeCatcher->onClick.Listen([self] {
-            if (self) self->Close();
-        });
+    UIKit::OnClick(infoButton, this, &GameRulesPanelUI::Open);
+    UIKit::OnClick(closeCatcher, this, &GameRulesPanelUI::Close);
     if (rulesText && rulesText->text.empty()) rulesText->text = BuiltInRules();
     Close();
 }

@@ -34,22 +34,13 @@ void AddFriendPanel::Wire() {
         _searchChanged = searchField->onValueChanged.Subscribe([self](const std::string& text) {
             if (self) self->OnSearchChanged(text);
         });
-    if (sendCodeButton)
-        sendCodeButton->onClick.Listen([self] {
-            if (self) self->StartCoroutine(self->SendByCode());
-        });
-    if (closeButton)
-        closeButton->onClick.Listen([self] {
-            if (self) self->Close();
-        });
+    UIKit::OnClick(sendCodeButton, this, [](AddFriendPanel& p) { p.StartCoroutine(p.SendByCode()); });
+    UIKit::OnClick(closeButton, this, &AddFriendPanel::Close);
     if (FriendsManager::Instance)
         _friendsChanged = FriendsManager::Instance->OnFriendsChanged.Subscribe([self] {
             if (self && self->myCodeText) self->myCodeText->text = FriendsManager::Instance->MyFriendCode();
         });
-    if (copyCodeButton)
-        copyCodeButton->onClick.Listen([self] {
-            if (self) self->OnCopyCode();
-        });
+    UIKit::OnClick(copyCodeButton, this, &AddFriendPanel::OnCopyCode);
 }
 
 bool AddFriendPanel::IsOpen() const {

@@ -4,15 +4,12 @@
 #include "account/PlayerTier.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIKit.h"
 
 namespace carrom {
 
 void AddFriendResultRow::Wire() {
-    Ref<AddFriendResultRow> self = this;
-    if (actionButton)
-        actionButton->onClick.Listen([self] {
-            if (self) self->OnActionClicked.Raise(self.get());
-        });
+    UIKit::OnClick(actionButton, this, [](AddFriendResultRow& r) { r.OnActionClicked.Raise(&r); });
 }
 
 void AddFriendResultRow::Bind(const SearchResultDto& r) {

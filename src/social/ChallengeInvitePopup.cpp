@@ -5,6 +5,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIKit.h"
 #include "social/ChallengeCountdown.h"
 
 namespace carrom {
@@ -17,15 +18,8 @@ std::string ChallengeInvitePopup::MessageFor(const ChallengeInvite& invite) {
 }
 
 void ChallengeInvitePopup::Wire() {
-    Ref<ChallengeInvitePopup> self = this;
-    if (acceptButton)
-        acceptButton->onClick.Listen([self] {
-            if (self) self->Respond(true);
-        });
-    if (declineButton)
-        declineButton->onClick.Listen([self] {
-            if (self) self->Respond(false);
-        });
+    UIKit::OnClick(acceptButton, this, [](ChallengeInvitePopup& p) { p.Respond(true); });
+    UIKit::OnClick(declineButton, this, [](ChallengeInvitePopup& p) { p.Respond(false); });
 }
 
 bool ChallengeInvitePopup::IsOpen() const {

@@ -5,6 +5,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIKit.h"
 
 namespace carrom {
 
@@ -22,21 +23,13 @@ void ChallengeStakeOptionRow::Bind(const RoomDto& room) {
 }
 
 void ChallengeStakeOptionRow::Wire() {
-    Ref<ChallengeStakeOptionRow> self = this;
-    if (button)
-        button->onClick.Listen([self] {
-            if (self) self->OnChosen.Raise(self.get());
-        });
+    UIKit::OnClick(button, this, [](ChallengeStakeOptionRow& r) { r.OnChosen.Raise(&r); });
 }
 
 // ---- Picker ----
 
 void ChallengeStakePicker::Wire() {
-    Ref<ChallengeStakePicker> self = this;
-    if (closeButton)
-        closeButton->onClick.Listen([self] {
-            if (self) self->Close();
-        });
+    UIKit::OnClick(closeButton, this, &ChallengeStakePicker::Close);
 }
 
 bool ChallengeStakePicker::IsOpen() const {

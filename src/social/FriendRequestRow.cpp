@@ -5,19 +5,13 @@
 #include "platform/core/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIKit.h"
 
 namespace carrom {
 
 void FriendRequestRow::Wire() {
-    Ref<FriendRequestRow> self = this;
-    if (acceptButton)
-        acceptButton->onClick.Listen([self] {
-            if (self) self->OnAcceptClicked.Raise(self.get());
-        });
-    if (declineButton)
-        declineButton->onClick.Listen([self] {
-            if (self) self->OnDeclineClicked.Raise(self.get());
-        });
+    UIKit::OnClick(acceptButton, this, [](FriendRequestRow& r) { r.OnAcceptClicked.Raise(&r); });
+    UIKit::OnClick(declineButton, this, [](FriendRequestRow& r) { r.OnDeclineClicked.Raise(&r); });
 }
 
 void FriendRequestRow::Bind(const FriendRequestDto& request) {

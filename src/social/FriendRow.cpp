@@ -7,20 +7,14 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIKit.h"
 
 namespace carrom {
 
 void FriendRow::Wire() {
-    Ref<FriendRow> self = this;
-    auto wire = [&](Ref<Button>& button, Event<FriendRow*>& event) {
-        if (!button) return;
-        button->onClick.Listen([self, &event] {
-            if (self) event.Raise(self.get());
-        });
-    };
-    wire(playButton, OnPlayClicked);
-    wire(giftButton, OnGiftClicked);
-    wire(removeButton, OnRemoveClicked);
+    UIKit::OnClick(playButton, this, [](FriendRow& r) { r.OnPlayClicked.Raise(&r); });
+    UIKit::OnClick(giftButton, this, [](FriendRow& r) { r.OnGiftClicked.Raise(&r); });
+    UIKit::OnClick(removeButton, this, [](FriendRow& r) { r.OnRemoveClicked.Raise(&r); });
 }
 
 void FriendRow::Bind(const FriendDto& f, const std::string& liveStatus, int rank) {

@@ -54,14 +54,10 @@ void FriendsUI::Wire() {
             self->_sortMode = static_cast<SortMode>(std::clamp(index, 0, 2));
             self->RenderFriendsList();
         });
-    if (addFriendButton)
-        addFriendButton->onClick.Listen([self] {
-            if (self && self->addFriendPanel) self->addFriendPanel->Open();
-        });
-    if (inviteButton)
-        inviteButton->onClick.Listen([self] {
-            if (self) self->OnInvite();
-        });
+    UIKit::OnClick(addFriendButton, this, [](FriendsUI& ui) {
+        if (ui.addFriendPanel) ui.addFriendPanel->Open();
+    });
+    UIKit::OnClick(inviteButton, this, &FriendsUI::OnInvite);
 }
 
 void FriendsUI::OnEnable() {

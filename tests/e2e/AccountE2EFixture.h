@@ -32,6 +32,31 @@ protected:
         return test::Me(*server, a);
     }
 
+    // What a screen's poll brings, waited for `seconds` on the program's clock as well as in real
+    // time: the poll comes round in the program's seconds however slowly a loaded machine draws
+    // its frames, and real time stays the floor for the server's answer.
+    static json PolledText(AppProcess& app, const std::string& path, const std::string& text,
+                           double seconds) {
+        return OnProgramClock(app, {{"path", path}, {"until", "text"}, {"text", text}}, seconds);
+    }
+    static json PolledActive(AppProcess& app, const std::string& path, double seconds) {
+        return OnProgramClock(app, {{"path", path}, {"until", "active"}}, seconds);
+    }
+
+    // The device's back key (Escape), as the player presses it.
+    static void PressBack(AppProcess& app) {
+        json r = app.Ask({{"cmd", "key"}, {"key", "escape"}});
+        ASSERT_TRUE(Ok(r)) << r.dump();
+    }
+
+    static json OnProgramClock(AppProcess& app, json wait, double seconds) {
+        wait["cmd"] = "wait";
+        wait["timeout"] = seconds;
+        wait["clock"] = "program";
+        // The program's clock ends the wait; this only guards against a program that hangs.
+        return app.Ask(wait, 600);
+    }
+
     // Through the login screen to the home screen.
     static void SignInToHome(AppProcess& app, const std::string& phone, const std::string& password,
                              const std::string& username) {

@@ -85,8 +85,10 @@ public:
     // Spawns the program without the automation socket (a run that plays by itself).
     bool Spawn(const std::vector<std::string>& more = {}) {
         std::filesystem::create_directories(_profile);
-        std::vector<std::string> args = {CARROM_BINARY, "--headless",      "--virtual-time", "--verbose",
-                                         "--profile",   _profile.string(), "--server",       _origin};
+        std::vector<std::string> args = {CARROM_BINARY, "--headless", "--virtual-time",
+                                         "--verbose",   "--profile",  _profile.string()};
+        if (!_origin.empty())
+            args.insert(args.end(), {"--server", _origin});  // none: a screen that needs none
         args.insert(args.end(), more.begin(), more.end());
         args.insert(args.end(), _extra.begin(), _extra.end());
         std::vector<char*> argv;

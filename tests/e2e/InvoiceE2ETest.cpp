@@ -122,17 +122,17 @@ TEST_F(InvoiceE2E, AnApprovedPhotoCreditsTheWalletAndTheRowShowsIt) {
     ASSERT_TRUE(list.is_array() && !list.empty()) << pending.body;
     const std::string id = list[0].value("id", "");
     ASSERT_EQ(server->Admin("POST", "/admin/invoices/" + id + "/approve", R"({"coins":500})").status, 200);
-    // A loaded machine draws few frames a second: the bound is generous, the poll usually comes in seconds.
-    ASSERT_TRUE(Ok(app.WaitText(Rows + "Row0/Status", "Approved · +500 coins", 180))) << app.Log();
+    // Within two rounds of the screen's 30 s poll, on the program's clock.
+    ASSERT_TRUE(Ok(PolledText(app, Rows + "Row0/Status", "Approved · +500 coins", 65))) << app.Log();
     EXPECT_EQ(Me(token).value("coins", -1), coins + 500);
     Shot(app, "invoice-approved");
     // The back key closes the viewer first, then the screen.
     ASSERT_TRUE(Ok(app.Click(Rows + "Row0")));
     ASSERT_TRUE(Ok(app.WaitActive(I + "Viewer")));
-    ASSERT_TRUE(Ok(app.Ask({{"cmd", "key"}, {"key", "escape"}})));
+    ASSERT_NO_FATAL_FAILURE(PressBack(app));
     ASSERT_TRUE(Ok(app.WaitInactive(I + "Viewer")));
     EXPECT_TRUE(app.Get(I).value("active", false));
-    ASSERT_TRUE(Ok(app.Ask({{"cmd", "key"}, {"key", "escape"}})));
+    ASSERT_NO_FATAL_FAILURE(PressBack(app));
     ASSERT_TRUE(Ok(app.WaitInactive(I)));
     ASSERT_TRUE(Ok(app.WaitText(H + "Header/Coins/Amount", Grouped(coins + 500))))
         << app.Text(H + "Header/Coins/Amount");

@@ -79,7 +79,8 @@ TEST_F(ProfileE2E, NamesAndAnAvatarFromAPictureFileReachTheHeaderAndTheServer) {
     EXPECT_GT(centre[1], 180);
     EXPECT_LT(centre[0], 80);
 
-    ASSERT_TRUE(Ok(app.Click(P + "Header/Back")));
+    ASSERT_NO_FATAL_FAILURE(PressBack(app));  // the back key closes the panel
+    ASSERT_TRUE(Ok(app.WaitInactive(P)));
     EXPECT_EQ(app.Get(H + "Header/Profile/Avatar").value("sprite", ""), "avatar");
 }
 

@@ -128,8 +128,12 @@ TEST_F(ReferralPasswordE2E, ANewPasswordSignsInAndTheOldOneNoLongerDoes) {
     EXPECT_GE(PasswordSignIn("+94775550603", "secret12"), 400);
 
     // Through the login screen: the old password is refused, the new one signs in.
-    ASSERT_TRUE(Ok(app.Click(Pw + "Buttons/Close")));
-    ASSERT_TRUE(Ok(app.Click("MainMenuCanvas/ProfilePanel/Header/Back")));
+    // The back key closes the form first, then the profile panel under it.
+    ASSERT_NO_FATAL_FAILURE(PressBack(app));
+    ASSERT_TRUE(Ok(app.WaitInactive("MainMenuCanvas/ChangePasswordPanel")));
+    EXPECT_TRUE(app.Get("MainMenuCanvas/ProfilePanel").value("active", false));
+    ASSERT_NO_FATAL_FAILURE(PressBack(app));
+    ASSERT_TRUE(Ok(app.WaitInactive("MainMenuCanvas/ProfilePanel")));
     ASSERT_TRUE(Ok(app.Click(H + "Navigation/Items/Settings")));
     ASSERT_TRUE(Ok(app.Click(H + "SettingsPanel/Column/Account/LogOut")));
     ASSERT_TRUE(Ok(app.WaitActive(L + "LoginPanel/SignIn", 60))) << app.Log();

@@ -4,7 +4,6 @@
 // with its reason; no account number or holder name in the program's log.
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "e2e/AccountE2EFixture.h"
 
@@ -14,6 +13,8 @@ namespace {
 const std::string W = "MainMenuCanvas/WithdrawPanel/";
 const std::string Col = W + "Column/";
 const std::string Bank = "MainMenuCanvas/BankDetailsPanel/Panel/";
+// Three rounds of the screen's 5 s poll: what the administrator did shows by then.
+constexpr double kPolls = 15;
 
 class WithdrawE2E : public AccountE2E {
 protected:
@@ -35,7 +36,8 @@ protected:
 TEST_F(WithdrawE2E, BankDetailsApprovedThenAWithdrawalFollowsTheAdministratorsDecision) {
     const std::string token = RegisterDirectly("+94775550301", "secret12", "saver");
     ASSERT_EQ(server->Admin("POST", "/admin/users/saver/credit", R"({"coins":5500})").status, 200);
-    AppProcess& app = Launch("saver");
+    // Ten frames a second of virtual time: a poll round is 50 frames.
+    AppProcess& app = Launch("saver", {"--frame-time", "0.1"});
     SignInToHome(app, "0775550301", "secret12", "saver");
 
     ASSERT_TRUE(Ok(app.Click(H + "HomePanel/Column/More/Withdraw")));
@@ -67,8 +69,12 @@ TEST_F(WithdrawE2E, BankDetailsApprovedThenAWithdrawalFollowsTheAdministratorsDe
         Ok(app.WaitText(Bank + "Pending/Text",
                         "Awaiting admin approval:\nSaver Perera · People's Bank · Kandy · 987654321012")));
     Shot(app, "bank-details-pending");
-    ASSERT_TRUE(Ok(app.Click(Bank + "Buttons/Close")));
-    ASSERT_TRUE(Ok(app.WaitText(Col + "Gate/Text", "Your bank details are awaiting admin approval.", 90)));
+    // The back key closes the form alone; the withdrawal screen under it stays.
+    ASSERT_NO_FATAL_FAILURE(PressBack(app));
+    ASSERT_TRUE(Ok(app.WaitInactive("MainMenuCanvas/BankDetailsPanel")));
+    EXPECT_TRUE(app.Get(W).value("active", false));
+    ASSERT_TRUE(
+        Ok(PolledText(app, Col + "Gate/Text", "Your bank details are awaiting admin approval.", kPolls)));
     EXPECT_FALSE(app.Get(Col + "Gate/AddBankDetails").value("active", true));
     Shot(app, "withdraw-details-pending");
 
@@ -76,7 +82,7 @@ TEST_F(WithdrawE2E, BankDetailsApprovedThenAWithdrawalFollowsTheAdministratorsDe
     const std::string bankId = PendingId("bank-details");
     ASSERT_FALSE(bankId.empty());
     ASSERT_EQ(server->Admin("POST", "/admin/bank-details/" + bankId + "/approve", "{}").status, 200);
-    ASSERT_TRUE(Ok(app.WaitActive(Col + "Presets", 90))) << app.Log();
+    ASSERT_TRUE(Ok(PolledActive(app, Col + "Presets", kPolls))) << app.Log();
     EXPECT_FALSE(app.Get(Col + "Gate").value("active", true));
     EXPECT_TRUE(Clickable(app, 1000));
     EXPECT_TRUE(Clickable(app, 5000));
@@ -86,33 +92,37 @@ TEST_F(WithdrawE2E, BankDetailsApprovedThenAWithdrawalFollowsTheAdministratorsDe
 
     ASSERT_TRUE(Ok(app.Click(Col + "Presets/Preset5000")));
     DismissInfo(app, "Request Sent");
-    json row = app.WaitText(Col + "History/Scroll/Content/Row0/Status", "Pending", 90);
+    json row = PolledText(app, Col + "History/Scroll/Content/Row0/Status", "Pending", kPolls);
     ASSERT_TRUE(Ok(row)) << row.dump()
                          << app.Ask({{"cmd", "list"}, {"path", Col + "History/Scroll/Content/Row0"}}).dump();
     EXPECT_EQ(app.Text(Col + "History/Scroll/Content/Row0/Title"), "-5,000");
-    ASSERT_TRUE(Ok(app.WaitText(Col + "BalanceCard/Balance", "Balance: 1,000 coins (5,000 locked)", 90)));
+    ASSERT_TRUE(
+        Ok(PolledText(app, Col + "BalanceCard/Balance", "Balance: 1,000 coins (5,000 locked)", kPolls)));
     EXPECT_FALSE(Clickable(app, 5000));
     const std::string first = PendingId("withdrawals");
     ASSERT_EQ(
         server->Admin("POST", "/admin/withdrawals/" + first + "/approve", R"({"cashAmount":12.5})").status,
         200);
-    ASSERT_TRUE(Ok(app.WaitText(Col + "History/Scroll/Content/Row0/Status", "Approved · $12.5", 90)));
+    ASSERT_TRUE(Ok(PolledText(app, Col + "History/Scroll/Content/Row0/Status", "Approved · $12.5", kPolls)));
 
     ASSERT_TRUE(Ok(app.Click(Col + "Presets/Preset1000")));
     DismissInfo(app, "Request Sent");
-    ASSERT_TRUE(Ok(app.WaitText(Col + "History/Scroll/Content/Row0/Status", "Pending", 90)));
+    ASSERT_TRUE(Ok(PolledText(app, Col + "History/Scroll/Content/Row0/Status", "Pending", kPolls)));
     const std::string second = PendingId("withdrawals");
     ASSERT_EQ(
         server->Admin("POST", "/admin/withdrawals/" + second + "/reject", R"({"reason":"Wrong account"})")
             .status,
         200);
-    ASSERT_TRUE(Ok(app.WaitText(Col + "History/Scroll/Content/Row0/Status", "Rejected · Wrong account", 90)));
+    ASSERT_TRUE(
+        Ok(PolledText(app, Col + "History/Scroll/Content/Row0/Status", "Rejected · Wrong account", kPolls)));
     EXPECT_EQ(app.Text(Col + "History/Scroll/Content/Row1/Status"), "Approved · $12.5");
-    ASSERT_TRUE(Ok(app.WaitText(Col + "BalanceCard/Balance", "Balance: 1,000 coins", 90)));
+    ASSERT_TRUE(Ok(PolledText(app, Col + "BalanceCard/Balance", "Balance: 1,000 coins", kPolls)));
     Shot(app, "withdraw-history");
 
-    ASSERT_TRUE(Ok(app.Click(W + "Header/Back")));
+    // The back key closes the screen, as its own back button does.
+    ASSERT_NO_FATAL_FAILURE(PressBack(app));
     ASSERT_TRUE(Ok(app.WaitInactive(W)));
+    EXPECT_EQ(app.Screen(), "MainMenu");
     EXPECT_EQ(app.Quit(), 0);
     std::ifstream log(dir / "saver" / "run.log");
     const std::string text(std::istreambuf_iterator<char>(log), {});
@@ -144,8 +154,7 @@ TEST_F(MinimumBalanceE2E, TheAmountButtonsFollowTheServersMinimum) {
     ASSERT_TRUE(Ok(app.WaitActive(Col + "Presets"))) << app.Log();
     ASSERT_TRUE(Ok(app.WaitText(Col + "BalanceCard/Balance", "Balance: 5,500 coins")));
     // 5,500 - 5,000 would leave 500: below the server's 1,000.
-    for (int i = 0; i < 100 && Clickable(app, 5000); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Eventually([&] { return !Clickable(app, 5000); }, 10);  // the minimum comes with the configuration
     EXPECT_TRUE(Clickable(app, 1000));
     EXPECT_FALSE(Clickable(app, 5000));
     EXPECT_FALSE(Clickable(app, 10000));

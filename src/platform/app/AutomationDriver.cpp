@@ -16,6 +16,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
 #include "platform/device/Clipboard.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderModule.h"
@@ -329,8 +330,14 @@ void AutomationDriver::Execute(const json& cmd, std::function<void(json)> answer
             if (w.path.empty()) return answer(Error("missing \"path\""));
             if (w.until != "active" && w.until != "inactive" && w.until != "text")
                 return answer(Error("\"until\" must be active, inactive or text"));
+            const std::string clock = cmd.value("clock", std::string("real"));
+            if (clock != "real" && clock != "program")
+                return answer(Error("\"clock\" must be real or program"));
             w.deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                             std::chrono::duration<double>(std::max(0.0, w.timeout)));
+            // What a screen does on its own timer (a poll) comes round in the program's seconds,
+            // which a loaded machine stretches; real time stays the floor for the network.
+            if (clock == "program") w.programDeadline = Time::realtimeSinceStartup + std::max(0.0, w.timeout);
             w.answer = std::move(answer);
             if (WaitSatisfied(w)) return w.answer(WaitAnswer(w.path));
             _waits.push_back(std::move(w));
@@ -535,7 +542,7 @@ void AutomationDriver::CheckWaits() {
             std::string path = it->path;
             it = _waits.erase(it);
             answer(WaitAnswer(path));
-        } else if (now >= it->deadline) {
+        } else if (now >= it->deadline && Time::realtimeSinceStartup >= it->programDeadline) {
             auto answer = std::move(it->answer);
             std::string what = it->until == "text" ? "show \"" + it->text + "\"" : "be " + it->until;
             json e = Error(

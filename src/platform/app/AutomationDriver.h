@@ -42,6 +42,7 @@ private:
     struct Wait {
         std::string path, until, text;
         Clock::time_point deadline;
+        double programDeadline = 0;  // "clock" "program": the program's own clock must pass it too
         double timeout = 0;
         std::function<void(nlohmann::json)> answer;
     };

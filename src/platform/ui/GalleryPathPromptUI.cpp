@@ -110,7 +110,7 @@ void GalleryPathPromptUI::Ask(const std::string& title, const std::string& mimeF
     if (errorText) errorText->text.clear();
     if (pathField) pathField->SetTextWithoutNotify("");
     if (_blocker) _blocker->SetActive(true);
-    _back = BackKey::onBack().Subscribe([this] { Cancel(); });
+    _back = BackKey::Layer([this] { Cancel(); });
     // Ready for typing at once; a focused screen field gives up the keyboard.
     if (pathField) pathField->ActivateInputField();
 }

@@ -18,13 +18,16 @@
 // Placed helpers (Label, Picture, PlacedButton) take a centre point and a box in canvas
 // units from the parent's centre; stacked ones (Card, ButtonRow, Field, StatusLine, Row)
 // take only a size and are arranged by the layout of the object they are added to.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/Event.h"
+#include "platform/core/Object.h"
 #include "platform/render/Color.h"
 #include "platform/render/Sprite.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/UIFactory.h"
 #include "platform/ui/UIStyle.h"
 
@@ -51,6 +54,23 @@ Image* Picture(GameObject* parent, const std::string& name, std::shared_ptr<Spri
                Vector2 size);
 Button* PlacedButton(GameObject* parent, const std::string& name, const std::string& label, ButtonStyle style,
                      Vector2 at, Vector2 size = {400, UIStyle::ButtonHeight});
+
+// Runs `handler` on `owner` at each click of `button` for as long as the owner lives; a
+// missing button is skipped. `handler` is a member function of the owner or a callable that
+// takes it:
+//   UIKit::OnClick(closeButton, this, &WithdrawPanelUI::Close);
+//   UIKit::OnClick(button, this, [](StrikerCell& c) { c.OnClicked.Raise(&c); });
+template <class Owner, class Handler>
+void OnClick(Button* button, Owner* owner, Handler handler) {
+    if (!button) return;
+    button->onClick.Listen([self = Ref<Owner>(owner), handler] {
+        if (Owner* o = self.get()) std::invoke(handler, *o);
+    });
+}
+template <class Owner, class Handler>
+void OnClick(const Ref<Button>& button, Owner* owner, Handler handler) {
+    OnClick(button.get(), owner, std::move(handler));
+}
 
 // Stacked buttons of the standard height: the main action and the others.
 Button* PrimaryButton(GameObject* parent, const std::string& name, const std::string& label,

@@ -166,4 +166,23 @@ TEST_F(PointerRouting, EscapeClosesFocusAndListsBeforeItIsTheBackKey) {
     EXPECT_EQ(backs, 1);
 }
 
+// A form over a list over a screen: each press closes the newest open layer alone, and the
+// screen hears the key only once none is open.
+TEST(BackKeyLayers, TheNewestOpenLayerTakesEachPressAlone) {
+    std::string heard;
+    Subscription screen = BackKey::onBack().Subscribe([&] { heard += "screen "; });
+    Subscription list = BackKey::Layer([&] { heard += "list "; });
+    Subscription form;
+    form = BackKey::Layer([&] {
+        heard += "form ";
+        form.Reset();  // closes itself while its handler runs
+    });
+    BackKey::Press();
+    BackKey::Press();
+    BackKey::Press();  // the list is still open: the screen waits
+    list.Reset();
+    BackKey::Press();
+    EXPECT_EQ(heard, "form list list screen ");
+}
+
 }  // namespace
