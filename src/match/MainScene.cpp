@@ -346,7 +346,7 @@ void Build() {
     EventBannerUI* banner = HudBuilder::CreateEventBanner(root);
     Rect(banner)->Place({0.5f, 1}, {0, -478}, {960, 90});
     banner->messageText->fontSize = 46;
-    banner->messageText->minFontSize = 30;
+    banner->messageText->minFontSize = 24;  // the longest disconnect text on one line
     display->banner = banner;
 
     GameObject* music = GameObject::Create("RoomMusicPlayer");

@@ -77,6 +77,7 @@ TEST_F(BoardAroundDropsE2E, LeavingDuringTheReconnectionGoesToTheMenuAndTheOppon
     ASSERT_TRUE(Eventually([&] { return a.Screen() == "MainMenu"; }, 20)) << "still on " << a.Screen();
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
     EXPECT_LT(took, 10) << "the menu waited for the reconnection window";
+    Shot(a, "menu-after-leave");
     EXPECT_TRUE(a.WaitLog("[Net] Reconnect attempt cancelled — leaving.", 5));
     EXPECT_EQ(Count(a.Log(), "[Net] Reconnect failed — match ended / window expired."), 0u);
 

@@ -24,6 +24,7 @@
 #include "platform/net/MsgPack.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Rect.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -123,6 +124,24 @@ TEST_F(OnlineBoardHudTest, BannersAndChatBubblesLeaveWhatThePlayersReadClear) {
         gsm->OnOpponentReconnected();
         app->StepSeconds(2);
     }
+}
+
+// The banner is one line: every text of a dropped line fits it whole at its smallest size.
+TEST_F(OnlineBoardHudTest, EveryDropBannerFitsTheBannersLine) {
+    Text* line = EventBannerUI::Instance->messageText.get();
+    ASSERT_NE(line, nullptr);
+    Rect box = ScreenRect(line->gameObject());
+    float scale = box.height / line->GetComponent<RectTransform>()->RectSize().y;
+    Font* font = Font::Get(line->fontStyle, static_cast<int>(std::lround(line->minFontSize * scale)));
+    if (!font) GTEST_SKIP() << "no fonts to measure with";
+    for (const std::string& text :
+         {std::string(ReconnectingText), ReconnectingCountdownText(28), std::string("Reconnected!"),
+          std::string("Match ended — you were disconnected too long"),
+          std::string("Opponent disconnected — waiting 30s…"),
+          std::string("Opponent didn't return — ending match…"),
+          std::string("Opponent disconnected — waiting for them to reconnect…"),
+          std::string("Opponent reconnected!")})
+        EXPECT_LE(font->Measure(text), box.width) << text;
 }
 
 // The server passes a run-out turn on at once; the clock still says so a moment before it shows
