@@ -103,8 +103,10 @@ async function playOne(url, player, stats) {
   const t0 = performance.now();
   const mm = await sdk.joinOrCreate("matchmaking_room", { matchType: "REAL_1V1", roomCode: "FREE", token: player.token });
   const t1 = performance.now();
+  const where = `${new URL(mm.connection.url).port}/${mm.roomId}`;
+  stats.rooms.set(where, (stats.rooms.get(where) ?? 0) + 1);
   const found = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error("no matchFound")), 60_000);
+    const timer = setTimeout(() => reject(new Error(`no matchFound (searching at ${where})`)), 60_000);
     mm.onMessage("matchFound", (m) => {
       clearTimeout(timer);
       resolve(m);
@@ -154,7 +156,7 @@ async function playOne(url, player, stats) {
 }
 
 async function runLevel(cluster, players, n) {
-  const stats = { join: [], turn: [], invalid: 0, errors: 0, finished: 0, errorKinds: new Map() };
+  const stats = { join: [], turn: [], invalid: 0, errors: 0, finished: 0, errorKinds: new Map(), rooms: new Map() };
   const pids = cluster.processes.map((p) => p.child.pid);
   const before = pids.map(usage);
   const peak = pids.map(() => 0);
@@ -165,7 +167,7 @@ async function runLevel(cluster, players, n) {
     players.slice(0, 2 * n).map((p) =>
       playOne(cluster.url, p, stats).catch((e) => {
         stats.errors++;
-        const k = String(e?.message ?? e).slice(0, 60);
+        const k = String(e?.message ?? e).slice(0, 90);
         stats.errorKinds.set(k, (stats.errorKinds.get(k) ?? 0) + 1);
       }),
     ),
@@ -174,6 +176,7 @@ async function runLevel(cluster, players, n) {
   const harness = process.cpuUsage(harness0);
   clearInterval(sampler);
   const after = pids.map(usage);
+  if (process.env.BENCH_TRACE) console.log(`  searchers per matchmaking room (port/room): ${[...stats.rooms].map(([k, c]) => `${k} ${c}`).join(", ")}`);
   // Finished rooms linger a while; let them go before the next level.
   await sleep(500);
   return {
@@ -244,6 +247,7 @@ async function runLayout(processes) {
       MAX_OPEN_ROOMS_PER_ADDRESS: "1000000",
     },
     onLine: (name, line) => {
+      if (process.env.BENCH_TRACE && /matchmaking/.test(line)) process.stderr.write(`  [${name}] ${line.slice(0, 300)}\n`);
       if (/error|\bwarn/i.test(line) && !/DevSMS/.test(line)) process.stderr.write(`  [${name}] ${line.slice(0, 200)}\n`);
     },
   });

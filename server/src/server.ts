@@ -15,7 +15,8 @@ import { HttpError } from "./http/errors.js";
 import { authRouter } from "./routes/auth.js";
 import { apiRouter } from "./routes/api.js";
 import { adminRouter } from "./routes/admin.js";
-import { checkReconnectUpgrade, registerRooms } from "./rooms/index.js";
+import { checkReconnectUpgrade, openStandingRooms, registerRooms } from "./rooms/index.js";
+import type { ScriptRunner } from "./rooms/searchQueue.js";
 import { STAKE_LOCK } from "./services/wallet.js";
 import { frameworkLogger, log, setQuiet } from "./log.js";
 import { capRequestBodies } from "./http/bodyLimits.js";
@@ -99,8 +100,14 @@ class ProcessPresence extends LocalPresence {
   }
 }
 
-/** Redis presence whose closing cannot fail loudly when a late command of a disposing room crossed it. */
-class SharedPresence extends RedisPresence {
+/**
+ * Redis presence whose closing cannot fail loudly when a late command of a disposing room crossed it, and
+ * which runs the scripts of the shared matchmaking queue.
+ */
+class SharedPresence extends RedisPresence implements ScriptRunner {
+  runScript(lua: string, keys: string[], args: (string | number)[]): Promise<unknown> {
+    return (this as unknown as { pub: { eval(...a: (string | number)[]): Promise<unknown> } }).pub.eval(lua, keys.length, ...keys, ...args);
+  }
   override shutdown(): void {
     for (const k of ["sub", "pub"]) (this as unknown as Record<string, { quit(): Promise<unknown> }>)[k]?.quit().catch(() => {});
   }
@@ -114,10 +121,11 @@ async function redisClosed(presence: Presence): Promise<void> {
 
 /**
  * Where a new room opens: a bot room on the process whose request opened it (its open-room count is kept
- * there), any other on the process with the fewest rooms.
+ * there), a matchmaking room there too (each process has its own), any other on the process with the
+ * fewest rooms.
  */
 async function pickProcess(roomName: string): Promise<string> {
-  if (roomName === "bot_room") return matchMaker.processId;
+  if (roomName === "bot_room" || roomName === "matchmaking_room") return matchMaker.processId;
   const all = await matchMaker.stats.fetchAll();
   return all.sort((a, b) => a.roomCount - b.roomCount)[0]?.processId ?? matchMaker.processId;
 }
@@ -161,6 +169,7 @@ export async function startServer(options: StartOptions = {}): Promise<RunningSe
     limitCors(settings);
     registerRooms(gameServer, ctx);
     await gameServer.listen(settings.port, settings.host);
+    await openStandingRooms();
     capRequestBodies(httpServer);
   } else {
     capRequestBodies(httpServer);

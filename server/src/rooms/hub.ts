@@ -10,6 +10,7 @@ import type { Currency } from "../services/wallet.js";
 import type { GameMode } from "../rules/board.js";
 import { log } from "../log.js";
 import type { RoomSettings } from "./settings.js";
+import { MemorySearchQueue, RedisSearchQueue, isScriptRunner, type SearchQueue } from "./searchQueue.js";
 
 export const MATCH_ROOM = "carrom_match";
 const SLOT_OPTION = "_roomSlot";
@@ -82,6 +83,8 @@ export class RoomHub {
   /** Slots claimed by a creation's auth step, handed to the room it creates (by an id put into its options). */
   private claims = new Map<string, RoomSlot>();
   readonly matches: MatchService;
+  /** The matchmaking queues, shared by the processes when they share a presence. */
+  readonly searchQueue: SearchQueue;
   /**
    * Who sits in which unfinished match is kept in the shared presence (every process refuses a second
    * match alike): per user a hash of room id → time the entry lapses. This process renews its own rooms'
@@ -95,6 +98,7 @@ export class RoomHub {
   constructor(readonly ctx: AppContext, readonly settings: RoomSettings) {
     this.matches = new MatchService(ctx);
     const { presence } = ctx;
+    this.searchQueue = isScriptRunner(presence) ? new RedisSearchQueue(presence) : new MemorySearchQueue();
     // The switch may be thrown at any process: the event reaches each, which tells its own rooms.
     ctx.events.on("maintenance", (on: boolean) => {
       if (on) this.notifyMaintenance();

@@ -3,7 +3,7 @@ import { matchMaker, type Server } from "@colyseus/core";
 import type { AppContext } from "../context.js";
 import { MATCH_ROOM, RoomHub } from "./hub.js";
 import { loadRoomSettings } from "./settings.js";
-import { matchmakingRoom } from "./MatchmakingRoom.js";
+import { PROCESS_OPTION, matchmakingRoom } from "./MatchmakingRoom.js";
 import { matchRoom } from "./MatchRoom.js";
 import { presenceRoom } from "./PresenceRoom.js";
 
@@ -16,10 +16,19 @@ export function registerRooms(gameServer: Server, ctx: AppContext): void {
   reconnectGate = (roomId, options, authToken) => hub.checkReconnection(roomId, options?.reconnectionToken, authToken);
   remoteReconnectGate = (roomId, options, authToken) => hub.checkReconnectionAnywhere(roomId, options?.reconnectionToken, authToken);
   guardReconnectCalls();
-  gameServer.define("matchmaking_room", matchmakingRoom(hub));
+  // Each process searches in its own matchmaking room; the rooms share one queue (searchQueue.ts).
+  gameServer.define("matchmaking_room", matchmakingRoom(hub)).filterBy([PROCESS_OPTION]);
   gameServer.define(MATCH_ROOM, matchRoom(hub, "match"));
   gameServer.define("bot_room", matchRoom(hub, "bot"));
   gameServer.define("lobby_presence", presenceRoom(hub));
+}
+
+/**
+ * Opens this process's matchmaking room once the server listens: a burst of first searches then finds it,
+ * instead of racing to create it.
+ */
+export async function openStandingRooms(): Promise<void> {
+  await matchMaker.createRoom("matchmaking_room", { [PROCESS_OPTION]: matchMaker.processId });
 }
 
 type Gate = (roomId: string, options: Record<string, unknown> | undefined, authToken: unknown) => void;
