@@ -200,7 +200,9 @@ async function runLevel(cluster, players, n) {
 /** The embedded default for comparison: one process on SQLite with its presence in memory. */
 async function startEmbedded(dataDir, env) {
   const port = 20000 + (process.pid % 20000);
-  const child = spawn(process.execPath, ["--experimental-websocket", "--no-warnings", path.resolve(import.meta.dirname, "../dist/index.js")], {
+  // BENCH_NODE_ARGS: more options for the server's node (e.g. --cpu-prof --cpu-prof-dir=/tmp/prof).
+  const extra = (process.env.BENCH_NODE_ARGS ?? "").split(" ").filter(Boolean);
+  const child = spawn(process.execPath, ["--experimental-websocket", "--no-warnings", ...extra, path.resolve(import.meta.dirname, "../dist/index.js")], {
     env: { ...process.env, ...env, PORT: String(port), HOST: "127.0.0.1", DATA_DIR: dataDir },
     stdio: ["ignore", "pipe", "inherit"],
   });

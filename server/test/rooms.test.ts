@@ -50,11 +50,15 @@ describe("matchmaking", () => {
     const [a, b] = await Promise.all([newPlayer(t), newPlayer(t)]);
     const ra = await a.sdk.joinOrCreate("matchmaking_room", { matchType: "REAL_1V1", roomCode: "FREE", token: a.accessToken });
     const rb = await b.sdk.joinOrCreate("matchmaking_room", { matchType: "REAL_1V1", roomCode: "BRONZE", token: b.accessToken });
-    const ia = new Inbox(ra);
-    // A pair would leave the queue at once: two searching means the second search found no partner.
-    await until(() => ra.state.searching === 2, "two searching");
-    assert.equal(ia.all("matchFound").length, 0);
-    await Promise.all([ra.leave(), rb.leave()]);
+    try {
+      const ia = new Inbox(ra);
+      // A pair would leave the queue at once: both counted as waiting means the second search found no
+      // partner. (With two processes each may wait in its own process's room.)
+      await until(() => (ra.roomId === rb.roomId ? ra.state.searching === 2 : ra.state.searching === 1 && rb.state.searching === 1), "both waiting");
+      assert.equal(ia.all("matchFound").length, 0);
+    } finally {
+      await Promise.all([ra.leave(), rb.leave()]);
+    }
   });
 
   test("a paired player who can no longer pay is refused by the match room, which aborts for the other", async () => {

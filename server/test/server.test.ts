@@ -26,7 +26,8 @@ class EchoRoom extends Room {
 }
 
 test("a Colyseus room server attaches to the same HTTP server", async () => {
-  const t = await startTestServer({ rooms: true });
+  // One process: the room is defined on this one alone.
+  const t = await startTestServer({ rooms: true }, { single: true });
   try {
     t.server.gameServer!.define("echo", EchoRoom);
     const client = new Client(t.url);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -259,8 +260,10 @@ protected:
         const std::string roomId = MatchFoundMsg::FromPayload(*foundA).roomId;
         EXPECT_FALSE(roomId.empty());
         EXPECT_EQ(MatchFoundMsg::FromPayload(*foundB).roomId, roomId);
-        // Both searches ran in the one shared matchmaking room.
-        EXPECT_EQ(searchA.seat->room->RoomId(), searchB.seat->room->RoomId());
+        // One server process: both searches ran in its one matchmaking room (several processes each
+        // have their own, pairing from one shared queue).
+        if (!std::getenv("SCALE_PROCESSES"))
+            EXPECT_EQ(searchA.seat->room->RoomId(), searchB.seat->room->RoomId());
         searchA.seat->room->Leave();
         searchB.seat->room->Leave();
 

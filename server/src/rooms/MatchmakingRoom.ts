@@ -23,6 +23,8 @@ interface Searcher extends SearchAuth {
   client: Client;
   /** In the queue, or being paired: no answer sent yet. */
   waiting: boolean;
+  /** Its offer found no partner: it waits in the queue. */
+  queued?: boolean;
   botTimer?: { clear(): void };
 }
 
@@ -73,7 +75,6 @@ export function matchmakingRoom(hub: RoomHub): RoomClass {
     onJoin(client: Client, _options: unknown, auth: SearchAuth): void {
       const me: Searcher = { ...auth, id: randomUUID(), client, waiting: true };
       this.searchers.set(me.id, me);
-      this.countSearching();
       void this.place(this.entryOf(me), me.roomCode);
     }
 
@@ -116,10 +117,13 @@ export function matchmakingRoom(hub: RoomHub): RoomClass {
       }
     }
 
-    /** A searcher of this room left waiting in a bot-enabled room gets the bot unless paired first. */
+    /** A searcher of this room left waiting; in a bot-enabled room it gets the bot unless paired first. */
     private waitForBot(entry: QueueEntry): void {
       const s = this.searchers.get(entry.id);
-      if (!s?.waiting || s.botTimer || !hub.resolveRoom(s.roomCode)?.botEnabled) return;
+      if (!s?.waiting) return;
+      s.queued = true;
+      this.countSearching();
+      if (s.botTimer || !hub.resolveRoom(s.roomCode)?.botEnabled) return;
       s.botTimer = this.clock.setTimeout(() => {
         s.botTimer = undefined;
         void (async () => {
@@ -177,7 +181,7 @@ export function matchmakingRoom(hub: RoomHub): RoomClass {
 
     private countSearching(): void {
       let n = 0;
-      for (const s of this.searchers.values()) if (s.waiting) n++;
+      for (const s of this.searchers.values()) if (s.waiting && s.queued) n++;
       this.state.searching = n;
     }
 
