@@ -22,11 +22,13 @@ const ADMIN = "bench-admin-token";
 const MATCH_DEADLINE_MS = 180_000;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const pct = (xs, p) => {
-  if (xs.length === 0) return NaN;
+/** p50 and p99 of a list of times (nearest rank); NaN for an empty list. */
+function percentiles(xs) {
   const s = [...xs].sort((a, b) => a - b);
-  return s[Math.min(s.length - 1, Math.max(0, Math.ceil((p / 100) * s.length) - 1))];
-};
+  const at = (p) => (s.length ? s[Math.min(s.length - 1, Math.max(0, Math.ceil((p / 100) * s.length) - 1))] : NaN);
+  return { p50: at(50), p99: at(99) };
+}
+const ms = ({ p50, p99 }, digits = 0) => `${p50.toFixed(digits)} / ${p99.toFixed(digits)}`;
 
 async function call(base, method, p, { body, token, headers = {} } = {}) {
   const h = { ...headers };
@@ -182,10 +184,8 @@ async function runLevel(cluster, players, n) {
   return {
     n,
     wall,
-    joinP50: pct(stats.join, 50),
-    joinP99: pct(stats.join, 99),
-    turnP50: pct(stats.turn, 50),
-    turnP99: pct(stats.turn, 99),
+    join: percentiles(stats.join),
+    turn: percentiles(stats.turn),
     turns: stats.turn.length,
     finished: stats.finished,
     errors: stats.errors,
@@ -222,32 +222,21 @@ async function startEmbedded(dataDir, env) {
 async function runLayout(processes) {
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), "carrom-bench-"));
   const benchEnv = {
-      ANON_KEY: ANON,
-      ADMIN_TOKEN: ADMIN,
-      DEV_SMS: "1",
-      AUTH_MAX_PER_MINUTE: "1000000",
-      SMS_MAX_PER_ADDRESS: "1000000",
-      SMS_MAX_GLOBAL: "1000000",
-      PHONE_LOOKUPS_PER_MINUTE: "1000000",
-      MATCHMAKING_BOT_WAIT_MS: "600000",
-      POST_MATCH_LINGER_MS: "1000",
-      MAX_OPEN_ROOMS_PER_ADDRESS: "1000000",
+    ANON_KEY: ANON,
+    ADMIN_TOKEN: ADMIN,
+    DEV_SMS: "1",
+    AUTH_MAX_PER_MINUTE: "1000000",
+    SMS_MAX_PER_ADDRESS: "1000000",
+    SMS_MAX_GLOBAL: "1000000",
+    PHONE_LOOKUPS_PER_MINUTE: "1000000",
+    MATCHMAKING_BOT_WAIT_MS: "600000",
+    POST_MATCH_LINGER_MS: "1000",
+    MAX_OPEN_ROOMS_PER_ADDRESS: "1000000",
   };
   const cluster = processes === 0 ? await startEmbedded(dataDir, benchEnv) : await startCluster({
     processes,
     dataDir,
-    env: {
-      ANON_KEY: ANON,
-      ADMIN_TOKEN: ADMIN,
-      DEV_SMS: "1",
-      AUTH_MAX_PER_MINUTE: "1000000",
-      SMS_MAX_PER_ADDRESS: "1000000",
-      SMS_MAX_GLOBAL: "1000000",
-      PHONE_LOOKUPS_PER_MINUTE: "1000000",
-      MATCHMAKING_BOT_WAIT_MS: "600000",
-      POST_MATCH_LINGER_MS: "1000",
-      MAX_OPEN_ROOMS_PER_ADDRESS: "1000000",
-    },
+    env: benchEnv,
     onLine: (name, line) => {
       if (process.env.BENCH_TRACE && /matchmaking/.test(line)) process.stderr.write(`  [${name}] ${line.slice(0, 300)}\n`);
       if (/error|\bwarn/i.test(line) && !/DevSMS/.test(line)) process.stderr.write(`  [${name}] ${line.slice(0, 200)}\n`);
@@ -266,8 +255,8 @@ async function runLayout(processes) {
       const r = await runLevel(cluster, players, n);
       rows.push(r);
       console.log(
-        `${layoutName(processes)}, ${n} matches: join p50 ${r.joinP50.toFixed(0)} ms p99 ${r.joinP99.toFixed(0)} ms; ` +
-          `turn p50 ${r.turnP50.toFixed(1)} ms p99 ${r.turnP99.toFixed(1)} ms (${r.turns} turns); ${r.finished}/${n} finished, ` +
+        `${layoutName(processes)}, ${n} matches: join p50/p99 ${ms(r.join)} ms; turn p50/p99 ${ms(r.turn, 1)} ms (${r.turns} turns); ` +
+          `${r.finished}/${n} finished, ` +
           `${r.errors} errors, ${r.invalid} refused reports; ` +
           r.procs.map((p, i) => `s${i + 1} ${p.cpu.toFixed(0)}% CPU ${p.rssMb.toFixed(0)} MB`).join(", ") +
           `; players' process ${r.harnessCpu.toFixed(0)}% CPU; ${r.wall.toFixed(1)} s` +
@@ -284,7 +273,7 @@ async function runLayout(processes) {
 const layoutName = (n) => (n === 0 ? "embedded (SQLite, 1 process)" : `${n} process${n > 1 ? "es" : ""} (PostgreSQL + Redis)`);
 
 function knee(rows) {
-  const i = rows.findIndex((r) => r.joinP99 > KNEE_MS);
+  const i = rows.findIndex((r) => r.join.p99 > KNEE_MS);
   if (i < 0) return `p99 join stays under ${KNEE_MS} ms up to ${rows.at(-1).n} matches`;
   if (i === 0) return `p99 join is over ${KNEE_MS} ms already at ${rows[0].n} matches`;
   return `p99 join passes ${KNEE_MS} ms between ${rows[i - 1].n} and ${rows[i].n} matches`;
@@ -299,7 +288,7 @@ console.log("|---|" + LAYOUTS.map(() => "---|---|---|---|").join("") );
 for (let i = 0; i < LEVELS.length; i++) {
   const cells = LAYOUTS.map((n) => {
     const r = results.get(n)[i];
-    return `${r.joinP50.toFixed(0)} / ${r.joinP99.toFixed(0)} | ${r.turnP50.toFixed(1)} / ${r.turnP99.toFixed(1)} | ${r.errors + r.invalid} | ` +
+    return `${ms(r.join)} | ${ms(r.turn, 1)} | ${r.errors + r.invalid} | ` +
       r.procs.map((p) => `${p.cpu.toFixed(0)} / ${p.rssMb.toFixed(0)}`).join(", ");
   });
   console.log(`| ${LEVELS[i]} | ${cells.join(" | ")} |`);

@@ -6,7 +6,9 @@ import { byTurn, dropConnection, joinMatch, matchUp, newPlayer, piece, pieceIds,
 
 let t: TestServer;
 before(async () => {
-  t = await startRoomServer({ TURN_SECONDS: "2", RECONNECT_SECONDS: "2", REMATCH_TIMEOUT_MS: "800", MATCH_JOIN_WAIT_MS: "700" });
+  // The match-join wait keeps its default here (a match-up on a loaded machine must never run into it);
+  // its own test, with a short one, is matchJoinWait.test.ts.
+  t = await startRoomServer({ TURN_SECONDS: "2", RECONNECT_SECONDS: "2", REMATCH_TIMEOUT_MS: "800" });
 });
 after(async () => {
   await t.stop();
@@ -108,21 +110,6 @@ describe("dropped connections", () => {
     assert.equal(b.room.state.leftBySessionId, a.sid);
     assert.equal((await profile(t, a.player)).coins, 400);
     assert.equal((await profile(t, b.player)).coins, 580);
-  });
-
-  test("a paired player who never joins aborts the match for the one waiting", async () => {
-    const [a, b] = await Promise.all([newPlayer(t), newPlayer(t)]);
-    const rooms = await Promise.all(
-      [a, b].map(async (p) => {
-        const mm = await p.sdk.joinOrCreate("matchmaking_room", { matchType: "REAL_1V1", roomCode: "BRONZE", token: p.accessToken });
-        const found = await new Inbox(mm).first("matchFound");
-        await mm.leave();
-        return found.roomId as string;
-      }),
-    );
-    const seat = await joinMatch(a, rooms[0]);
-    assert.equal((await seat.inbox.next("match_aborted", () => true, 3000)).reason, "opponent_unavailable");
-    assert.equal((await profile(t, a)).lockedCoins, 0);
   });
 });
 

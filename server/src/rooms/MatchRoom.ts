@@ -363,6 +363,8 @@ export function matchRoom(hub: RoomHub, kind: "match" | "bot"): RoomClass {
       if (o.tiebreakStarted) this.sendToAll("tiebreak_started", {});
       if (o.winner) this.finish(o.winner, "");
       else this.beginTurn(o.nextTurn);
+      // Both boards wait on this state to go on: it goes out now, not at the next patch tick (up to 50 ms on).
+      this.broadcastPatch();
     }
 
     private syncBoard(): void {
