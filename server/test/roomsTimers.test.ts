@@ -61,7 +61,8 @@ describe("dropped connections", () => {
     // The returned seat plays on.
     const seat = { ...a, room: back, inbox: new Inbox(back) };
     await shoot(seat, []);
-    assert.equal(b.room.state.currentTurn, b.sid);
+    // The same state reaches the other board over its own connection, a moment apart.
+    await until(() => b.room.state.currentTurn === b.sid, "the turn passed on the other board");
   });
 
   test("a shot reported while the opponent is away counts, and the next turn waits for the return", async () => {
