@@ -1,7 +1,8 @@
 #pragma once
 // AudioModule: the app's audio service. Opens the sound device through SDL audio and our mixer; without a
 // device (or with CARROM_AUDIO=null) it carries on with the silent null backend, so the game
-// runs the same everywhere. Installs its backend as AudioBackend::Current().
+// runs the same everywhere. Installs its backend as AudioBackend::Current(). The device is
+// opened once the first frame is on screen, or at the first sound if that comes earlier.
 #include <memory>
 
 #include "platform/app/AppModule.h"
@@ -22,8 +23,8 @@ public:
     void Render(Application& app) override;
     void Shutdown(Application& app) override;
 
-    // Valid between Init and Shutdown.
-    AudioBackend* backend() const { return _backend.get(); }
+    // Valid between Init and Shutdown (opening the device if that has not happened yet).
+    AudioBackend* backend() const;
     // The null backend when it is the one in use, else nullptr.
     NullAudioBackend* nullBackend() const;
 
@@ -31,6 +32,7 @@ public:
     static std::unique_ptr<AudioBackend> OpenBackend(Kind kind);
 
 private:
+    class Deferred;
     Kind _kind;
     std::unique_ptr<AudioBackend> _backend;
 };

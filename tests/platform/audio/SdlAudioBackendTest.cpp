@@ -10,6 +10,7 @@
 #include "platform/audio/AudioModule.h"
 #include "platform/audio/NullAudioBackend.h"
 #include "platform/core/Log.h"
+#include "support/HeadlessApp.h"
 
 namespace carrom {
 namespace {
@@ -75,6 +76,28 @@ TEST_F(SdlAudioBackendTest, WithoutADeviceTheModuleFallsBackToTheNullBackend) {
         unsetenv("SDL_AUDIODRIVER");
     ASSERT_NE(dynamic_cast<NullAudioBackend*>(backend.get()), nullptr);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "[Audio] No sound device"));
+}
+
+TEST_F(SdlAudioBackendTest, TheModuleOpensTheDeviceAfterTheFirstFrameOrAtAnEarlierSound) {
+    constexpr const char* opened = "[Audio] Sound device open";
+    {
+        test::HeadlessApp app([](Application& a) { a.AddModule(std::make_unique<AudioModule>()); });
+        EXPECT_FALSE(app.log().Contains(opened));  // the first frame does not wait for it
+        app.Step();
+        EXPECT_TRUE(app.log().Contains(opened));
+        EXPECT_STREQ(AudioBackend::Current().Name(), "sdl");
+    }
+    {
+        // A sound of the first frame opens the device and plays on it.
+        test::HeadlessApp app([](Application& a) { a.AddModule(std::make_unique<AudioModule>()); });
+        const VoiceId voice =
+            AudioBackend::Current().Play(Tone("early", 44100, 1, 1.0), 1.0f, false, PlayKind::OneShot);
+        EXPECT_TRUE(app.log().Contains(opened));
+        EXPECT_TRUE(AudioBackend::Current().IsPlaying(voice));
+        app.Step();
+        EXPECT_TRUE(AudioBackend::Current().IsPlaying(voice));
+        EXPECT_EQ(app.app().GetModule<AudioModule>()->nullBackend(), nullptr);
+    }
 }
 
 }  // namespace
