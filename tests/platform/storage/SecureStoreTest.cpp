@@ -159,6 +159,7 @@ TEST_F(SecureStoreTest, WithoutASecretServiceTheProbeFallsBackToTheFile) {
     };
     ScopedEnv notForced("CARROM_SECURE_STORE", nullptr);
     ScopedEnv runtimeDir("XDG_RUNTIME_DIR", root.c_str());  // holds no "bus" socket
+    LogCapture log;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", c.busAddress.empty() ? nullptr : c.busAddress.c_str());
@@ -168,6 +169,8 @@ TEST_F(SecureStoreTest, WithoutASecretServiceTheProbeFallsBackToTheFile) {
         ASSERT_TRUE(SecureStore::Set("auth_refresh_token", c.name));
         EXPECT_EQ(SecureStore::Get("auth_refresh_token"), c.name);
     }
+    // The probes that reached a bus asked it through libsecret's GLib, opened on demand.
+    EXPECT_FALSE(log.Contains("libsecret"));
     if (!haveDaemon) GTEST_SKIP() << "dbus-daemon is not installed; the live-bus case ran without a bus";
     EXPECT_FALSE(bus.address.empty());
 }
