@@ -75,11 +75,15 @@ Task<> BankDetailsPanelUI::RefreshState() {
     const bool pending = status && status->HasPending();
     if (GameObject* f = formRoot.get()) f->SetActive(!pending);
     if (GameObject* p = pendingRoot.get()) p->SetActive(pending);
+    // The pending view answers no press: no line kept for a status under it.
+    if (Text* s = statusText.get()) s->gameObject()->SetActive(!pending);
     if (pending) {
         const BankDetailsRequestDto& p = *status->pending;
-        if (Text* t = pendingText.get())
+        if (Text* t = pendingText.get()) {
             t->text = "Awaiting admin approval:\n" + p.accountName + " · " + p.bankName + " · " +
                       p.bankBranch + " · " + p.accountNumber;
+            UIKit::FitHeight(t, 60);
+        }
         co_return;
     }
     const bool have = status && status->hasApprovedDetails;

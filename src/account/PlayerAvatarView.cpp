@@ -29,6 +29,7 @@ void PlayerAvatarView::Apply(const std::shared_ptr<Sprite>& sprite) {
     target->sprite = sprite;
     target->type = ImageType::Simple;
     target->preserveAspect = false;  // stretched to the element
+    target->circular = true;         // a square photo in the round frames players' pictures sit in
     target->SetEnabled(sprite != nullptr);
 }
 

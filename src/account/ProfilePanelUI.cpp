@@ -238,6 +238,7 @@ ProfilePanelUI* BuildProfilePanel(GameObject* root, BankDetailsPanelUI* bankDeta
     Image* picture = UIFactory::CreateImage(ring->gameObject(), "Picture", ui->avatarPlaceholder, {280, 280});
     UIKit::Put(picture, {0.5f, 0.5f}, {0, 0}, {280, 280});
     picture->raycastTarget = false;
+    picture->circular = true;  // inside the round frame
     ui->avatarImage = picture;
     UIKit::Label(avatarRow->gameObject(), "Hint", "Tap the picture to change it", 32, {0, -155}, {700, 44},
                  TextAnchor::MiddleCenter, UIStyle::TextSecondary);

@@ -30,7 +30,9 @@ void StrikerCell::Bind(const StrikerDto& entry, const std::shared_ptr<Sprite>& i
     if (GameObject* o = lockOverlay.get()) o->SetActive(entry.locked);
     if (Text* t = lockText.get()) t->text = "Unlocks at Lvl " + std::to_string(entry.requiredLevel);
     if (Button* b = actionButton.get()) b->interactable = canBuy || canEquip;
-    Paint(isUsing ? usingBackground : defaultBackground);
+    // Out of reach by level looks like out of reach by coins: muted, not a dimmed orange that
+    // reads as a live price next to one the wallet cannot pay.
+    Paint(isUsing ? usingBackground : entry.locked ? unaffordableBackground : defaultBackground);
     if (Text* t = actionLabel.get())
         t->text = isUsing ? "Using" : canEquip ? "Equip" : AmountFormatter::Format(entry.price);
     const bool showCoin = canBuy || entry.locked;

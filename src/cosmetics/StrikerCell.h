@@ -30,7 +30,7 @@ public:
     Ref<Button> actionButton;
     Ref<Image> actionBackground;
     // The button's looks (top and bottom of its gradient): on sale or "Equip", "Using", and on
-    // sale for more than the wallet holds.
+    // sale for more than the wallet holds or locked by level.
     Color defaultBackground[2], usingBackground[2], unaffordableBackground[2];
     Ref<Text> actionLabel;
     Ref<GameObject> coinIcon;

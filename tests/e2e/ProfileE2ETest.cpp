@@ -81,6 +81,7 @@ TEST_F(ProfileE2E, NamesAndAnAvatarFromAPictureFileReachTheHeaderAndTheServer) {
 
     ASSERT_NO_FATAL_FAILURE(PressBack(app));  // the back key closes the panel
     ASSERT_TRUE(Ok(app.WaitInactive(P)));
+    Shot(app, "home-avatar");
     EXPECT_EQ(app.Get(H + "Header/Profile/Avatar").value("sprite", ""), "avatar");
 }
 

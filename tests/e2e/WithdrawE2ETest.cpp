@@ -119,6 +119,22 @@ TEST_F(WithdrawE2E, BankDetailsApprovedThenAWithdrawalFollowsTheAdministratorsDe
     ASSERT_TRUE(Ok(PolledText(app, Col + "BalanceCard/Balance", "Balance: 1,000 coins", kPolls)));
     Shot(app, "withdraw-history");
 
+    // A change of the approved details awaits review: the amounts stay, paid to the approved account.
+    const json change{{"bankName", "Bank of Ceylon"},
+                      {"bankBranch", "Galle"},
+                      {"accountNumber", "1122334455"},
+                      {"accountName", "Saver Perera"}};
+    ASSERT_EQ(server->Request("POST", "/bank-details", change.dump(), {{"Authorization", "Bearer " + token}})
+                  .status,
+              201);
+    ASSERT_TRUE(Ok(PolledText(app, Col + "Gate/Text",
+                              "Withdrawals will go to your current approved account. Your updated details "
+                              "are awaiting admin approval.",
+                              kPolls)));
+    EXPECT_TRUE(app.Get(Col + "Presets").value("active", false));
+    EXPECT_FALSE(app.Get(Col + "Gate/AddBankDetails").value("active", true));
+    Shot(app, "withdraw-change-pending");
+
     // The back key closes the screen, as its own back button does.
     ASSERT_NO_FATAL_FAILURE(PressBack(app));
     ASSERT_TRUE(Ok(app.WaitInactive(W)));

@@ -262,6 +262,34 @@ void Painter::FillRadialTextured(const Texture& t, const Rect& uv, const Rect& r
     for (int i = 0; i + 1 < count; ++i) AddTriangle(center, first + i, first + i + 1);
 }
 
+void Painter::FillEllipseTextured(const Texture& t, const Rect& uv, const Rect& r, Color32 tint) {
+    if (r.width <= 0 || r.height <= 0 || tint.a == 0) return;
+    BeginBatch(&t);
+    const Vector2 ctr = r.center();
+    const float rx = r.width * 0.5f, ry = r.height * 0.5f;
+    auto uvAt = [&](Vector2 p) {
+        return Vector2{uv.x + std::clamp((p.x - r.x) / r.width, 0.0f, 1.0f) * uv.width,
+                       uv.y + std::clamp((p.y - r.y) / r.height, 0.0f, 1.0f) * uv.height};
+    };
+    const int steps = std::clamp(static_cast<int>(std::max(rx, ry)), 24, 128);
+    const int center = AddVertex(ctr, tint, uvAt(ctr));
+    const int first = static_cast<int>(_vertices.size());
+    for (int i = 0; i <= steps; ++i) {
+        const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(steps);
+        const Vector2 d{std::cos(a), -std::sin(a)};
+        const Vector2 in{ctr.x + d.x * (rx - 0.5f), ctr.y + d.y * (ry - 0.5f)};
+        const Vector2 out{ctr.x + d.x * (rx + 0.5f), ctr.y + d.y * (ry + 0.5f)};
+        AddVertex(in, tint, uvAt(in));
+        AddVertex(out, Transparent(tint), uvAt(out));
+    }
+    for (int i = 0; i < steps; ++i) {
+        const int a = first + 2 * i, b = a + 2;
+        AddTriangle(center, a, b);
+        AddTriangle(a, a + 1, b + 1);
+        AddTriangle(a, b + 1, b);
+    }
+}
+
 void Painter::DrawSliced(const Texture& t, const Rect& s, const SpriteBorder& border, float borderScale,
                          const Rect& r, Color32 tint) {
     if (t.width() <= 0 || r.width <= 0 || r.height <= 0) return;

@@ -38,6 +38,9 @@ public:
     // `sweepDeg` around the centre of `r` (the radial fill of an image). `uv` is 0..1.
     void FillRadialTextured(const Texture& t, const Rect& uv, const Rect& r, float startDeg, float sweepDeg,
                             Color32 tint);
+    // A texture region drawn into the ellipse inscribed in `r`, its rim anti-aliased (a round
+    // picture from a square one). `uv` is 0..1.
+    void FillEllipseTextured(const Texture& t, const Rect& uv, const Rect& r, Color32 tint);
     // A texture region stretched into `r` with its 9-slice borders (pixels of the
     // texture, drawn at `borderScale` screen pixels per texture pixel) kept.
     void DrawSliced(const Texture& t, const Rect& source, const SpriteBorder& border, float borderScale,

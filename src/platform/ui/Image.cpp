@@ -111,6 +111,7 @@ void Image::DrawSprite(UIDrawContext& ctx) {
         r = kept;
         src = s2;
     }
+    if (circular && type == ImageType::Simple && f.angle == 0) return DrawDisc(ctx, tex, r, src, tint);
     TextureDraw d;
     d.source = src;
     d.destination = r;
@@ -118,6 +119,12 @@ void Image::DrawSprite(UIDrawContext& ctx) {
     d.angle = -f.angle;
     d.tint = tint;
     ctx.painter.DrawTexture(tex, d);
+}
+
+void Image::DrawDisc(UIDrawContext& ctx, const Texture& tex, const Rect& r, const Rect& src, Color32 tint) {
+    const Rect uv{src.x / tex.width(), src.y / tex.height(), src.width / tex.width(),
+                  src.height / tex.height()};
+    ctx.painter.FillEllipseTextured(tex, uv, r, tint);
 }
 
 }  // namespace carrom

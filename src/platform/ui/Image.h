@@ -23,6 +23,9 @@ public:
     float fillAmount = 1;
     int fillOrigin = 0;
     bool fillClockwise = true;
+    // A simple sprite drawn as the disc inscribed in its rectangle: a square photo in a round
+    // avatar frame.
+    bool circular = false;
 
     // Shape, when there is no sprite.
     float cornerRadius = 0;
@@ -44,6 +47,7 @@ public:
 private:
     void DrawShape(UIDrawContext& ctx);
     void DrawSprite(UIDrawContext& ctx);
+    void DrawDisc(UIDrawContext& ctx, const Texture& tex, const Rect& r, const Rect& src, Color32 tint);
 };
 
 }  // namespace carrom

@@ -67,6 +67,26 @@ TEST_F(ImageDraw, PreserveAspectFitsTheSpriteInsideItsRectangle) {
     EXPECT_EQ(PixelAt(100, 60), kGreen);
 }
 
+TEST_F(ImageDraw, ACircularSpriteIsTheDiscInsideItsRectangleWithEachRowWhereItWas) {
+    constexpr Color32 kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255};
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const Color32 c = x < 4 ? kRed : kBlue;  // left half red, right half blue
+            rgba.insert(rgba.end(), {c.r, c.g, c.b, c.a});
+        }
+    Image* img = Square(Sprite::Create(Texture::FromPixels(8, 8, std::move(rgba), "halves")), 50, 50);
+    img->circular = true;
+    EXPECT_NE(PixelAt(53, 53), kRed) << "a corner is outside the disc";
+    EXPECT_NE(PixelAt(146, 146), kBlue);
+    EXPECT_EQ(PixelAt(60, 100), kRed);  // near the left edge on the middle row
+    EXPECT_EQ(PixelAt(140, 100), kBlue);
+    EXPECT_EQ(PixelAt(90, 56), kRed) << "a short row near the top keeps its part of the picture";
+    EXPECT_EQ(PixelAt(110, 56), kBlue);
+    img->circular = false;
+    EXPECT_EQ(PixelAt(53, 53), kRed);
+}
+
 TEST_F(ImageDraw, TextPutsGlyphsInItsRectangle) {
     Text* t = UIFactory::CreateText(canvas, "T", "WWWW", 80, TextAnchor::MiddleLeft, Color{1, 0, 0, 1});
     t->GetComponent<RectTransform>()->Place({0, 1}, {0, -200}, {1000, 200});
