@@ -84,6 +84,8 @@ TEST_F(InvoiceE2E, AnApprovedPhotoCreditsTheWalletAndTheRowShowsIt) {
 
     ASSERT_TRUE(Ok(app.Click(H + "HomePanel/Column/More/SendInvoice")));
     ASSERT_TRUE(Ok(app.WaitActive(Col + "History/Empty"))) << app.Log();
+    // The empty list shows from the start; the upload button waits for the first load.
+    ASSERT_TRUE(Ok(app.WaitInactive("LoadingOverlay/Overlay"))) << app.Log();
     Shot(app, "invoice-empty");
 
     Pick(app, photo);
@@ -155,6 +157,8 @@ TEST_F(InvoiceE2E, PicturesThatCannotBeUsedSayWhyAndUploadNothing) {
     SignInToHome(app, "0775550502", "secret12", "careless");
     ASSERT_TRUE(Ok(app.Click(H + "HomePanel/Column/More/SendInvoice")));
     ASSERT_TRUE(Ok(app.WaitActive(Col + "History/Empty"))) << app.Log();
+    // The empty list shows from the start; the upload button waits for the first load.
+    ASSERT_TRUE(Ok(app.WaitInactive("LoadingOverlay/Overlay"))) << app.Log();
 
     // A cancelled pick leaves the screen as it was, and not busy.
     ASSERT_TRUE(Ok(app.Click(Col + "HowTo/Upload")));
@@ -203,6 +207,8 @@ TEST_F(InvoiceE2E, AFileGoneBetweenPickAndReadSaysSoAndUploadsNothing) {
     SignInToHome(app, "0775550503", "secret12", "hasty");
     ASSERT_TRUE(Ok(app.Click(H + "HomePanel/Column/More/SendInvoice")));
     ASSERT_TRUE(Ok(app.WaitActive(Col + "History/Empty"))) << app.Log();
+    // The empty list shows from the start; the upload button waits for the first load.
+    ASSERT_TRUE(Ok(app.WaitInactive("LoadingOverlay/Overlay"))) << app.Log();
     ASSERT_TRUE(Ok(app.Click(Col + "HowTo/Upload")));
     ASSERT_TRUE(Ok(app.WaitText(Col + "Status", "Couldn't load that image"))) << app.Log();
     EXPECT_TRUE(app.WaitLog("[Invoice] Couldn't load the picked photo: the file is gone or unreadable"))
