@@ -162,7 +162,8 @@ async function runLevel(cluster, players, n) {
   const pids = cluster.processes.map((p) => p.child.pid);
   const before = pids.map(usage);
   const peak = pids.map(() => 0);
-  const sampler = setInterval(() => pids.forEach((pid, i) => (peak[i] = Math.max(peak[i], usage(pid).rss))), 200);
+  const sample = () => pids.forEach((pid, i) => (peak[i] = Math.max(peak[i], usage(pid).rss)));
+  const sampler = setInterval(sample, 200);
   const t0 = performance.now();
   const harness0 = process.cpuUsage();
   await Promise.all(
@@ -177,6 +178,8 @@ async function runLevel(cluster, players, n) {
   const wall = (performance.now() - t0) / 1000;
   const harness = process.cpuUsage(harness0);
   clearInterval(sampler);
+  // A level shorter than the sampling interval still reports its memory.
+  sample();
   const after = pids.map(usage);
   if (process.env.BENCH_TRACE) console.log(`  searchers per matchmaking room (port/room): ${[...stats.rooms].map(([k, c]) => `${k} ${c}`).join(", ")}`);
   // Finished rooms linger a while; let them go before the next level.
