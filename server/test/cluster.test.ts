@@ -69,43 +69,6 @@ describe("two processes", { skip }, () => {
     assert.deepEqual(await wallet(l.player), { coins: 400, locked: 0 });
   });
 
-  test("searchers entering through both processes at once are all paired, across processes too", async () => {
-    // Uneven on purpose: the first process's searchers cannot all pair among themselves.
-    const players = await Promise.all(Array.from({ length: 14 }, (_, i) => playerAt(i < 9 ? 0 : 1)));
-    const found = await Promise.all(
-      players.map(async (p) => {
-        const mm = await p.sdk.joinOrCreate("matchmaking_room", { matchType: "REAL_1V1", roomCode: "FREE", token: p.accessToken });
-        const at = processOf(mm);
-        const msg = await new Inbox(mm).first("matchFound", 10000);
-        await mm.leave();
-        return { userId: p.userId, at, roomId: msg.roomId as string };
-      }),
-    );
-    assert.deepEqual(found.map((f) => f.at), players.map((_, i) => (i < 9 ? 0 : 1)), "each searched at the process it reached");
-    const byRoom = new Map<string, typeof found>();
-    for (const f of found) byRoom.set(f.roomId, [...(byRoom.get(f.roomId) ?? []), f]);
-    assert.equal(byRoom.size, 7);
-    for (const pair of byRoom.values()) assert.equal(new Set(pair.map((f) => f.userId)).size, 2, "two accounts per match");
-    assert.ok([...byRoom.values()].some((pair) => pair[0].at !== pair[1].at), "a pair across the processes");
-  });
-
-  test("a search at one process replaces the same account's search at the other", async () => {
-    const a = await playerAt(0);
-    const first = await a.sdk.joinOrCreate("matchmaking_room", { matchType: "REAL_1V1", roomCode: "FREE", token: a.accessToken });
-    const firstInbox = new Inbox(first);
-    await until(() => first.state?.searching === 1, "searching");
-    const elsewhere = new Client(t.processUrls[1]);
-    elsewhere.auth.token = a.accessToken;
-    const second = await elsewhere.joinOrCreate("matchmaking_room", { matchType: "REAL_1V1", roomCode: "FREE", token: a.accessToken });
-    assert.notEqual(processOf(second), processOf(first));
-    assert.equal((await firstInbox.first("searchError")).reason, "duplicate_player");
-    // The newer search is the one waiting: a partner at the first process finds it.
-    const b = await playerAt(0);
-    const [fa, fb] = await Promise.all([new Inbox(second).first("matchFound"), search(b, "FREE")]);
-    assert.equal(fa.roomId, fb);
-    await second.leave();
-  });
-
   test("a challenge reaches a friend connected through the other process", async () => {
     const [a, b] = await Promise.all([playerAt(0), playerAt(1)]);
     await befriend(t, a, b);
@@ -189,6 +152,45 @@ describe("two processes", { skip }, () => {
     await Promise.all([w.inbox.first("maintenance"), inbox.first("maintenance")]);
     await until(() => w.room.state.phase === "finished" && w.room.state.winnerId === "", "the match is called off, stakes returned");
     assert.equal((await admin(other, false)).status, 200);
+  });
+
+  // Last of the two-process tests: the match rooms opened here and never joined would tilt where the
+  // matches of a later test open (a new room goes to the process with fewer rooms).
+  test("searchers entering through both processes at once are all paired, across processes too", async () => {
+    // Uneven on purpose: the first process's searchers cannot all pair among themselves.
+    const players = await Promise.all(Array.from({ length: 14 }, (_, i) => playerAt(i < 9 ? 0 : 1)));
+    const found = await Promise.all(
+      players.map(async (p) => {
+        const mm = await p.sdk.joinOrCreate("matchmaking_room", { matchType: "REAL_1V1", roomCode: "FREE", token: p.accessToken });
+        const at = processOf(mm);
+        const msg = await new Inbox(mm).first("matchFound", 10000);
+        await mm.leave();
+        return { userId: p.userId, at, roomId: msg.roomId as string };
+      }),
+    );
+    assert.deepEqual(found.map((f) => f.at), players.map((_, i) => (i < 9 ? 0 : 1)), "each searched at the process it reached");
+    const byRoom = new Map<string, typeof found>();
+    for (const f of found) byRoom.set(f.roomId, [...(byRoom.get(f.roomId) ?? []), f]);
+    assert.equal(byRoom.size, 7);
+    for (const pair of byRoom.values()) assert.equal(new Set(pair.map((f) => f.userId)).size, 2, "two accounts per match");
+    assert.ok([...byRoom.values()].some((pair) => pair[0].at !== pair[1].at), "a pair across the processes");
+  });
+
+  test("a search at one process replaces the same account's search at the other", async () => {
+    const a = await playerAt(0);
+    const first = await a.sdk.joinOrCreate("matchmaking_room", { matchType: "REAL_1V1", roomCode: "FREE", token: a.accessToken });
+    const firstInbox = new Inbox(first);
+    await until(() => first.state?.searching === 1, "searching");
+    const elsewhere = new Client(t.processUrls[1]);
+    elsewhere.auth.token = a.accessToken;
+    const second = await elsewhere.joinOrCreate("matchmaking_room", { matchType: "REAL_1V1", roomCode: "FREE", token: a.accessToken });
+    assert.notEqual(processOf(second), processOf(first));
+    assert.equal((await firstInbox.first("searchError")).reason, "duplicate_player");
+    // The newer search is the one waiting: a partner at the first process finds it.
+    const b = await playerAt(0);
+    const [fa, fb] = await Promise.all([new Inbox(second).first("matchFound"), search(b, "FREE")]);
+    assert.equal(fa.roomId, fb);
+    await second.leave();
   });
 });
 
