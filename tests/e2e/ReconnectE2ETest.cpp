@@ -238,6 +238,7 @@ TEST_F(ReconnectE2E, TwoDropsComeBackTheShotReportCountsAndBothBoardsEndOnTheSer
     // Her shot settles meanwhile (a fraction of a second on virtual time); the window runs on.
     ASSERT_TRUE(Ok(a.WaitText(Banner, "Connection lost — reconnecting… (26s)", 20)));
     EXPECT_EQ(Reports(server->Log()), Reports(server0)) << "a report got through";
+    ASSERT_TRUE(WaitLog(b, "[GSM] OpponentCountdown starting: 30s", 2)) << "Bruno shows no countdown";
     std::future<json> again = WaitBanner(b, "Opponent reconnected!");
     relay->Refuse(false);
     ASSERT_TRUE(WaitLog(a, "[GSM] Reconnected with an unconfirmed shot report")) << "nothing was resent";
