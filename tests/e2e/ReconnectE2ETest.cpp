@@ -135,6 +135,17 @@ protected:
         return app.Text("HUD/TurnText").rfind("YOUR TURN", 0) == 0 &&
                app.Get("BoardCanvas/SliderContainer/StrikerSlider").value("interactable", false);
     }
+    // The board screen open with the match's turn on it: from now on a drop is reconnected (a
+    // close on the matchmaking screen, still playing its sequence on a slow machine, is not).
+    static bool OnTheBoard(AppProcess& app) {
+        return WaitFor(
+            [&] {
+                std::string turn = app.Text("HUD/TurnText");
+                return app.Screen() == "MainScene" &&
+                       (turn.rfind("YOUR TURN", 0) == 0 || turn == "Opponent's Turn");
+            },
+            60);
+    }
     // Which of the two has the turn (the first to show it), or none within the time.
     static AppProcess* Mover(AppProcess& a, AppProcess& b, double seconds = 60) {
         AppProcess* mover = nullptr;
@@ -207,6 +218,7 @@ TEST_F(ReconnectE2E, TwoDropsComeBackTheShotReportCountsAndBothBoardsEndOnTheSer
     Account alice = Register("alice"), bruno = Register("bruno");
     AppProcess& a = LaunchMatch(alice, relay->url());
     AppProcess& b = LaunchMatch(bruno, server->url());
+    ASSERT_TRUE(OnTheBoard(a) && OnTheBoard(b)) << "the boards did not open";
     // Whoever opens, Bruno strikes first: an opening of Alice's passes.
     ASSERT_TRUE(PassTurnsTo(a, b)) << "Bruno never had the turn";
 
@@ -294,6 +306,7 @@ TEST_F(ReconnectE2E, AClientThatNeverComesBackLosesAndTheOtherSeesTheWin) {
     Account carla = Register("carla"), dario = Register("dario");
     AppProcess& a = LaunchMatch(carla, relay->url());
     AppProcess& b = LaunchMatch(dario, server->url());
+    ASSERT_TRUE(OnTheBoard(a) && OnTheBoard(b)) << "the boards did not open";
     ASSERT_TRUE(PassTurnsTo(a, b)) << "Dario never had the turn";
     relay->CutAfterServerMessage("strike_visual");
     ASSERT_TRUE(Play(b, Pass)) << "Dario could not strike";
