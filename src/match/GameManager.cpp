@@ -1,5 +1,6 @@
 #include "match/GameManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "account/AmountFormatter.h"
@@ -18,7 +19,9 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
 namespace carrom {
@@ -184,9 +187,10 @@ void GameManager::ShowGameOverPanel() {
     SetActive(oppWinnerBadge, !_won && _oppGameOverSnapshot.valid);
     SetText(rewardLabelText, _reward > 0 ? (_won ? "Reward" : "Reward Missed") : "");
     SetActive(rewardIcon, _reward > 0);  // a coin beside no amount reads as a missing number
-    if (_reward > 0)
+    if (_reward > 0) {
+        CentreRewardRow(AmountFormatter::Format(_reward));
         StartCoroutine(CountUp(_reward));
-    else
+    } else
         SetText(rewardAmountText, "");
 
     _rematchIsMatchmaking = _oppIsBot;
@@ -207,6 +211,23 @@ void GameManager::ShowGameOverPanel() {
         }
     }
     ShowRematchButton();
+}
+
+// The coin and the amount centred together under the caption for the amount the count ends on;
+// the digits grow rightwards into that place, so nothing moves while they count.
+void GameManager::CentreRewardRow(const std::string& finalAmount) {
+    Text* amount = rewardAmountText.get();
+    auto* amountRect = amount ? amount->GetComponent<RectTransform>() : nullptr;
+    auto* iconRect = rewardIcon ? rewardIcon->GetComponent<RectTransform>() : nullptr;
+    if (!amountRect || !iconRect) return;
+    const int px = std::max(1, static_cast<int>(std::lround(amount->fontSize)));
+    const Font* font = Font::Get(amount->fontStyle, px);
+    const float width = font ? font->Measure(finalAmount) : amount->fontSize * 0.55f * finalAmount.size();
+    constexpr float kGap = 16;
+    const float iconWidth = iconRect->sizeDelta.x;
+    const float left = -(iconWidth + kGap + width) / 2;
+    iconRect->anchoredPosition.x = left + iconWidth / 2;
+    amountRect->anchoredPosition.x = left + iconWidth + kGap + amountRect->sizeDelta.x / 2;
 }
 
 Task<> GameManager::CountUp(int reward) {

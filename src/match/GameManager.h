@@ -100,6 +100,7 @@ private:
     void FillAvatars();
     Task<> ShowPanelAfterDelay();
     void ShowGameOverPanel();
+    void CentreRewardRow(const std::string& finalAmount);
     Task<> CountUp(int reward);
     void ShowRematchButton();
     void ShowWaiting(const std::string& text);

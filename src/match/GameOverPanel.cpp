@@ -113,7 +113,7 @@ GameManager* BuildGameOverPanel(GameObject* root) {
                                         TextAnchor::MiddleLeft, UIStyle::Accent, true);
 
     auto* rematch = UIFactory::CreateRect(card, "Rematch", {880, 300});
-    UIKit::Put(rematch, {0.5f, 0.5f}, {0, -290}, {880, 300});
+    UIKit::Put(rematch, {0.5f, 0.5f}, {0, -320}, {880, 300});  // clear of the reward row
     GameObject* r = rematch->gameObject();
     Button* request =
         Bind(UIKit::PlacedButton(r, "RequestButton", "Rematch", ButtonStyle::Success, {0, 40}, {560, 140}),

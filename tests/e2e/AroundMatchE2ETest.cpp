@@ -112,6 +112,7 @@ TEST_F(AroundMatchE2E, LockedCardsRefuseAndBronzeLeadsBothThroughMatchmakingToTh
     EXPECT_EQ(a.Text(G + "RewardLabel"), "Reward");
     EXPECT_TRUE(Ok(a.WaitText(G + "RewardAmount", std::to_string(BronzeReward))))
         << a.Text(G + "RewardAmount");
+    Shot(a, "gameover-reward");
     EXPECT_TRUE(a.Get(G + "Me/WinnerBadge").value("active", false));
     EXPECT_EQ(a.Text(G + "Opponent/Name"), "bruno");
     ASSERT_TRUE(Ok(b.WaitText(G + "Result", "Opponent Won!")));

@@ -17,6 +17,7 @@
 #include "platform/net/MsgPack.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Presentation.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "support/HeadlessApp.h"
 
@@ -111,6 +112,13 @@ TEST_F(GameManagerTest, AWinShowsTheBannerOnceThenThePanelWithTheBadgeAndTheCoun
     EXPECT_LT(midway, 180) << "counting up";
     app->StepSeconds(1.3);
     EXPECT_EQ(TextAt(P + "RewardAmount"), "180");
+    // The coin and the counted amount sit centred together in the card.
+    auto* card = app->Find("HUD/GameOver/Card")->GetComponent<RectTransform>();
+    auto* coin = app->Find(P + "RewardIcon")->GetComponent<RectTransform>();
+    auto* amount = app->Find(P + "RewardAmount")->GetComponent<RectTransform>();
+    const float scale = amount->screenRect().width / amount->sizeDelta.x;
+    const float right = amount->screenRect().x + amount->GetComponent<Text>()->PreferredSize().x * scale;
+    EXPECT_NEAR((coin->screenRect().x + right) / 2, card->screenRect().center().x, 1.0f);
     EXPECT_TRUE(Active(P + "Rematch/RequestButton"));
 }
 
