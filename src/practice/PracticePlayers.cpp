@@ -3,7 +3,9 @@
 namespace carrom {
 
 PracticePlayerInfo PracticePlayers::Local() {
-    PracticePlayerInfo info{"Player", "1", nullptr};
+    PracticePlayerInfo info;
+    info.name = "Player";
+    info.level = "1";
     if (localPlayer)
         if (auto signedIn = localPlayer()) {
             if (!signedIn->name.empty()) info.name = signedIn->name;

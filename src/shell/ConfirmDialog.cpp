@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/ui/BackKey.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Text.h"
@@ -51,6 +52,8 @@ void ConfirmDialog::Show(const std::string& title, const std::string& message, c
     if (cancelButton) cancelButton->gameObject()->SetActive(showCancel);
     _onConfirm = std::move(onConfirm);
     if (root) root->SetActive(true);
+    // Back cancels a question; on a notice it is the dismiss button, whose action still runs.
+    _back = BackKey::Layer([this, showCancel] { showCancel ? Cancel() : Confirm(); });
 }
 
 void ConfirmDialog::ShowInfo(const std::string& title, const std::string& message,
@@ -70,6 +73,7 @@ void ConfirmDialog::Confirm() {
 
 void ConfirmDialog::Close() {
     _onConfirm = nullptr;
+    _back.Reset();
     if (root) root->SetActive(false);
 }
 

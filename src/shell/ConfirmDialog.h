@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/Event.h"
 #include "platform/core/SingleInstance.h"
 
 namespace carrom {
@@ -47,6 +48,7 @@ private:
     void Build();
     void Close();
     std::function<void()> _onConfirm;
+    Subscription _back;  // the back key answers the open dialog before anything under it
 };
 
 }  // namespace carrom

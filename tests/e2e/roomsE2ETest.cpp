@@ -262,8 +262,9 @@ protected:
         EXPECT_EQ(MatchFoundMsg::FromPayload(*foundB).roomId, roomId);
         // One server process: both searches ran in its one matchmaking room (several processes each
         // have their own, pairing from one shared queue).
-        if (!std::getenv("SCALE_PROCESSES"))
+        if (!std::getenv("SCALE_PROCESSES")) {
             EXPECT_EQ(searchA.seat->room->RoomId(), searchB.seat->room->RoomId());
+        }
         searchA.seat->room->Leave();
         searchB.seat->room->Leave();
 

@@ -7,6 +7,7 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/device/ScreenSleep.h"
+#include "platform/ui/BackKey.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "shell/CardScrollSnap.h"
@@ -81,6 +82,26 @@ TEST_F(SharedWidgets, ConfirmRunsOnlyTheLastActionAndCancelRunsNone) {
     dialog->Confirm();
     EXPECT_TRUE(dialog->isOpen());
     EXPECT_EQ(dialog->titleText->text, "Two");
+}
+
+TEST_F(SharedWidgets, TheBackKeyAnswersTheOpenDialogAndNotThePanelUnderIt) {
+    ConfirmDialog* dialog = ConfirmDialog::Ensure();
+    std::vector<std::string> ran;
+    Subscription panel = BackKey::Layer([&] { ran.push_back("panel closed"); });
+    dialog->Show(
+        "Leave?", "", "Leave", [&] { ran.push_back("left"); }, true);
+    BackKey::Press();
+    EXPECT_FALSE(dialog->isOpen());
+    EXPECT_EQ(ran, std::vector<std::string>{}) << "a question is cancelled, the panel stays";
+
+    dialog->Show(
+        "Signed In Elsewhere", "", "OK", [&] { ran.push_back("to login"); }, false);
+    BackKey::Press();
+    EXPECT_FALSE(dialog->isOpen());
+    EXPECT_EQ(ran, std::vector<std::string>{"to login"}) << "a notice is dismissed as by its button";
+
+    BackKey::Press();
+    EXPECT_EQ(ran, (std::vector<std::string>{"to login", "panel closed"}));
 }
 
 TEST_F(SharedWidgets, BusyOverlayCountsNestedShows) {
