@@ -1,5 +1,6 @@
 #include "board/StrikerPlacement.h"
 
+#include "board/BoardSliderFit.h"
 #include "board/BoardVocabulary.h"
 #include "board/MatchLinks.h"
 #include "board/StrikerController.h"
@@ -67,6 +68,10 @@ Vector3 StrikerPlacement::KnobWorldPosition() const {
     RectTransform* knob = s ? s->handleRect.get() : nullptr;
     Camera* camera = _s.ViewCamera();
     if (!knob || !camera) return {s ? SliderToWorldX(s->value()) : 0.0f, _s._baselineY, 0};
+    // The row under the board is placed by its fit, which has not run yet at a match's first turn
+    // (its Start comes later, or the row is still hidden): place it now, or the knob reads as the
+    // middle of the screen and the striker enters over the board's centre.
+    if (auto* fit = knob->gameObject()->GetComponentInParent<BoardSliderFit>()) fit->Fit();
     UIFrame f = knob->ScreenFrame();
     Vector2 w = camera->ScreenToWorldPoint(f.Rotate(f.rect.center()));
     return {w.x, w.y, 0};
