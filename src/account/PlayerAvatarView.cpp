@@ -29,7 +29,10 @@ void PlayerAvatarView::Apply(const std::shared_ptr<Sprite>& sprite) {
     target->sprite = sprite;
     target->type = ImageType::Simple;
     target->preserveAspect = false;  // stretched to the element
-    target->circular = true;         // a square photo in the round frames players' pictures sit in
+    // A square photo is cut round for the frames players' pictures sit in. Our own avatars are
+    // drawn round already and keep the plain copy, which scales smoothly (the disc is sampled
+    // by the nearest pixel in the software renderer).
+    target->circular = sprite && sprite != placeholder;
     target->SetEnabled(sprite != nullptr);
 }
 

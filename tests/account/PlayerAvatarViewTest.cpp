@@ -47,11 +47,13 @@ TEST_F(PlayerAvatarViewTest, ShowsThePlaceholderWhileLoadingThenThePictureStretc
     view->Show(server.Origin() + "/avatars/slow.jpg?v=1");
     EXPECT_EQ(picture->sprite, placeholder);
     EXPECT_TRUE(picture->enabled());
+    EXPECT_FALSE(picture->circular) << "our round avatar is drawn as it is";
     Settle();
     ASSERT_NE(picture->sprite, nullptr);
     EXPECT_NE(picture->sprite, placeholder);
     EXPECT_EQ(picture->sprite->texture()->width(), 8);
     EXPECT_FALSE(picture->preserveAspect);
+    EXPECT_TRUE(picture->circular) << "a photo is cut round";
     EXPECT_TRUE(picture->enabled());
 
     // The next widget showing the same picture takes it from the cache.
