@@ -11,8 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "e2e/AppProcess.h"
-#include "support/TcpRelay.h"
+#include "e2e/RelayMatchE2E.h"
 
 namespace carrom::test {
 namespace {
@@ -31,30 +30,7 @@ std::string Result(const std::string& log) {
     return std::regex_search(log, m, line) ? std::string(m[1]) : std::string();
 }
 
-class BoardAroundDropsE2E : public AppE2E {
-protected:
-    void Boot(ServerEnv env) {
-        env.emplace_back("MATCHMAKING_BOT_WAIT_MS", "600000");  // the two meet; no bot
-        ASSERT_NO_FATAL_FAILURE(StartServer(env));
-        relay = std::make_unique<TcpRelay>(server->port());
-        ASSERT_TRUE(relay->Start()) << relay->problem();
-    }
-    void TearDown() override {
-        if (relay) relay->Stop();
-        AppE2E::TearDown();
-    }
-    AppProcess& LaunchMatch(const Account& a, const std::string& origin, bool autoplay = true) {
-        SaveSession(a, dir / a.username);
-        std::vector<std::string> extra = {"--dev", "--online", "FREE"};
-        if (autoplay) extra.push_back("--autoplay");
-        if (std::getenv("CARROM_SHOTS")) extra.push_back("--pixels");  // drawn only to be looked at
-        apps.push_back(std::make_unique<AppProcess>(dir / a.username, origin, extra));
-        AppProcess& app = *apps.back();
-        EXPECT_TRUE(app.Start()) << app.problem();
-        return app;
-    }
-    std::unique_ptr<TcpRelay> relay;
-};
+using BoardAroundDropsE2E = RelayMatchE2E;
 
 // The player whose line is down gives up from the board: the way back stops at once, the banner
 // goes and the menu opens; the seat the server holds runs out and the opponent wins. A line that
@@ -62,8 +38,8 @@ protected:
 TEST_F(BoardAroundDropsE2E, LeavingDuringTheReconnectionGoesToTheMenuAndTheOpponentWins) {
     Boot({{"RECONNECT_SECONDS", "8"}});
     Account alice = Register("alice"), bruno = Register("bruno");
-    AppProcess& a = LaunchMatch(alice, relay->url());
-    AppProcess& b = LaunchMatch(bruno, server->url());
+    AppProcess& a = LaunchMatch(alice, relay->url(), true);
+    AppProcess& b = LaunchMatch(bruno, server->url(), true);
     relay->CutAfterServerMessage("strike_visual");
     ASSERT_TRUE(Eventually([&] { return relay->cuts() >= 1; }, 90)) << "no strike of Bruno reached Alice";
     ASSERT_TRUE(Ok(a.WaitText(Banner, "Connection lost — reconnecting… (26s)", 20)));
@@ -96,8 +72,8 @@ TEST_F(BoardAroundDropsE2E, LeavingDuringTheReconnectionGoesToTheMenuAndTheOppon
 TEST_F(BoardAroundDropsE2E, ARunOutTurnShowsTimesUpOnBothClocksAndAChatShowsOnBothBoards) {
     Boot({{"TURN_SECONDS", "8"}});
     Account carla = Register("carla"), dario = Register("dario");
-    AppProcess& a = LaunchMatch(carla, server->url(), false);
-    AppProcess& b = LaunchMatch(dario, server->url(), false);
+    AppProcess& a = LaunchMatch(carla, server->url());
+    AppProcess& b = LaunchMatch(dario, server->url());
     const std::string turn = "HUD/TurnText", clock = "HUD/TimerScript/TimerText";
     for (AppProcess* app : {&a, &b})
         ASSERT_TRUE(Eventually(

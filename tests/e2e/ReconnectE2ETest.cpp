@@ -24,8 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "e2e/AppProcess.h"
-#include "support/TcpRelay.h"
+#include "e2e/RelayMatchE2E.h"
 
 namespace carrom::test {
 namespace {
@@ -90,30 +89,8 @@ struct Strike {
 constexpr Strike Pass{false, 0.65f};
 constexpr Strike Break{true, 1.5f};
 
-class ReconnectE2E : public AppE2E {
+class ReconnectE2E : public RelayMatchE2E {
 protected:
-    void Boot(ServerEnv env) {
-        env.emplace_back("MATCHMAKING_BOT_WAIT_MS", "600000");  // the two meet; no bot
-        ASSERT_NO_FATAL_FAILURE(StartServer(env));
-        relay = std::make_unique<TcpRelay>(server->port());
-        ASSERT_TRUE(relay->Start()) << relay->problem();
-    }
-    void TearDown() override {
-        if (relay) relay->Stop();
-        AppE2E::TearDown();
-    }
-
-    // A client of the account in an online match of the free room, through `origin`.
-    AppProcess& LaunchMatch(const Account& a, const std::string& origin) {
-        SaveSession(a, dir / a.username);
-        std::vector<std::string> extra = {"--dev", "--online", "FREE"};
-        if (std::getenv("CARROM_SHOTS")) extra.push_back("--pixels");  // drawn only to be looked at
-        apps.push_back(std::make_unique<AppProcess>(dir / a.username, origin, extra));
-        AppProcess& app = *apps.back();
-        EXPECT_TRUE(app.Start()) << app.problem();
-        return app;
-    }
-
     static bool WaitFor(const std::function<bool()>& done, double seconds) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!done()) {
@@ -209,8 +186,6 @@ protected:
         auto lines = BoardLines(app.Log());
         return lines.empty() ? BoardLine{} : lines.back();
     }
-
-    std::unique_ptr<TcpRelay> relay;
 };
 
 TEST_F(ReconnectE2E, TwoDropsComeBackTheShotReportCountsAndBothBoardsEndOnTheServers) {
