@@ -1,15 +1,10 @@
-// What a player sees and can do on the online board around a dropped line, with two autoplaying
-// client processes on virtual time against the reference server, one of them through a TCP relay
-// the test controls: giving up from the board while the way back runs.
+// What a player sees and can do on the online board around a dropped line, with two client
+// processes on virtual time against the reference server, one of them through a TCP relay the test
+// controls, and the strikes played by the test: giving up from the board while the way back runs.
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <memory>
-#include <regex>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "e2e/RelayMatchE2E.h"
 
@@ -17,18 +12,6 @@ namespace carrom::test {
 namespace {
 
 const std::string Banner = "HUD/EventBannerUI/Root/MessageText";
-
-size_t Count(const std::string& log, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
-    return n;
-}
-
-std::string Result(const std::string& log) {
-    std::smatch m;
-    static const std::regex line(R"(online match: result=(\w+))");
-    return std::regex_search(log, m, line) ? std::string(m[1]) : std::string();
-}
 
 using BoardAroundDropsE2E = RelayMatchE2E;
 
@@ -38,10 +21,16 @@ using BoardAroundDropsE2E = RelayMatchE2E;
 TEST_F(BoardAroundDropsE2E, LeavingDuringTheReconnectionGoesToTheMenuAndTheOpponentWins) {
     Boot({{"RECONNECT_SECONDS", "8"}});
     Account alice = Register("alice"), bruno = Register("bruno");
-    AppProcess& a = LaunchMatch(alice, relay->url(), true);
-    AppProcess& b = LaunchMatch(bruno, server->url(), true);
+    AppProcess& a = LaunchMatch(alice, relay->url());
+    AppProcess& b = LaunchMatch(bruno, server->url());
+    ASSERT_TRUE(OnTheBoard(a) && OnTheBoard(b)) << "the boards did not open";
+    // Whoever opens, Bruno strikes and Alice's line goes the moment his strike has reached her; his
+    // shot still settles and counts, so when her seat runs out the match is his (one left before
+    // any turn ended would be called off).
+    ASSERT_TRUE(PassTurnsTo(a, b)) << "Bruno never had the turn";
     relay->CutAfterServerMessage("strike_visual");
-    ASSERT_TRUE(Eventually([&] { return relay->cuts() >= 1; }, 90)) << "no strike of Bruno reached Alice";
+    ASSERT_TRUE(Play(b, Pass)) << "Bruno could not strike";
+    ASSERT_TRUE(Eventually([&] { return relay->cuts() >= 1; }, 30)) << "Bruno's strike did not reach Alice";
     ASSERT_TRUE(Ok(a.WaitText(Banner, "Connection lost — reconnecting… (26s)", 20)));
     Shot(a, "reconnecting-watcher");
 
