@@ -96,10 +96,15 @@ std::vector<std::uint8_t> DecodedImage::ScaleRegion(const std::uint8_t* rgba, in
     if (!rgba || width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0 || u1 <= u0 || v1 <= v0)
         return out;
     out.resize(static_cast<size_t>(outWidth) * outHeight * 4);
+    // Shrinking averages the covered area: stb's tent filter, when shrinking, fails its own weight
+    // check (an assertion) for about a fifth of all size pairs.
+    const auto filter = [](float span, int to) {
+        return to < span ? STBIR_FILTER_BOX : STBIR_FILTER_TRIANGLE;
+    };
     if (!stbir_resize_region(rgba, width, height, 0, out.data(), outWidth, outHeight, 0, STBIR_TYPE_UINT8, 4,
-                             3, 0, STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP, STBIR_FILTER_TRIANGLE,
-                             STBIR_FILTER_TRIANGLE, STBIR_COLORSPACE_LINEAR, nullptr, u0 / width, v0 / height,
-                             u1 / width, v1 / height))
+                             3, 0, STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP, filter(u1 - u0, outWidth),
+                             filter(v1 - v0, outHeight), STBIR_COLORSPACE_LINEAR, nullptr, u0 / width,
+                             v0 / height, u1 / width, v1 / height))
         out.clear();
     return out;
 }

@@ -37,7 +37,8 @@ struct DecodedImage {
     DecodedImage ScaledToLongestSide(int maxSide) const;
 
     // The part [u0, u1) x [v0, v1) of an RGBA8 image (source pixels, fractions allowed) scaled to
-    // outWidth x outHeight with a tent filter on straight alpha. Empty on bad arguments.
+    // outWidth x outHeight on straight alpha (area average when shrinking, tent when enlarging).
+    // Empty on bad arguments.
     static std::vector<std::uint8_t> ScaleRegion(const std::uint8_t* rgba, int width, int height, float u0,
                                                  float v0, float u1, float v1, int outWidth, int outHeight);
 

@@ -91,6 +91,23 @@ TEST(ImageTest, ScalingFitsTheLongestSideAndNeverEnlarges) {
     }
 }
 
+TEST(ImageTest, ARegionScaledToAnySizeKeepsAFlatColourFlat) {
+    // Shrinking 7 -> 5 or 13 -> 9 tripped stb's own weight assertion with the tent filter.
+    struct Case {
+        int from, to;
+        float u0, u1;
+    };
+    const Case cases[] = {{7, 5, 0, 7},      {13, 9, 0, 13},        {17, 11, 0, 17}, {128, 100, 0, 128},
+                          {256, 80, 0, 256}, {40, 9, 3.5f, 37.25f}, {8, 50, 0, 8},   {9, 9, 1.5f, 7}};
+    for (const Case& c : cases) {
+        const std::vector<std::uint8_t> rgba(static_cast<size_t>(c.from) * c.from * 4, 200);
+        const std::vector<std::uint8_t> out =
+            DecodedImage::ScaleRegion(rgba.data(), c.from, c.from, c.u0, c.u0, c.u1, c.u1, c.to, c.to);
+        ASSERT_EQ(out.size(), static_cast<size_t>(c.to) * c.to * 4) << c.from << " -> " << c.to;
+        for (std::uint8_t v : out) ASSERT_NEAR(v, 200, 1) << c.from << " -> " << c.to;
+    }
+}
+
 TEST(ImageTest, BadInputDecodesToNone) {
     const std::string jpeg = Quadrants(40, 40).EncodeJpeg();
     const std::string cases[] = {"", "not an image at all", jpeg.substr(0, 20)};
