@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/media/DecodedImage.h"
+
 namespace carrom {
 namespace {
 constexpr float kOriginAngles[4] = {270, 0, 90, 180};
@@ -122,9 +124,49 @@ void Image::DrawSprite(UIDrawContext& ctx) {
 }
 
 void Image::DrawDisc(UIDrawContext& ctx, const Texture& tex, const Rect& r, const Rect& src, Color32 tint) {
+    const int w = static_cast<int>(std::lround(r.width)), h = static_cast<int>(std::lround(r.height));
+    if (std::shared_ptr<Texture> copy = DiscAtSize(tex, src, w, h)) {
+        TextureDraw d;
+        d.source = {0, 0, static_cast<float>(w), static_cast<float>(h)};
+        d.destination = {std::round(r.x), std::round(r.y), static_cast<float>(w), static_cast<float>(h)};
+        d.tint = tint;
+        ctx.painter.DrawTexture(*copy, d);
+        return;
+    }
     const Rect uv{src.x / tex.width(), src.y / tex.height(), src.width / tex.width(),
                   src.height / tex.height()};
     ctx.painter.FillEllipseTextured(tex, uv, r, tint);
+}
+
+std::shared_ptr<Texture> Image::DiscAtSize(const Texture& tex, const Rect& src, int w, int h) {
+    if (w <= 0 || h <= 0 || w > 1024 || h > 1024) return nullptr;
+    if (_disc.texture && _disc.Same(tex, src, w, h)) return _disc.texture;
+    // A size that changes from frame to frame (a pop-in) is drawn the plain way until it rests.
+    const bool repeat = _lastDiscDraw.Same(tex, src, w, h);
+    _lastDiscDraw = {nullptr, sprite->texture(), tex.version(), src, w, h};
+    if (!repeat) return nullptr;
+    const std::vector<std::uint8_t> px = tex.RedrawPixels();
+    if (px.empty() || src.x < 0 || src.y < 0 || src.xMax() > tex.width() || src.yMax() > tex.height())
+        return nullptr;
+    std::vector<std::uint8_t> out = DecodedImage::ScaleRegion(px.data(), tex.width(), tex.height(), src.x,
+                                                              src.y, src.xMax(), src.yMax(), w, h);
+    if (out.empty()) return nullptr;
+    // Alpha times the share of each pixel inside the ellipse, measured across its edge.
+    const float rx = w * 0.5f, ry = h * 0.5f, scale = std::min(rx, ry);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float nx = (x + 0.5f - rx) / rx, ny = (y + 0.5f - ry) / ry;
+            const float inside = std::clamp((1.0f - std::sqrt(nx * nx + ny * ny)) * scale + 0.5f, 0.0f, 1.0f);
+            std::uint8_t& a = out[(static_cast<std::size_t>(y) * w + x) * 4 + 3];
+            a = static_cast<std::uint8_t>(std::lround(a * inside));
+        }
+    _disc = {Texture::FromPixels(w, h, std::move(out), tex.name() + "#disc"),
+             sprite->texture(),
+             tex.version(),
+             src,
+             w,
+             h};
+    return _disc.texture;
 }
 
 }  // namespace carrom

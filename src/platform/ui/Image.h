@@ -4,6 +4,7 @@
 // vertical gradient, gloss, bevel, outline and drop shadow. Sizes are canvas units.
 // `Filled` shows `fillAmount` of it: horizontally, vertically or radially (origin 0
 // bottom, 1 right, 2 top, 3 left for radial; 0 left/bottom, 1 right/top otherwise).
+#include <cstdint>
 #include <memory>
 
 #include "platform/render/Sprite.h"
@@ -48,6 +49,23 @@ private:
     void DrawShape(UIDrawContext& ctx);
     void DrawSprite(UIDrawContext& ctx);
     void DrawDisc(UIDrawContext& ctx, const Texture& tex, const Rect& r, const Rect& src, Color32 tint);
+    std::shared_ptr<Texture> DiscAtSize(const Texture& tex, const Rect& src, int width, int height);
+
+    // The disc cut and scaled once to the size it is shown at: textured triangles are sampled
+    // by the nearest pixel in the software renderer, a copy at its own size is exact.
+    struct DiscCopy {
+        std::shared_ptr<Texture> texture;
+        std::weak_ptr<const Texture> from;
+        std::uint64_t version = 0;
+        Rect source;
+        int width = 0, height = 0;
+        bool Same(const Texture& t, const Rect& s, int w, int h) const {
+            return !from.expired() && from.lock().get() == &t && version == t.version() && source.x == s.x &&
+                   source.y == s.y && source.width == s.width && source.height == s.height && width == w &&
+                   height == h;
+        }
+    };
+    DiscCopy _disc, _lastDiscDraw;  // the copy, and the previous draw's size (only a repeat is copied)
 };
 
 }  // namespace carrom

@@ -87,6 +87,33 @@ TEST_F(ImageDraw, ACircularSpriteIsTheDiscInsideItsRectangleWithEachRowWhereItWa
     EXPECT_EQ(PixelAt(53, 53), kRed);
 }
 
+TEST_F(ImageDraw, ACircularPhotoShownTwiceAtOneSizeIsScaledSmoothlyNotByTheNearestPixel) {
+    // A one-pixel black and white checker shrunk from 128 to 100 px: every screen pixel covers a
+    // mix, so a smooth copy is grey and a nearest-pixel one black or white.
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const std::uint8_t v = (x + y) % 2 ? 255 : 0;
+            rgba.insert(rgba.end(), {v, v, v, 255});
+        }
+    Image* img = Square(Sprite::Create(Texture::FromPixels(128, 128, std::move(rgba), "checker")), 50, 50);
+    img->circular = true;
+    PixelAt(0, 0);  // the first frame at a size draws it the plain way
+    const auto sample = [&] {
+        PixelAt(0, 0);
+        int extreme = 0;
+        for (int y = 90; y < 110; ++y)
+            for (int x = 90; x < 110; ++x) {
+                const int g = pixels[(static_cast<size_t>(y) * 270 + x) * 4 + 1];
+                extreme += g < 60 || g > 195;
+            }
+        return extreme;
+    };
+    EXPECT_EQ(sample(), 0) << "pixels in the middle of the disc";
+    EXPECT_NE(PixelAt(53, 53), (Color32{0, 0, 0, 255})) << "a corner is still outside the disc";
+    EXPECT_NE(PixelAt(53, 53), (Color32{255, 255, 255, 255}));
+}
+
 TEST_F(ImageDraw, TextPutsGlyphsInItsRectangle) {
     Text* t = UIFactory::CreateText(canvas, "T", "WWWW", 80, TextAnchor::MiddleLeft, Color{1, 0, 0, 1});
     t->GetComponent<RectTransform>()->Place({0, 1}, {0, -200}, {1000, 200});
