@@ -144,6 +144,7 @@ void GameStateManager::Init(const std::string& mySessionId, const CarromState& s
     _lastTurn.clear();
     _lastPhase.clear();
     _queenPendingCover = _queenAlreadyCovered = _frozenForDisconnect = false;
+    _parkedForFreeze = _matchOver = false;
     _myTeam = 0;
     ApplyGameModeHud(state);
     _queenOwner.clear();
@@ -638,6 +639,7 @@ void GameStateManager::Update() {
     AdvanceGlides(dt);
     AdvanceShrinks(dt);
     KnobFollowsGhost();
+    if (_frozenForDisconnect || _matchOver) ParkForFreeze();
     if (_player.IsActive()) {
         StrikerController* s = Striker();
         if (!_player.Render(dt, s ? s->gameObject() : nullptr)) EndReplay();
@@ -991,6 +993,7 @@ void GameStateManager::ApplyPhase(const CarromState& s) {
     if (s.phase == "playing") {
         Banner("Match Started!");
     } else if (s.phase == "finished") {
+        ShowMatchOver();
         StopCountdown();
         if (EventBannerUI::Instance) EventBannerUI::Instance->EndPersistent("", 0);
         if (GameAudio::Instance) GameAudio::Instance->UnmuteAfterFreeze();
@@ -1016,7 +1019,7 @@ void GameStateManager::ApplyPhase(const CarromState& s) {
 }
 
 void GameStateManager::ApplyTurn(const CarromState& s) {
-    if (_frozenForDisconnect || s.paused) {
+    if (_frozenForDisconnect || s.paused || _matchOver) {
         SetPlayerTurn(false);
         SetSliderInteractable(false);
         _lastTurn.clear();
@@ -1105,7 +1108,12 @@ Task<> GameStateManager::StrikerHandOver(bool myTurn, bool turnChanged) {
 
 void GameStateManager::SetMyTurn(bool myTurn) {
     const CarromState* s = Latest();
-    if (_frozenForDisconnect || (s && s->paused)) myTurn = false;
+    // A board where nobody may move keeps showing so; the turn comes back with the server's state.
+    if (_frozenForDisconnect || (s && s->paused) || _matchOver) {
+        SetPlayerTurn(false);
+        SetSliderInteractable(false);
+        return;
+    }
     SetPlayerTurn(myTurn);
     if (StrikerController* striker = Striker()) {
         striker->gameObject()->SetActive(myTurn);
@@ -1268,12 +1276,14 @@ void GameStateManager::ApplyOpponentSkin(bool toGhost) {
         striker->ApplySkin(sprite);
 }
 
+// The server holds the turn's clock while a seat is held: so does this one, at the server's value.
 void GameStateManager::ApplyTimer(const CarromState& s) {
     MatchDisplay* d = display.get();
-    if (!d) return;
+    if (!d || _matchOver) return;
     bool mine = !_mySessionId.empty() && s.currentTurn == _mySessionId;
-    d->ShowClock(static_cast<float>(s.turnTimeRemaining), s.phase == "playing",
-                 static_cast<float>(s.turnTimeLimit), mine ? MatchSide::Mine : MatchSide::Theirs);
+    bool running = s.phase == "playing" && !s.paused && !_frozenForDisconnect;
+    d->ShowClock(static_cast<float>(s.turnTimeRemaining), running, static_cast<float>(s.turnTimeLimit),
+                 mine ? MatchSide::Mine : MatchSide::Theirs);
 }
 
 void GameStateManager::ApplyOpponentConnection(const CarromState& s) {
@@ -1310,6 +1320,28 @@ void GameStateManager::EnterDisconnectFreeze() {
     SetPlayerTurn(false);
     SetSliderInteractable(false);
     _lastTurn.clear();
+    // A hand-over under way would show the slider live again; the turn is handed out afresh after.
+    ++_handOverToken;
+    _strikerRefreshing = false;
+    _parkedForFreeze = false;
+    ParkForFreeze();
+    if (MatchDisplay* d = display.get(); d && !_matchOver) d->ShowPaused(PausedHeading);
+}
+
+// Nobody may move: the local striker at rest and the opponent's ghost go back into the slider, so
+// that nothing on the board invites a strike. A shot still moving here, or a replay, ends first.
+void GameStateManager::ParkForFreeze() {
+    if (_parkedForFreeze) return;
+    if (StrikerController* s = Striker()) {
+        bool simulating = PhysicsManager::Instance && PhysicsManager::Instance->IsSimulating();
+        Rigidbody2D* rb = s->body();
+        bool moving = s->gameObject()->activeSelf() && rb && rb->velocity().magnitude() > 0.1f;
+        if (simulating || moving || _player.IsActive() || s->IsPocketing()) return;
+        s->CancelAim();
+        s->ParkAtKnob();
+        s->ParkOpponentVisual();
+    }
+    _parkedForFreeze = true;
 }
 
 void GameStateManager::EnterDisconnectFreezeFromState() {
@@ -1326,6 +1358,7 @@ void GameStateManager::EnterDisconnectFreezeFromState() {
 void GameStateManager::ExitDisconnectFreeze(bool skipCleanup) {
     if (!_frozenForDisconnect) return;
     _frozenForDisconnect = false;
+    _parkedForFreeze = false;
     if (!skipCleanup) {
         StopCountdown();
         if (GameAudio::Instance) GameAudio::Instance->UnmuteAfterFreeze();
@@ -1438,7 +1471,22 @@ Task<> GameStateManager::ResumeAfterOwnShot(bool resync) {
     // After a resent report the state in hand is from before it: the turn stays the report's
     // until the server's answer hands it on, as after any report.
     _frozenForDisconnect = false;
+    _parkedForFreeze = false;
     _lastTurn = _reportTurn;
+}
+
+void GameStateManager::ShowMatchOver() {
+    if (_matchOver) return;
+    _matchOver = true;
+    SetPlayerTurn(false);
+    SetSliderInteractable(false);
+    _lastTurn.clear();
+    ++_handOverToken;
+    _strikerRefreshing = false;
+    _parkedForFreeze = false;
+    ParkForFreeze();
+    if (MatchDisplay* d = display.get()) d->ShowFinished(OverHeading);
+    if (UIManager::Instance) UIManager::Instance->SetMatchOver();
 }
 
 }  // namespace carrom

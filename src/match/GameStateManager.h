@@ -102,6 +102,11 @@ public:
     // state when it is back (an unconfirmed shot report is sent again).
     void LockInputForReconnect();
     void OnSelfReconnected();
+    // The match is over on this board (finished, or the way back ran out): nobody moves, no
+    // clock, and leaving is the game-over panel's business.
+    void ShowMatchOver();
+    static constexpr const char* PausedHeading = "Match paused";
+    static constexpr const char* OverHeading = "Match over";
 
     // --- Read-only state (HUD, autoplay, tests) --------------------------------------------------
     const std::string& MySessionId() const { return _mySessionId; }
@@ -113,6 +118,7 @@ public:
     bool HasPendingSimDone() const { return _pendingSimDone.has_value(); }
     bool HasDeferredTurn() const { return _pendingTurnState; }
     bool Frozen() const { return _frozenForDisconnect; }
+    bool MatchOver() const { return _matchOver; }
     bool IsGliding(const std::string& id) const;
     float GlideDuration(const std::string& id) const;  // 0 when none runs
     // The banners this controller asked for, oldest first (the last 32).
@@ -213,6 +219,7 @@ private:
     Task<> Countdown(int seconds);
     bool ResendUnconfirmedReport(const CarromState& state);
     Task<> ResumeAfterOwnShot(bool resync);
+    void ParkForFreeze();
 
     std::string _mySessionId;
     std::string _lastTurn;
@@ -221,6 +228,8 @@ private:
     float _boardWorldSize = 9.14f;
     Vector2 _boardCentre{0, 0};
     bool _frozenForDisconnect = false;
+    bool _parkedForFreeze = false;  // the strikers went back into the slider for this freeze
+    bool _matchOver = false;
     std::vector<Mapped> _pieces;
     std::unordered_map<std::string, size_t> _pieceIndex;
     std::vector<ShotRecorder::Piece> _recorderPieces;

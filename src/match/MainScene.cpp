@@ -160,6 +160,7 @@ void TopBar(GameObject* root, UIManager* ui, MatchDisplay* display) {
     back->onClick.Listen([ui = Ref<UIManager>(ui)] {
         if (ui) ui->OnBackClicked();
     });
+    ui->backButton = back;
     Text* turn = UIFactory::CreateText(root, "TurnText", "Waiting…", 54, TextAnchor::MiddleCenter);
     Rect(turn)->Place({0.5f, 1}, {0, -52}, {640, 90});
     turn->fontStyle = FontStyle::Bold;

@@ -9,6 +9,7 @@
 #include "match/TimerScript.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIStyle.h"
@@ -89,6 +90,10 @@ void MatchDisplay::ShowQueen(QueenShown state, std::optional<MatchSide> holder) 
 // Turn
 
 void MatchDisplay::ShowTurn(std::optional<MatchSide> mover, const std::string& text) {
+    if (mover && _paused) {
+        _paused = false;
+        DimSlider(false);
+    }
     _mover = mover;
     _turnLine = text;
     MarkCards();
@@ -148,7 +153,13 @@ void MatchDisplay::ShowClock(float remaining, bool running, float duration, Matc
 void MatchDisplay::SyncClock(float remaining, bool running, float duration, MatchSide mover) {
     TimerScript* c = clock.get();
     if (!c) c = TimerScript::Instance;
-    if (c) c->SyncFromServer(remaining, running, duration, mover == MatchSide::Mine);
+    if (!c) return;
+    // Out of a pause the clock starts from the value given, not from where it stood before.
+    if (_clockHeld && running) {
+        _clockHeld = false;
+        c->SyncFromServer(remaining, false, duration, mover == MatchSide::Mine);
+    }
+    c->SyncFromServer(remaining, running, duration, mover == MatchSide::Mine);
 }
 
 void MatchDisplay::ShowTimeUp(float holdSeconds) {
@@ -214,6 +225,48 @@ void MatchDisplay::EndMatch() {
     MarkCards();
     StopClock();
     ShowQueenRing(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pause and end of an online match
+
+void MatchDisplay::ShowPaused(const std::string& heading) {
+    _paused = true;
+    ShowTurn(std::nullopt, heading);
+    ShowQueenRing(false);
+    // The clock keeps the second it shows; what the server holds comes with its next state.
+    TimerScript* c = clock.get();
+    if (!c) c = TimerScript::Instance;
+    if (c && c->isTimerRunning) {
+        c->isTimerRunning = false;
+        _clockHeld = true;
+    }
+    DimSlider(true);
+}
+
+void MatchDisplay::DimSlider(bool dimmed) {
+    GameObject* slider = sliderContainer.get();
+    if (!slider) return;
+    auto* group = slider->GetComponent<CanvasGroup>();
+    if (!group) group = slider->AddComponent<CanvasGroup>();
+    group->alpha = dimmed ? PausedSliderAlpha : 1.0f;
+    group->interactable = !dimmed;
+}
+
+void MatchDisplay::ShowFinished(const std::string& heading) {
+    _paused = false;
+    _finished = true;
+    DimSlider(false);
+    EndMatch();
+    ShowTurn(std::nullopt, heading);
+    ShowSlider(false);
+    TimerScript* c = clock.get();
+    if (!c) c = TimerScript::Instance;
+    if (!c) return;
+    // No clock at all: its rings stand full round both avatars, as between turns.
+    for (Image* ring : {c->myAvatarFill.get(), c->oppAvatarFill.get()})
+        if (ring) ring->fillAmount = 1;
+    SetShown(c->gameObject(), false);
 }
 
 }  // namespace carrom

@@ -128,6 +128,17 @@ public:
     // Nobody moves any more: no outline, no ring, no clock.
     void EndMatch();
 
+    // --- Pause and end of an online match ----------------------------------------------------------
+    // Nobody may move for now (a line is down): the turn line says `heading`, no card is outlined,
+    // the clock stands still and the slider is dimmed. The next turn shown ends the pause; the
+    // clock then takes the value it is given as it stands.
+    void ShowPaused(const std::string& heading);
+    bool Paused() const { return _paused; }
+    // The match is over: `heading` on the turn line, no outline, no ring, no clock, no slider.
+    void ShowFinished(const std::string& heading);
+    bool Finished() const { return _finished; }
+    static constexpr float PausedSliderAlpha = 0.35f;
+
     // --- Read back (tests, automation) ------------------------------------------------------------
     std::optional<MatchSide> Mover() const { return _mover; }
     QueenShown Queen() const { return _queen; }
@@ -142,6 +153,7 @@ private:
     void WriteTurnText();
     void SyncClock(float remaining, bool running, float duration, MatchSide mover);
     Task<> ReleaseClockLater(float seconds, int serial);
+    void DimSlider(bool dimmed);
 
     std::optional<MatchSide> _mover;
     std::string _turnLine;
@@ -157,6 +169,9 @@ private:
     std::optional<ClockSync> _heldClock;  // told while "Time's Up!" holds
     int _timeUpSerial = 0;                // the running hold; 0: none
     int _timeUpHolds = 0;
+    bool _paused = false;
+    bool _clockHeld = false;  // stopped by the pause: the next running value is taken exactly
+    bool _finished = false;
 };
 
 }  // namespace carrom

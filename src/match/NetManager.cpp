@@ -780,6 +780,7 @@ Task<> NetManager::Reconnect(std::string token, std::string roomCode) {
     } else {
         Log::Warning("[Net] Reconnect failed — match ended / window expired.");
         shownFor = 2.5f;
+        if (GameStateManager::Instance) GameStateManager::Instance->ShowMatchOver();
         if (EventBannerUI::Instance)
             EventBannerUI::Instance->EndPersistent("Match ended — you were disconnected too long", shownFor);
     }

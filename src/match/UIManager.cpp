@@ -8,6 +8,7 @@
 #include "match/ReplayControl.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/BackKey.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 
 namespace carrom {
@@ -45,7 +46,14 @@ void UIManager::RefreshPlayers(const CarromState& state) {
     }
 }
 
+void UIManager::SetMatchOver() {
+    _matchOver = true;
+    if (Button* b = backButton.get()) b->interactable = false;
+    OnLeaveCancelled();
+}
+
 void UIManager::OnBackClicked() {
+    if (_matchOver) return;
     if (GameObject* p = leaveConfirmPanel.get()) p->SetActive(true);
 }
 
@@ -56,7 +64,7 @@ void UIManager::OnLeaveCancelled() {
 void UIManager::OnLeaveConfirmed() {
     if (GameObject* p = leaveConfirmPanel.get()) p->SetActive(false);
     NetManager* net = NetManager::Instance;
-    if (!net) return;
+    if (!net || _matchOver) return;
     // With the line down there is no room to tell: giving up stops the way back and goes to the
     // menu; the seat the server holds runs out and counts as the loss.
     if (net->Reconnecting())

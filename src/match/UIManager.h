@@ -1,6 +1,8 @@
 #pragma once
-// UIManager: the players panel of the online board (both names and levels) and the leave
-// confirmation. The turn line and the rest of what a state shows belong to the MatchDisplay.
+// UIManager: the players panel of the online board (both names and levels), the back button and
+// the leave confirmation. The turn line and the rest of what a state shows belong to the
+// MatchDisplay. Leaving works while a line is down too (a reconnection is given up at once); once
+// the match is over the back button is disabled and the game-over panel is the way out.
 #include <string>
 
 #include "platform/core/Event.h"
@@ -10,6 +12,7 @@
 namespace carrom {
 
 struct CarromState;
+class Button;
 class GameObject;
 class Text;
 
@@ -19,11 +22,16 @@ public:
     Ref<Text> opponentNameText, opponentLevelText;
     Ref<GameObject> opponentBotBadge;  // shown while the opponent's seat is the server's bot
     Ref<GameObject> leaveConfirmPanel;
+    Ref<Button> backButton;
 
     std::string _mySessionId;
 
     void SetMySessionId(const std::string& id) { _mySessionId = id; }
     void RefreshPlayers(const CarromState& state);
+
+    // Nothing is left to leave: the back button is disabled and the leave question closes.
+    void SetMatchOver();
+    bool MatchOver() const { return _matchOver; }
 
     void OnBackClicked();
     void OnLeaveCancelled();
@@ -35,6 +43,7 @@ public:
 
 private:
     Subscription _back;
+    bool _matchOver = false;
 };
 
 }  // namespace carrom
