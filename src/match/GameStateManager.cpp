@@ -1372,7 +1372,10 @@ void GameStateManager::ExitDisconnectFreeze(bool skipCleanup) {
     }
 }
 
+// The messages tell of the opponent's connection before the states do: the states' change is then
+// no news, and the countdown's banners already said it.
 void GameStateManager::OnOpponentDisconnected(int seconds) {
+    _oppWasConnected = false;
     StopCountdown();
     EnterDisconnectFreeze();
     if (GameAudio::Instance) GameAudio::Instance->MuteForFreeze();
@@ -1409,6 +1412,7 @@ void GameStateManager::StopCountdown() {
 }
 
 void GameStateManager::OnOpponentReconnected() {
+    _oppWasConnected = true;
     StopCountdown();
     if (GameAudio::Instance) GameAudio::Instance->UnmuteAfterFreeze();
     if (EventBannerUI::Instance) EventBannerUI::Instance->EndPersistent("Opponent reconnected!", 1.5f);

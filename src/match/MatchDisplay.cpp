@@ -234,11 +234,12 @@ void MatchDisplay::ShowPaused(const std::string& heading) {
     _paused = true;
     ShowTurn(std::nullopt, heading);
     ShowQueenRing(false);
-    // The clock keeps the second it shows; what the server holds comes with its next state.
+    // The clock stands at the last value it was given: the server's clock stands still through a
+    // shot and while a seat is held, and only runs on here between its ticks.
     TimerScript* c = clock.get();
     if (!c) c = TimerScript::Instance;
-    if (c && c->isTimerRunning) {
-        c->isTimerRunning = false;
+    if (c && c->isTimerRunning && _timeUpSerial == 0) {
+        c->SyncFromServer(c->lastSyncedTime(), false, c->turnDuration(), c->myTurn());
         _clockHeld = true;
     }
     DimSlider(true);

@@ -130,8 +130,8 @@ public:
 
     // --- Pause and end of an online match ----------------------------------------------------------
     // Nobody may move for now (a line is down): the turn line says `heading`, no card is outlined,
-    // the clock stands still and the slider is dimmed. The next turn shown ends the pause; the
-    // clock then takes the value it is given as it stands.
+    // the clock stands at the last value it was given and the slider is dimmed. The next turn shown ends the
+    // pause; the clock then takes the value it is given as it stands.
     void ShowPaused(const std::string& heading);
     bool Paused() const { return _paused; }
     // The match is over: `heading` on the turn line, no outline, no ring, no clock, no slider.

@@ -36,6 +36,7 @@ public:
     void ShowTimeUp();
 
     float displayTime() const { return _displayTime; }
+    float lastSyncedTime() const { return _lastSyncedTime; }  // the last value it was given
     float turnDuration() const { return _turnDuration; }
     bool myTurn() const { return _myTurn; }
     bool warningPlaying() const { return _soundPlaying; }

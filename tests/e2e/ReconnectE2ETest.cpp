@@ -72,6 +72,44 @@ protected:
         return std::async(std::launch::async,
                           [&app, text, seconds] { return app.WaitText(Banner, text, seconds); });
     }
+    // A board where nobody may move while a line is down: no turn claimed, no live slider.
+    static void ExpectPaused(AppProcess& app) {
+        EXPECT_EQ(app.Text("HUD/TurnText"), "Match paused");
+        EXPECT_FALSE(app.Get("BoardCanvas/SliderContainer/StrikerSlider").value("interactable", true));
+        // A shot still moving on the board ends first.
+        EXPECT_TRUE(WaitFor([&] { return !app.Get("BoardRoot/Striker").value("active", true); }, 10))
+            << "a striker waits to be flicked";
+    }
+    // The turn clocks stand while the line is down (the server holds its own); with `same`, both
+    // show the same second (the server's turn went on unchanged meanwhile).
+    static void ExpectClocksStand(AppProcess& a, AppProcess& b, bool same) {
+        const std::string clock = "HUD/TimerScript/TimerText";
+        std::string shownA = a.Text(clock), shownB = b.Text(clock);
+        if (same)
+            EXPECT_TRUE(WaitFor([&] { return (shownB = b.Text(clock)) == shownA; }, 3))
+                << "one clock says " << shownA << ", the other " << shownB;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_EQ(a.Text(clock), shownA) << "a clock ran on during the outage";
+        EXPECT_EQ(b.Text(clock), shownB) << "a clock ran on during the outage";
+    }
+    // The board of a match that is over: no turn, no clock, nothing to leave.
+    static void ExpectOver(AppProcess& app) {
+        EXPECT_TRUE(WaitFor([&] { return app.Text("HUD/TurnText") == "Match over"; }, 10))
+            << app.Text("HUD/TurnText");
+        EXPECT_FALSE(app.Get("HUD/TimerScript").value("active", true)) << "a clock on a finished match";
+        EXPECT_FALSE(app.Get("HUD/BackButton").value("interactable", true));
+    }
+    // Both boards show a turn again, the same one.
+    static bool TurnBack(AppProcess& a, AppProcess& b) {
+        return WaitFor(
+            [&] {
+                std::string ta = a.Text("HUD/TurnText"), tb = b.Text("HUD/TurnText");
+                return (ta == "YOUR TURN" && tb == "Opponent's Turn") ||
+                       (ta == "Opponent's Turn" && tb == "YOUR TURN");
+            },
+            10);
+    }
+
     // The board each client showed as the last strike began, against the state it held.
     static BoardLine LastBoard(AppProcess& app) {
         auto lines = BoardLines(app.Log());
@@ -97,13 +135,24 @@ TEST_F(ReconnectE2E, TwoDropsComeBackTheShotReportCountsAndBothBoardsEndOnTheSer
     // Alice's attempts fail while the relay refuses; the banner counts the window down.
     json lost = a.WaitText(Banner, "Connection lost — reconnecting… (26s)", 20);
     ASSERT_TRUE(Ok(lost)) << lost.dump();
+    ExpectPaused(a);
+    ExpectPaused(b);
     Shot(a, "reconnect-banner");
+    Shot(b, "opponent-countdown-my-turn");
+    // Bruno's break is settled on his board and counted by the server while Alice is away: the
+    // next turn's clock is his news only.
+    ExpectClocksStand(a, b, false);
     EXPECT_GE(relay->refused(), 2);
     std::future<json> back = WaitBanner(b, "Opponent reconnected!");
     relay->Refuse(false);
     ASSERT_TRUE(WaitLog(a, "[Net] Reconnected.")) << "Alice did not come back";
+    WaitFor([&] { return MyTurn(a) || a.Text("HUD/TurnText") == "Opponent's Turn"; }, 1);
+    Shot(a, "reconnected");
     json told = back.get();
     EXPECT_TRUE(Ok(told)) << told.dump();
+    Shot(b, "opponent-reconnected");
+    EXPECT_TRUE(TurnBack(a, b)) << a.Text("HUD/TurnText") << " / " << b.Text("HUD/TurnText");
+    Shot(b, "opponent-reconnected-turn-back");
     // A coin of his own off the break gives Bruno another strike: it passes.
     ASSERT_TRUE(PassTurnsTo(b, a)) << "Alice never had the turn again";
 
@@ -117,6 +166,10 @@ TEST_F(ReconnectE2E, TwoDropsComeBackTheShotReportCountsAndBothBoardsEndOnTheSer
     ASSERT_TRUE(Ok(a.WaitText(Banner, "Connection lost — reconnecting… (26s)", 20)));
     EXPECT_EQ(Reports(server->Log()), Reports(server0)) << "a report got through";
     ASSERT_TRUE(WaitLog(b, "[GSM] OpponentCountdown starting: 30s", 2)) << "Bruno shows no countdown";
+    ExpectPaused(b);
+    Shot(b, "opponent-countdown-their-turn");
+    // Alice's strike holds the server's clock until its report, which cannot reach it.
+    ExpectClocksStand(a, b, true);
     std::future<json> again = WaitBanner(b, "Opponent reconnected!");
     relay->Refuse(false);
     ASSERT_TRUE(WaitLog(a, "[GSM] Reconnected with an unconfirmed shot report")) << "nothing was resent";
@@ -160,6 +213,9 @@ TEST_F(ReconnectE2E, TwoDropsComeBackTheShotReportCountsAndBothBoardsEndOnTheSer
         << "the match did not end";
     EXPECT_EQ(Result(a.Log()), "won");
     EXPECT_EQ(Result(b.Log()), "lost");
+    ExpectOver(a);
+    ExpectOver(b);
+    if (Ok(a.WaitActive("HUD/GameOver", 10))) Shot(a, "finished-top-bar");
     std::string log = server->Log();
     EXPECT_EQ(Count(log, "no report for the strike"), 0u) << "a shot report was lost";
     EXPECT_EQ(Count(log, "refused"), 0u) << "a report was refused";
@@ -178,13 +234,17 @@ TEST_F(ReconnectE2E, AClientThatNeverComesBackLosesAndTheOtherSeesTheWin) {
     ASSERT_TRUE(Play(b, Pass)) << "Dario could not strike";
     ASSERT_TRUE(WaitFor([&] { return relay->cuts() >= 1; }, 30)) << "Dario's strike did not reach Carla";
     ASSERT_TRUE(WaitLog(b, "[GSM] OpponentCountdown starting: 6s"));
+    ExpectPaused(b);
     Shot(b, "opponent-countdown");
     ASSERT_TRUE(WaitFor([&] { return !Result(b.Log()).empty(); }, 30)) << "Dario's match did not end";
     EXPECT_EQ(Result(b.Log()), "won");
+    ExpectOver(b);
     // Carla's line comes back too late: the seat is gone, the attempts fail to the window's end.
     relay->Refuse(false);
     json ended = a.WaitText(Banner, "Match ended — you were disconnected too long", 40);
     EXPECT_TRUE(Ok(ended)) << ended.dump();
+    ExpectOver(a);
+    Shot(a, "match-ended-too-long");
     EXPECT_TRUE(WaitLog(a, "[Net] Reconnect failed — match ended / window expired.", 1, 10));
     EXPECT_GE(Count(a.Log(), "[Net] Reconnect attempt failed"), 2u);
     EXPECT_EQ(Result(a.Log()), "") << "no result for a match Carla never saw end";

@@ -116,7 +116,8 @@ TEST_F(FrozenBoardLookTest, AFrozenBoardClaimsNoTurnAndItsEndBringsTheTurnAndThe
         SCOPED_TRACE(row.name);
         bool mine = std::string(row.turn) == kMe;
         Start(State(row.turn, 25));
-        app->StepSeconds(1.5);  // the clock runs: 23.5 s left
+        Deliver(State(row.turn, 24));  // the server's next second
+        app->StepSeconds(0.8);         // the display runs on ahead of it
         ASSERT_EQ(TurnText(), mine ? "YOUR TURN" : "Opponent's Turn");
         ASSERT_EQ(ClockText(), "24");
         ASSERT_TRUE(mine ? StrikerShown() : GhostShown());
@@ -133,7 +134,8 @@ TEST_F(FrozenBoardLookTest, AFrozenBoardClaimsNoTurnAndItsEndBringsTheTurnAndThe
         EXPECT_FALSE(StrikerShown()) << "no striker waits to be flicked";
         EXPECT_FALSE(GhostShown()) << "no opponent's striker lines up";
         EXPECT_FALSE(Clock().isTimerRunning);
-        EXPECT_EQ(ClockText(), "24") << "the clock stands while the server holds the turn";
+        EXPECT_EQ(ClockText(), "24") << "the clock stands at the server's value while it holds the turn";
+        EXPECT_FLOAT_EQ(Clock().displayTime(), 24);
 
         row.end();
         app->StepSeconds(3.5);  // a turn deferred by the return has its striker in by now
@@ -152,14 +154,19 @@ TEST_F(FrozenBoardLookTest, AFrozenBoardClaimsNoTurnAndItsEndBringsTheTurnAndThe
     }
 }
 
-// The own return straight after the freeze: the clock starts again exactly at what the server
-// says, even when that is within a second of where it stood.
-TEST_F(FrozenBoardLookTest, TheClockResumesAtTheServersValueAfterTheOwnReturn) {
+// The server's clock stands through a shot; this one runs on ahead of it between the server's
+// ticks. When the line goes, the clock goes back to the server's last value and stands there, as
+// the other board's does on the paused state; back in the room it starts again exactly at what
+// the server says, even when that is within a second of where it stood.
+TEST_F(FrozenBoardLookTest, TheClockStandsAtTheServersLastValueAndResumesAtItsNewOne) {
     Start(State(kMe, 25));
-    app->StepSeconds(1.5);  // 23.5 s shown as "24"
+    app->StepSeconds(1.2);  // a shot runs: the server's clock stands at 25, this one shows 24
+    ASSERT_EQ(ClockText(), "24");
     gsm->LockInputForReconnect();
+    app->Step();
+    EXPECT_EQ(ClockText(), "25");
     app->StepSeconds(8);
-    EXPECT_NEAR(Clock().displayTime(), 23.5f, 0.05f) << "the clock stood through the outage";
+    EXPECT_FLOAT_EQ(Clock().displayTime(), 25) << "the clock stood through the outage";
     net->DeliverReturn(State(kMe, 24));
     app->Step();
     EXPECT_NEAR(Clock().displayTime(), 24, 0.05f);
