@@ -138,6 +138,8 @@ Task<> NetManager::JoinPvP(std::string matchType, std::string roomCode) {
     options[MatchRooms::OptionMatchType] = matchType;
     options[MatchRooms::OptionRoomCode] = roomCode;
     options[MatchRooms::OptionToken] = token;
+    co_await AwaitSeatGivenBack();
+    if (!self) co_return;
     auto search = co_await Client().JoinOrCreate<MatchmakingState>(MatchRooms::Matchmaking, options);
     if (!self) co_return;
     if (!search.ok()) {
@@ -260,6 +262,8 @@ Task<> NetManager::JoinById(std::string roomId, std::string roomCode) {
     if (!self) co_return;
     RoomOptions options = RoomOptions::object();
     options[MatchRooms::OptionToken] = token;
+    co_await AwaitSeatGivenBack();
+    if (!self) co_return;
     auto joined = co_await JoinByIdWithTimeout(roomId, options);
     if (!self) co_return;
     if (!joined.ok()) {
@@ -295,6 +299,8 @@ Task<> NetManager::JoinBot() {
     if (!self) co_return;
     RoomOptions options = RoomOptions::object();
     options[MatchRooms::OptionToken] = token;
+    co_await AwaitSeatGivenBack();
+    if (!self) co_return;
     auto joined = co_await Client().Create<CarromState>(MatchRooms::Bot, options);
     if (!self) co_return;
     if (!joined.ok()) {
@@ -316,8 +322,10 @@ void NetManager::Forget() {
     _awaitingOpponent = false;
 }
 
+// The room is kept until its close: dropped before, its socket is cut and the server sees a lost
+// connection (a seat it holds for a return) instead of a leave.
 void NetManager::LeaveQuietly(const MatchRoomPtr& room) {
-    if (room) room->Leave();
+    if (room) room->Leave([keep = room](int) {});
 }
 
 void NetManager::LeaveRoom() {
@@ -776,6 +784,7 @@ Task<> NetManager::Reconnect(std::string token, std::string roomCode) {
     float shownFor = 0;
     if (outcome == ReconnectOutcome::Cancelled) {
         Log::Info("[Net] Reconnect attempt cancelled — leaving.");
+        Spawn(GiveBackHeldSeat(token, ReconnectBudgetSeconds - SecondsSince(start)));
         if (EventBannerUI::Instance) EventBannerUI::Instance->EndPersistent("", 0);
     } else {
         Log::Warning("[Net] Reconnect failed — match ended / window expired.");
@@ -838,6 +847,46 @@ Task<ReconnectAttempt> NetManager::ReconnectOnce(std::string token, double secon
     }
     *back = room;
     co_return ReconnectAttempt{true, {}};
+}
+
+// The player gave up while away, but the server holds his seat for its window and refuses him a
+// new match meanwhile: once the line is back the seat is taken back and left, which the server
+// counts as leaving the match (the opponent wins at once). It ends when the server answers that
+// there is no seat any more, or with the window.
+Task<> NetManager::GiveBackHeldSeat(std::string token, double secondsLeft) {
+    if (_givingBackSeat) co_return;
+    _givingBackSeat = true;
+    Ref<NetManager> self = this;
+    auto start = std::chrono::steady_clock::now();
+    while (SecondsSince(start) < secondsLeft) {
+        std::string access = co_await Token();
+        if (!self) co_return;
+        if (!access.empty()) Client().SetAuthToken(access);
+        RoomJoinResult<CarromState> r = co_await Client().Reconnect<CarromState>(token);
+        if (!self) co_return;
+        if (r.ok()) {
+            Log::Info("[Net] The seat of the match given up is left.");
+            LeaveQuietly(r.room);
+            break;
+        }
+        if (r.code > 0) {  // the server answered: nothing held any more
+            Log::Info("{}", "[Net] The match given up holds no seat any more: " + r.error);
+            break;
+        }
+        double left = secondsLeft - SecondsSince(start);
+        if (left <= 0) break;
+        co_await WaitWallClock(std::min(left, ReconnectRetryDelaySeconds));
+        if (!self) co_return;
+    }
+    _givingBackSeat = false;
+}
+
+// A join waits for the seat of a match given up to be left, which the server would refuse it for.
+Task<> NetManager::AwaitSeatGivenBack() {
+    if (!_givingBackSeat) co_return;
+    Log::Info("[Net] Waiting for the seat of the match given up to be left.");
+    Ref<NetManager> self = this;
+    while (self && _givingBackSeat && !_cancelRequested) co_await NextFrame();
 }
 
 void NetManager::ResumeAfterReconnect(MatchRoomPtr room) {

@@ -129,6 +129,8 @@ private:
     Task<> Reconnect(std::string token, std::string roomCode);
     Task<ReconnectAttempt> ReconnectOnce(std::string token, double secondsLeft,
                                          std::shared_ptr<MatchRoomPtr> back);
+    Task<> GiveBackHeldSeat(std::string token, double secondsLeft);
+    Task<> AwaitSeatGivenBack();
     void ResumeAfterReconnect(MatchRoomPtr room);
     void Resume();
     void Send(std::string_view type, const MsgPackMap& payload);
@@ -154,6 +156,7 @@ private:
     bool _switchingRooms = false;
     bool _reconnecting = false;
     bool _reconnectCancelled = false;
+    bool _givingBackSeat = false;    // the seat of a match given up while away is being left
     bool _awaitingOpponent = false;  // joined without a matchmaking screen: start the board at two seats
     bool _boardStarting = false;
     std::optional<ShotReplayData> _lastShotReplay;  // of the last own strike, kept for a resend

@@ -16,8 +16,8 @@ const std::string Banner = "HUD/EventBannerUI/Root/MessageText";
 using BoardAroundDropsE2E = RelayMatchE2E;
 
 // The player whose line is down gives up from the board: the way back stops at once, the banner
-// goes and the menu opens; the seat the server holds runs out and the opponent wins. A line that
-// comes back afterwards brings nobody back to the board.
+// goes and the menu opens; with the line still down the seat the server holds runs out and the
+// opponent wins. A line that comes back afterwards brings nobody back to the board.
 TEST_F(BoardAroundDropsE2E, LeavingDuringTheReconnectionGoesToTheMenuAndTheOpponentWins) {
     Boot({{"RECONNECT_SECONDS", "8"}});
     Account alice = Register("alice"), bruno = Register("bruno");
@@ -46,14 +46,64 @@ TEST_F(BoardAroundDropsE2E, LeavingDuringTheReconnectionGoesToTheMenuAndTheOppon
     EXPECT_TRUE(a.WaitLog("[Net] Reconnect attempt cancelled — leaving.", 5));
     EXPECT_EQ(Count(a.Log(), "[Net] Reconnect failed — match ended / window expired."), 0u);
 
-    // The line is back: nothing tries it any more.
+    // The line stays down: the seat the server holds runs out, and Bruno wins.
     size_t attempts = Count(a.Log(), "[Net] Reconnect attempt failed");
-    relay->Refuse(false);
     ASSERT_TRUE(Eventually([&] { return !Result(b.Log()).empty(); }, 30)) << "Bruno's match did not end";
     EXPECT_EQ(Result(b.Log()), "won");
+    // The line is back: the server says there is no seat to leave any more, and nobody comes back.
+    relay->Refuse(false);
+    EXPECT_TRUE(a.WaitLog("[Net] The match given up holds no seat any more", 10));
     EXPECT_EQ(Count(a.Log(), "[Net] Reconnect attempt failed"), attempts);
     EXPECT_EQ(Count(a.Log(), "[Net] Reconnected."), 0u);
     EXPECT_EQ(a.Screen(), "MainMenu");
+}
+
+// Searches the free room from the home screen.
+void SearchTheFreeRoom(AppProcess& app) {
+    const std::string play = "MainMenuCanvas/Tier1Panel/Rooms/Content/FREE/Card/Play";
+    ASSERT_TRUE(Ok(app.WaitActive("MainMenuCanvas/HomePanel", 20)));
+    ASSERT_TRUE(Ok(app.Click("MainMenuCanvas/HomePanel/Column/Modes/Classic")));
+    ASSERT_TRUE(Eventually([&] { return app.Get(play).value("interactable", false); }, 20));
+    ASSERT_TRUE(Ok(app.Click(play)));
+}
+
+// The player gives up while his line is down, and the line comes back while the server still
+// holds his seat: the client gives the seat back at once, so the opponent wins without waiting the
+// hold out, and the player's next search, well within the hold, is taken and meets the opponent's.
+TEST_F(BoardAroundDropsE2E, GivingUpFreesTheHeldSeatOnceTheLineIsBackAndANewSearchIsTaken) {
+    Boot({{"RECONNECT_SECONDS", "60"}});
+    Account alice = Register("alice"), bruno = Register("bruno");
+    AppProcess& a = LaunchMatch(alice, relay->url());
+    AppProcess& b = LaunchMatch(bruno, server->url());
+    ASSERT_TRUE(OnTheBoard(a) && OnTheBoard(b)) << "the boards did not open";
+    ASSERT_TRUE(PassTurnsTo(a, b)) << "Bruno never had the turn";
+    relay->CutAfterServerMessage("strike_visual");
+    ASSERT_TRUE(Play(b, Pass)) << "Bruno could not strike";
+    ASSERT_TRUE(Eventually([&] { return relay->cuts() >= 1; }, 30)) << "Bruno's strike did not reach Alice";
+    ASSERT_TRUE(Ok(a.WaitText(Banner, "Connection lost — reconnecting… (26s)", 20)));
+    ASSERT_TRUE(Ok(a.Click("HUD/BackButton")));
+    ASSERT_TRUE(Ok(a.Click("HUD/LeaveConfirm/Card/Leave")));
+    ASSERT_TRUE(Eventually([&] { return a.Screen() == "MainMenu"; }, 20)) << "still on " << a.Screen();
+
+    // The line is back; the seat is held for a minute yet.
+    auto back = std::chrono::steady_clock::now();
+    relay->Refuse(false);
+    ASSERT_TRUE(Eventually([&] { return !Result(b.Log()).empty(); }, 20)) << "Bruno's match did not end";
+    EXPECT_EQ(Result(b.Log()), "won");
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - back).count(), 20)
+        << "the win waited for the seat's hold to run out";
+    ASSERT_TRUE(Ok(b.WaitActive("HUD/GameOver/Card/Menu", 20)));
+    Shot(b, "won-when-the-seat-is-given-back");
+    EXPECT_EQ(Count(a.Log(), "[Net] Reconnected."), 0u) << "the board came back after the player gave up";
+    EXPECT_EQ(a.Screen(), "MainMenu");
+
+    ASSERT_NO_FATAL_FAILURE(SearchTheFreeRoom(a));
+    ASSERT_TRUE(Ok(a.WaitActive("MatchmakingCanvas/Cancel", 20)));
+    // Bruno leaves his game-over panel and searches the same room: the two meet again.
+    ASSERT_TRUE(Ok(b.Click("HUD/GameOver/Card/Menu")));
+    ASSERT_NO_FATAL_FAILURE(SearchTheFreeRoom(b));
+    EXPECT_TRUE(OnTheBoard(a) && OnTheBoard(b)) << "Alice: " << a.Text("MatchmakingCanvas/Status");
+    EXPECT_EQ(Count(a.Log(), "matchmaking join rejected"), 0u);
 }
 
 // Nobody shoots: the turn runs out, both clocks say so and the turn passes with its banner. A
