@@ -144,7 +144,7 @@ void GameStateManager::Init(const std::string& mySessionId, const CarromState& s
     _lastTurn.clear();
     _lastPhase.clear();
     _queenPendingCover = _queenAlreadyCovered = _frozenForDisconnect = false;
-    _parkedForFreeze = _matchOver = false;
+    _parkedForFreeze = _matchOver = _turnAfterPause = false;
     _myTeam = 0;
     ApplyGameModeHud(state);
     _queenOwner.clear();
@@ -373,6 +373,8 @@ void GameStateManager::Apply(const CarromState& state) {
         ExitDisconnectFreeze(false);
     else if (!_frozenForDisconnect && state.paused && state.phase == "playing")
         EnterDisconnectFreezeFromState();
+    else if (!_frozenForDisconnect && _turnAfterPause && !state.paused && state.phase == "playing")
+        ResumeTurnAfterPause(state);
 
     bool watching = PhysicsManager::Instance && PhysicsManager::Instance->IsSimulating();
     // A state from before the last shot's outcome (sent before the strike reached the server, or
@@ -1317,6 +1319,7 @@ void GameStateManager::OnTiebreakStarted() {
 
 void GameStateManager::EnterDisconnectFreeze() {
     _frozenForDisconnect = true;
+    _turnAfterPause = false;
     SetPlayerTurn(false);
     SetSliderInteractable(false);
     _lastTurn.clear();
@@ -1365,11 +1368,23 @@ void GameStateManager::ExitDisconnectFreeze(bool skipCleanup) {
         if (EventBannerUI::Instance) EventBannerUI::Instance->EndPersistent("", 0);
     }
     const CarromState* s = Latest();
-    if (s && !s->paused) {
+    _turnAfterPause = !s || s->paused;
+    if (!_turnAfterPause) {
         _lastTurn.clear();
         ApplyTurn(*s);
         ApplyTimer(*s);
     }
+}
+
+// The return was told before the room's pause ended: the first state after the pause hands the
+// turn out as the end of the freeze would have, rather than as a turn the opponent just ended. A
+// strike still held by the server waits for its replay and report as any other.
+void GameStateManager::ResumeTurnAfterPause(const CarromState& s) {
+    _turnAfterPause = false;
+    if (s.striker.inMotion || _pendingTurnState) return;
+    _lastTurn.clear();
+    ApplyTurn(s);
+    ApplyTimer(s);
 }
 
 // The messages tell of the opponent's connection before the states do: the states' change is then

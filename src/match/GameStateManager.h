@@ -220,6 +220,7 @@ private:
     bool ResendUnconfirmedReport(const CarromState& state);
     Task<> ResumeAfterOwnShot(bool resync);
     void ParkForFreeze();
+    void ResumeTurnAfterPause(const CarromState& s);
 
     std::string _mySessionId;
     std::string _lastTurn;
@@ -229,6 +230,7 @@ private:
     Vector2 _boardCentre{0, 0};
     bool _frozenForDisconnect = false;
     bool _parkedForFreeze = false;  // the strikers went back into the slider for this freeze
+    bool _turnAfterPause = false;   // the freeze ended on a paused state: the next one brings the turn
     bool _matchOver = false;
     std::vector<Mapped> _pieces;
     std::unordered_map<std::string, size_t> _pieceIndex;

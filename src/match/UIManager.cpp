@@ -9,6 +9,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/ui/BackKey.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
 
 namespace carrom {
@@ -48,7 +49,13 @@ void UIManager::RefreshPlayers(const CarromState& state) {
 
 void UIManager::SetMatchOver() {
     _matchOver = true;
-    if (Button* b = backButton.get()) b->interactable = false;
+    if (Button* b = backButton.get()) {
+        b->interactable = false;
+        // The kit's disabled tint leaves the icon white: the whole button fades.
+        auto* group = b->GetComponent<CanvasGroup>();
+        if (!group) group = b->gameObject()->AddComponent<CanvasGroup>();
+        group->alpha = DisabledBackAlpha;
+    }
     OnLeaveCancelled();
 }
 

@@ -23,6 +23,7 @@ public:
     Ref<GameObject> opponentBotBadge;  // shown while the opponent's seat is the server's bot
     Ref<GameObject> leaveConfirmPanel;
     Ref<Button> backButton;
+    static constexpr float DisabledBackAlpha = 0.45f;
 
     std::string _mySessionId;
 

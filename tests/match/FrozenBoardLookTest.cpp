@@ -138,9 +138,11 @@ TEST_F(FrozenBoardLookTest, AFrozenBoardClaimsNoTurnAndItsEndBringsTheTurnAndThe
         EXPECT_FLOAT_EQ(Clock().displayTime(), 24);
 
         row.end();
-        app->StepSeconds(3.5);  // a turn deferred by the return has its striker in by now
+        app->StepSeconds(0.5);
         EXPECT_FALSE(gsm->Frozen());
-        EXPECT_EQ(TurnText(), mine ? "YOUR TURN" : "Opponent's Turn");
+        EXPECT_EQ(TurnText(), mine ? "YOUR TURN" : "Opponent's Turn") << "the turn is back with the return";
+        EXPECT_NEAR(Clock().displayTime(), 23.5f, 0.1f) << "running from the server's 24 s since the return";
+        app->StepSeconds(1.5);  // the striker's entrance
         EXPECT_EQ(Display().Mover(), mine ? MatchSide::Mine : MatchSide::Theirs);
         EXPECT_TRUE(Outlined(mine ? MatchSide::Mine : MatchSide::Theirs));
         EXPECT_FLOAT_EQ(SliderAlpha(), 1.0f);
@@ -148,9 +150,6 @@ TEST_F(FrozenBoardLookTest, AFrozenBoardClaimsNoTurnAndItsEndBringsTheTurnAndThe
         EXPECT_EQ(gsm->PlayerTurn(), mine);
         EXPECT_TRUE(mine ? StrikerShown() : GhostShown());
         EXPECT_TRUE(Clock().isTimerRunning);
-        // Running from the server's 24 s since the turn came back.
-        EXPECT_GT(Clock().displayTime(), 21.0f);
-        EXPECT_LT(Clock().displayTime(), 24.0f);
     }
 }
 
