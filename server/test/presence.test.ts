@@ -107,4 +107,26 @@ describe("maintenance", () => {
       await t.admin("POST", "/admin/maintenance", { maintenanceMode: false });
     }
   });
+
+  test("a search made after maintenance was switched off again is kept, however soon, and paired", async () => {
+    const [a, b] = await Promise.all([newPlayer(t), newPlayer(t)]);
+    const search = (p: Player) => p.sdk.joinOrCreate("matchmaking_room", { matchType: "REAL_1V1", roomCode: "FREE", token: p.accessToken });
+    assert.equal((await t.admin("POST", "/admin/maintenance", { maintenanceMode: true })).status, 200);
+    assert.equal((await t.admin("POST", "/admin/maintenance", { maintenanceMode: false })).status, 200);
+    const first = await search(a);
+    let closed = false;
+    first.onLeave(() => (closed = true));
+    const inbox = new Inbox(first);
+    // Past the kick that the switching on had set off (200 ms here).
+    await new Promise((r) => setTimeout(r, 500));
+    const second = await search(b);
+    try {
+      const found = await Promise.all([inbox.first("matchFound"), new Inbox(second).first("matchFound")]);
+      assert.equal(found[0].roomId, found[1].roomId);
+      assert.equal(closed, false, "the first search was closed by the kick");
+    } finally {
+      // A room closed by the server is not left again (the call would wait for ever).
+      await Promise.all([closed ? undefined : first.leave(), second.leave()]).catch(() => {});
+    }
+  });
 });

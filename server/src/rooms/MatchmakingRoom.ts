@@ -191,7 +191,10 @@ export function matchmakingRoom(hub: RoomHub): RoomClass {
         inBackground("search withdrawal", hub.searchQueue.withdraw(s.roomCode, s.id));
         this.onNotice({ id: s.id, kind: "error", reason: "maintenance", message: "" });
       }
-      this.clock.setTimeout(() => void this.disconnect().catch(() => {}), hub.settings.maintenanceKickDelayMs);
+      this.clock.setTimeout(() => {
+        // Switched off again meanwhile: the searches made since are kept, and the room goes on standing.
+        if (hub.isMaintenance()) void this.disconnect().catch(() => {});
+      }, hub.settings.maintenanceKickDelayMs);
     }
   };
 }
