@@ -1043,6 +1043,7 @@ void GameStateManager::ApplyTurn(const CarromState& s) {
     }
     // The server still has the shot in flight: a patch now is no answer to the last report.
     if (!turnChanged && (s.striker.inMotion || _awaitingOutcome)) return;
+    if (!turnChanged && !myTurn && RestageOpponentStriker()) return;
     if (!turnChanged && !needsRestaging) return;
     if (!turnChanged && _strikerRefreshing) return;
     if (s.phase != "playing" && s.currentTurn.empty()) return;
@@ -1064,6 +1065,18 @@ void GameStateManager::ApplyTurn(const CarromState& s) {
     } else {
         Banner(myTurn ? "Your Turn!" : "Opponent's Turn");
     }
+}
+
+// The opponent keeps the turn after a strike of his (a pocket, a refused report): the shot was
+// played on the shared striker and his own was put away, so he gets it back on his baseline as at
+// the start of his turn, instead of showing nothing until he moves it.
+bool GameStateManager::RestageOpponentStriker() {
+    StrikerController* striker = Striker();
+    GameObject* ghost = striker ? striker->opponentVisual.get() : nullptr;
+    if (!ghost || ghost->activeSelf() || _strikerRefreshing || _playingStreamedShot) return false;
+    _strikerRefreshing = true;
+    StartCoroutine(StrikerHandOver(false, false));
+    return true;
 }
 
 Task<> GameStateManager::StrikerHandOver(bool myTurn, bool turnChanged) {

@@ -211,6 +211,7 @@ private:
     void ApplyOpponentSkin(bool toGhost);
     std::shared_ptr<Sprite> SkinFor(const PlayerState* p) const;
     Task<> StrikerHandOver(bool myTurn, bool turnChanged);
+    bool RestageOpponentStriker();
     void Banner(const std::string& text);
     void SetSliderInteractable(bool on);
     void SetPlayerTurn(bool on);
