@@ -1,9 +1,11 @@
 #include "platform/storage/Settings.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -233,11 +235,17 @@ std::string Payload(int round) {
            std::to_string(round);
 }
 
+ino_t Inode(const std::filesystem::path& file) {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
 TEST_F(SettingsTest, SaveKilledAtAnyMomentLeavesTheOldOrTheNewValues) {
     Settings::SetInt("round", 0);
     Settings::SetString("payload", Payload(0));
     ASSERT_TRUE(Settings::Save());
 
+    const auto file = StoragePaths::SettingsFile();
     std::mt19937 rng(12345);
     int furthest = 0;
     for (int kill = 0; kill < 25; ++kill) {
@@ -249,6 +257,19 @@ TEST_F(SettingsTest, SaveKilledAtAnyMomentLeavesTheOldOrTheNewValues) {
                 Settings::SetInt("round", i);
                 Settings::SetString("payload", Payload(i));
                 if (!Settings::Save()) _exit(2);
+            }
+        }
+        // Every other kill first lets a save land (the file is replaced by a new one), so the
+        // later kills strike mid-write however slowly a loaded disk syncs; the rest may strike
+        // before the first save ends.
+        if (kill % 2 == 1) {
+            const ino_t before = Inode(file);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (Inode(file) == before && std::chrono::steady_clock::now() < deadline) usleep(200);
+            if (Inode(file) == before) {
+                ::kill(child, SIGKILL);
+                waitpid(child, nullptr, 0);
+                FAIL() << "the writer saved nothing in 60 s";
             }
         }
         usleep(std::uniform_int_distribution<int>(500, 40000)(rng));
@@ -264,7 +285,6 @@ TEST_F(SettingsTest, SaveKilledAtAnyMomentLeavesTheOldOrTheNewValues) {
         ASSERT_GE(round, start);
         EXPECT_EQ(Settings::GetString("payload"), Payload(round)) << "round " << round;
         furthest = std::max(furthest, round);
-        const auto file = StoragePaths::SettingsFile();
         EXPECT_TRUE(FilesStartingWith(file.parent_path(), AtomicFile::TempPrefix(file)).empty());
     }
     EXPECT_GT(furthest, 0) << "no save ever completed before a kill; the test proved nothing";
