@@ -88,7 +88,13 @@ void EquipmentManager::Changed() {
     OnStrikersChanged.Raise();
 }
 
+void EquipmentManager::ChangedLocally() {
+    ++_localChanges;
+    Changed();
+}
+
 Task<EquipmentManager::CatalogResult> EquipmentManager::FetchCatalog() {
+    const std::uint64_t askedAt = _localChanges;
     auto call = Call(GameServerRequest::Get("/strikers"));
     ServiceResult<std::string> r = co_await call;
     if (!r) co_return CatalogResult{false, ErrorText(r), {}};
@@ -104,6 +110,9 @@ Task<EquipmentManager::CatalogResult> EquipmentManager::FetchCatalog() {
         Log::Error("[Equipment] Failed to parse /strikers response: {}", why);
         co_return CatalogResult{false, "Couldn't read the striker catalog", {}};
     }
+    // Asked before a purchase or equip of ours: it would undo that on screen until the re-read
+    // that follows the server's answer; the copy stays as it is.
+    if (askedAt != _localChanges) co_return CatalogResult{true, {}, CachedStrikers};
     CachedStrikers = std::move(catalog->strikers);
     Changed();
     co_return CatalogResult{true, {}, CachedStrikers};
@@ -120,7 +129,7 @@ OpResult EquipmentManager::Purchase(const std::string& code) {
     if (!entry) return OpResult::Fail("Unknown striker");
     if (entry->owned) return OpResult::Fail("Already owned");
     entry->owned = true;
-    Changed();
+    ChangedLocally();
     Spawn(SendPurchase(code));
     return OpResult::Ok();
 }
@@ -136,7 +145,7 @@ Task<> EquipmentManager::SendPurchase(std::string code) {
     }
     const std::string error = ErrorText(r);
     if (StrikerDto* entry = Find(code)) entry->owned = false;
-    Changed();
+    ChangedLocally();
     OnActionFailed.Raise(code, error);
     Log::Warning("[Equipment] Purchase of {} rejected by server, rolled back: {}", code, error);
 }
@@ -155,7 +164,7 @@ OpResult EquipmentManager::Equip(const std::string& code) {
         }
         s.equipped = s.code == code;
     }
-    Changed();
+    ChangedLocally();
     Spawn(SendEquip(code, std::move(previous), hadPrevious));
     return OpResult::Ok();
 }
@@ -169,7 +178,7 @@ Task<> EquipmentManager::SendEquip(std::string code, std::string previous, bool 
     }
     const std::string error = ErrorText(r);
     for (StrikerDto& s : CachedStrikers) s.equipped = hadPrevious && s.code == previous;
-    Changed();
+    ChangedLocally();
     OnActionFailed.Raise(code, error);
     Log::Warning("[Equipment] Equip of {} rejected by server, rolled back: {}", code, error);
 }

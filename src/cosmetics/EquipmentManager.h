@@ -59,6 +59,11 @@ private:
     Task<> SendEquip(std::string code, std::string previous, bool hadPrevious);
     Task<> RefreshInBackground();
     void Changed();
+    // A purchase, an equip or a rollback applied to the copy: catalogue answers asked for
+    // before it are stale.
+    void ChangedLocally();
+
+    std::uint64_t _localChanges = 0;
 };
 
 }  // namespace carrom

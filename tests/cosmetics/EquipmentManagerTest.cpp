@@ -219,6 +219,40 @@ TEST_F(EquipmentManagerTest, ARefusedEquipPutsBackWhatWasEquippedBefore) {
     }
 }
 
+// A read that left before the player's equip (the one after a purchase, say) and answers after
+// it: the equip stays on screen; the read that follows the server's answer shows the outcome.
+TEST_F(EquipmentManagerTest, ACatalogueAskedForBeforeAnEquipDoesNotUndoIt) {
+    const std::string before =
+        R"([{"code":"classic","owned":true,"equipped":true},{"code":"ocean","owned":true}])";
+    Catalog(before);
+    Run(manager->FetchCatalog());
+    TestHttpResponse stale = TestHttpResponse::Json(200, R"({"strikers":)" + before + "}");
+    stale.delaySeconds = 0.3;
+    server.Answer(
+        "GET", "/strikers",
+        {stale,
+         TestHttpResponse::Json(
+             200,
+             R"({"strikers":[{"code":"classic","owned":true},{"code":"ocean","owned":true,"equipped":true}]})")});
+    TestHttpResponse accepted = TestHttpResponse::Json(200, R"({"ok":true})");
+    accepted.delaySeconds = 1;
+    server.Answer("POST", "/strikers/ocean/equip", accepted);
+
+    Task<EquipmentManager::CatalogResult> read = manager->FetchCatalog();
+    ASSERT_TRUE(Pump([&] { return server.RequestsTo("GET", "/strikers").size() == 2; }))
+        << "the read is on its way";
+    EXPECT_TRUE(manager->Equip("ocean").ok);
+    auto r = Run(std::move(read));
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(server.RequestsTo("POST", "/strikers/ocean/equip").size() == 1);
+    EXPECT_EQ(Equipped(), "ocean") << "the stale answer came while the equip was on its way";
+    ASSERT_EQ(r.strikers.size(), 2u);
+    EXPECT_TRUE(r.strikers[1].equipped) << "the caller gets the copy as it stands";
+    Settle();
+    EXPECT_EQ(server.RequestsTo("GET", "/strikers").size(), 3u) << "read again after the equip";
+    EXPECT_EQ(Equipped(), "ocean");
+}
+
 TEST_F(EquipmentManagerTest, WithoutASessionTheCallFailsAndRollsBack) {
     Catalog(R"([{"code":"classic","owned":true,"equipped":true},{"code":"ocean"}])");
     Run(manager->FetchCatalog());

@@ -40,14 +40,17 @@ TEST_F(ShopE2E, BuyEquipAndPlayWithTheSkin) {
     ASSERT_TRUE(Ok(app.WaitText(H + "Header/Coins/Amount", std::to_string(coins - 200)))) << app.Log();
     EXPECT_EQ(Me(token).value("coins", -1), coins - 200);
 
-    // Equip it; the server's catalogue agrees after the re-read.
+    // Equip it: the screen shows it at once, the server has it once the request has gone.
     ASSERT_TRUE(Ok(app.Click(CellPath(Ocean) + "Action")));
     ASSERT_TRUE(Ok(app.WaitText(CellPath(Ocean) + "Action/Label", "Using")));
     EXPECT_EQ(app.Text(CellPath(Classic) + "Action/Label"), "Equip");
-    ServerReply list = server->Request("GET", "/strikers", {}, {{"Authorization", "Bearer " + token}});
-    json strikers = json::parse(list.body, nullptr, false)["strikers"];
-    ASSERT_TRUE(strikers.is_array());
-    EXPECT_TRUE(strikers[Ocean].value("equipped", false)) << list.body;
+    std::string body;
+    EXPECT_TRUE(Eventually([&] {
+        body = server->Request("GET", "/strikers", {}, {{"Authorization", "Bearer " + token}}).body;
+        json strikers = json::parse(body, nullptr, false)["strikers"];
+        return strikers.is_array() && strikers.size() > Ocean && strikers[Ocean].value("equipped", false);
+    })) << body;
+    EXPECT_EQ(app.Text(CellPath(Ocean) + "Action/Label"), "Using") << "whatever answer came meanwhile";
     Shot(app, "shop-equipped");
 
     // The board of a practice match wears it.
