@@ -24,9 +24,12 @@ protected:
         json rows = json::parse(r.body, nullptr, false)["rows"];
         return rows.is_array() && !rows.empty() ? rows[0].value("id", "") : "";
     }
+    // The closed dialog keeps its last title: the same title again shows only once it is open.
     static void DismissInfo(AppProcess& app, const std::string& title) {
+        ASSERT_TRUE(Ok(app.WaitActive("ConfirmDialog/Dialog"))) << app.Log();
         ASSERT_TRUE(Ok(app.WaitText(Dialog + "Title", title))) << app.Log();
-        ASSERT_TRUE(Ok(app.Click(Dialog + "Buttons/Confirm")));
+        json r = app.Click(Dialog + "Buttons/Confirm");
+        ASSERT_TRUE(Ok(r)) << r.dump();
     }
     static bool Clickable(AppProcess& app, int amount) {
         return app.Get(Col + "Presets/Preset" + std::to_string(amount)).value("interactable", false);
@@ -64,7 +67,7 @@ TEST_F(WithdrawE2E, BankDetailsApprovedThenAWithdrawalFollowsTheAdministratorsDe
     EXPECT_EQ(app.Text(Bank + "Status"), "");
     Shot(app, "bank-details-form");
     ASSERT_TRUE(Ok(app.Click(Bank + "Form/Submit")));
-    DismissInfo(app, "Submitted");
+    ASSERT_NO_FATAL_FAILURE(DismissInfo(app, "Submitted"));
     ASSERT_TRUE(
         Ok(app.WaitText(Bank + "Pending/Text",
                         "Awaiting admin approval:\nSaver Perera · People's Bank · Kandy · 987654321012")));
@@ -91,7 +94,7 @@ TEST_F(WithdrawE2E, BankDetailsApprovedThenAWithdrawalFollowsTheAdministratorsDe
     Shot(app, "withdraw-approved");
 
     ASSERT_TRUE(Ok(app.Click(Col + "Presets/Preset5000")));
-    DismissInfo(app, "Request Sent");
+    ASSERT_NO_FATAL_FAILURE(DismissInfo(app, "Request Sent"));
     json row = PolledText(app, Col + "History/Scroll/Content/Row0/Status", "Pending", kPolls);
     ASSERT_TRUE(Ok(row)) << row.dump()
                          << app.Ask({{"cmd", "list"}, {"path", Col + "History/Scroll/Content/Row0"}}).dump();
@@ -106,7 +109,7 @@ TEST_F(WithdrawE2E, BankDetailsApprovedThenAWithdrawalFollowsTheAdministratorsDe
     ASSERT_TRUE(Ok(PolledText(app, Col + "History/Scroll/Content/Row0/Status", "Approved · $12.5", kPolls)));
 
     ASSERT_TRUE(Ok(app.Click(Col + "Presets/Preset1000")));
-    DismissInfo(app, "Request Sent");
+    ASSERT_NO_FATAL_FAILURE(DismissInfo(app, "Request Sent"));
     ASSERT_TRUE(Ok(PolledText(app, Col + "History/Scroll/Content/Row0/Status", "Pending", kPolls)));
     const std::string second = PendingId("withdrawals");
     ASSERT_EQ(
