@@ -11,18 +11,28 @@ before(async () => {
   t = await startRoomServer({ TURN_SECONDS: "60", RECONNECT_SECONDS: "10" });
 });
 after(async () => {
-  await t.stop();
+  await step("the server's stop", t.stop());
 });
 
+/** A step that does not end within `ms` fails with its name, instead of holding the file until its limit. */
+function step<T>(label: string, p: Promise<T>, ms = 60000): Promise<T> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const late = new Promise<never>((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${label}: no end in ${ms / 1000} s`)), ms);
+  });
+  return Promise.race([p, late]).finally(() => clearTimeout(timer));
+}
+
 async function match(): Promise<[Seated, Seated]> {
-  const [a, b] = await Promise.all([newPlayer(t), newPlayer(t)]);
-  const [x, y] = await matchUp(a, b, "FREE");
+  const [a, b] = await step("sign-ups", Promise.all([newPlayer(t), newPlayer(t)]));
+  const [x, y] = await step("the match", matchUp(a, b, "FREE"));
   return byTurn(x, y);
 }
 
 /** Opens the room connection with a reconnection token and no access token, as a raw client could, at every server process. */
 async function rawReconnect(reconnectionToken: string, sessionId: string): Promise<"joined" | "refused"> {
-  for (const url of t.processUrls) if ((await rawReconnectAt(url, reconnectionToken, sessionId)) === "joined") return "joined";
+  for (const url of t.processUrls)
+    if ((await step(`the raw reconnection at ${url}`, rawReconnectAt(url, reconnectionToken, sessionId))) === "joined") return "joined";
   return "refused";
 }
 
@@ -46,23 +56,24 @@ describe("reconnection proof", () => {
     const [a, b] = await match();
     const stolen = a.room.reconnectionToken;
     const anonymous = new Client(t.url);
-    const other = await newPlayer(t);
+    const other = await step("the other sign-up", newPlayer(t));
     // While the owner is connected, a thief cannot even push them off.
-    await assert.rejects(anonymous.reconnect(stolen), /unauthorized/);
-    await assert.rejects(other.sdk.reconnect(stolen), /unauthorized/);
+    await step("the anonymous reconnection", assert.rejects(anonymous.reconnect(stolen), /unauthorized/));
+    await step("the other's reconnection", assert.rejects(other.sdk.reconnect(stolen), /unauthorized/));
     await sleep(150);
     assert.equal(b.room.state.players.get(a.sid).connected, true);
     assert.equal(b.room.state.paused, false);
 
     dropConnection(a.room);
     await until(() => b.room.state.paused, "paused for the drop");
-    for (const thief of [anonymous, other.sdk]) await assert.rejects(thief.reconnect(stolen), /unauthorized/);
+    for (const thief of [anonymous, other.sdk])
+      await step("a thief's reconnection during the drop", assert.rejects(thief.reconnect(stolen), /unauthorized/));
     assert.equal(await rawReconnect(stolen, a.sid), "refused");
     assert.equal(b.room.state.players.get(a.sid).connected, false, "the seat still waits for its owner");
 
-    const back = await a.player.sdk.reconnect(stolen);
+    const back = await step("the owner's return", a.player.sdk.reconnect(stolen));
     assert.equal(back.sessionId, a.sid);
     await until(() => !b.room.state.paused && b.room.state.players.get(a.sid).connected, "resumed");
-    await back.leave();
+    await step("the owner's leave", back.leave());
   });
 });
