@@ -165,7 +165,9 @@ std::string ReferenceServer::Start() {
     _pid = pid;
 
     const std::regex listening(R"(listening on http://127\.0\.0\.1:(\d+))");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // Two processes start PostgreSQL and Redis first: 8–10 s on an idle pair of cores, several
+    // times that on a busy one.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (std::chrono::steady_clock::now() < deadline) {
         std::string log = Log();
         std::smatch m;
@@ -182,7 +184,7 @@ std::string ReferenceServer::Start() {
     }
     std::string log = Log();
     Stop();
-    return "the reference server did not start within 30 s:\n" + log;
+    return "the reference server did not start within 90 s:\n" + log;
 }
 
 void ReferenceServer::Stop() {
