@@ -339,9 +339,9 @@ protected:
     }
 
     // The program on a profile holding the account's session: it signs in by itself to home.
-    AppProcess& LaunchSignedIn(const Account& a) {
+    AppProcess& LaunchSignedIn(const Account& a, std::vector<std::string> extra = {}) {
         SaveSession(a, dir / a.username);
-        AppProcess& app = Launch(a.username);
+        AppProcess& app = Launch(a.username, std::move(extra));
         WaitHome(app, a.username);
         return app;
     }

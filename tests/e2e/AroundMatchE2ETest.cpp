@@ -149,7 +149,8 @@ TEST_F(AroundMatchE2E, CancelDuringTheSearchReturnsToTheMenuAndJoinsNoRoom) {
 
 TEST_F(AroundMatchE2E, ASearchNobodyAnswersEndsWithTheTimeOutText) {
     Boot({{"MATCHMAKING_BOT_WAIT_MS", "600000"}});
-    AppProcess& a = LaunchSignedIn(Register("dana"));
+    // Ten frames a second of virtual time: the search's 90 s run out in 900 frames.
+    AppProcess& a = LaunchSignedIn(Register("dana"), {"--frame-time", "0.1"});
     ASSERT_TRUE(Ok(a.Click(H + "HomePanel/Column/Modes/Classic")));
     ASSERT_TRUE(Ok(a.WaitText(Card(Tier1, "FREE") + "EntryFee", "FREE")));
     ASSERT_TRUE(Ok(a.Click(Card(Tier1, "FREE") + "Play")));
