@@ -18,9 +18,12 @@
 #include "match/UIManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/net/MsgPack.h"
+#include "platform/render/Rect.h"
+#include "platform/ui/BackKey.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 
@@ -219,8 +222,12 @@ TEST_F(FrozenBoardLookTest, AFinishedMatchShowsNoTurnNoClockAndNothingToLeave) {
         ASSERT_NE(ui, nullptr);
         Button* back = app->Find("HUD/BackButton")->GetComponent<Button>();
         EXPECT_FALSE(back->interactable) << "nothing is left to leave";
-        ui->OnBackClicked();
-        EXPECT_FALSE(ui->leaveConfirmPanel->activeSelf());
+        Vector2 at = back->GetComponent<RectTransform>()->screenRect().center();
+        app->PointerDown(at.x, at.y);
+        app->PointerUp(at.x, at.y);
+        BackKey::Press();
+        app->Step();
+        EXPECT_FALSE(ui->leaveConfirmPanel->activeSelf()) << "the leave question came up";
         app->Load(MainSceneName);  // a fresh board for the next row
         app->Step(2);
         gsm = GameStateManager::Instance;
