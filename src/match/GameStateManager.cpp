@@ -1021,7 +1021,15 @@ void GameStateManager::ApplyPhase(const CarromState& s) {
 }
 
 void GameStateManager::ApplyTurn(const CarromState& s) {
-    if (_frozenForDisconnect || s.paused || _matchOver) {
+    // Nobody moves once the match is over; the turn the room names is taken as seen, so that later
+    // states of the finished room are no turn change.
+    if (_matchOver) {
+        SetPlayerTurn(false);
+        SetSliderInteractable(false);
+        _lastTurn = s.currentTurn;
+        return;
+    }
+    if (_frozenForDisconnect || s.paused) {
         SetPlayerTurn(false);
         SetSliderInteractable(false);
         _lastTurn.clear();
@@ -1512,7 +1520,6 @@ void GameStateManager::ShowMatchOver() {
     _matchOver = true;
     SetPlayerTurn(false);
     SetSliderInteractable(false);
-    _lastTurn.clear();
     ++_handOverToken;
     _strikerRefreshing = false;
     _parkedForFreeze = false;

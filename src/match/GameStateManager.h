@@ -118,7 +118,6 @@ public:
     bool HasPendingSimDone() const { return _pendingSimDone.has_value(); }
     bool HasDeferredTurn() const { return _pendingTurnState; }
     bool Frozen() const { return _frozenForDisconnect; }
-    bool MatchOver() const { return _matchOver; }
     bool IsGliding(const std::string& id) const;
     float GlideDuration(const std::string& id) const;  // 0 when none runs
     // The banners this controller asked for, oldest first (the last 32).

@@ -256,7 +256,6 @@ void MatchDisplay::DimSlider(bool dimmed) {
 
 void MatchDisplay::ShowFinished(const std::string& heading) {
     _paused = false;
-    _finished = true;
     DimSlider(false);
     EndMatch();
     ShowTurn(std::nullopt, heading);

@@ -133,10 +133,8 @@ public:
     // the clock stands at the last value it was given and the slider is dimmed. The next turn shown ends the
     // pause; the clock then takes the value it is given as it stands.
     void ShowPaused(const std::string& heading);
-    bool Paused() const { return _paused; }
     // The match is over: `heading` on the turn line, no outline, no ring, no clock, no slider.
     void ShowFinished(const std::string& heading);
-    bool Finished() const { return _finished; }
     static constexpr float PausedSliderAlpha = 0.35f;
 
     // --- Read back (tests, automation) ------------------------------------------------------------
@@ -171,7 +169,6 @@ private:
     int _timeUpHolds = 0;
     bool _paused = false;
     bool _clockHeld = false;  // stopped by the pause: the next running value is taken exactly
-    bool _finished = false;
 };
 
 }  // namespace carrom

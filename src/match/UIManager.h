@@ -32,7 +32,6 @@ public:
 
     // Nothing is left to leave: the back button is disabled and the leave question closes.
     void SetMatchOver();
-    bool MatchOver() const { return _matchOver; }
 
     void OnBackClicked();
     void OnLeaveCancelled();
