@@ -200,11 +200,12 @@ async function runLevel(cluster, players, n) {
   };
 }
 
+// BENCH_NODE_ARGS: more options for each server process's node (e.g. --cpu-prof --cpu-prof-dir=/tmp/prof).
+const extra = (process.env.BENCH_NODE_ARGS ?? "").split(" ").filter(Boolean);
+
 /** The embedded default for comparison: one process on SQLite with its presence in memory. */
 async function startEmbedded(dataDir, env) {
   const port = 20000 + (process.pid % 20000);
-  // BENCH_NODE_ARGS: more options for the server's node (e.g. --cpu-prof --cpu-prof-dir=/tmp/prof).
-  const extra = (process.env.BENCH_NODE_ARGS ?? "").split(" ").filter(Boolean);
   const child = spawn(process.execPath, ["--experimental-websocket", "--no-warnings", ...extra, path.resolve(import.meta.dirname, "../dist/index.js")], {
     env: { ...process.env, ...env, PORT: String(port), HOST: "127.0.0.1", DATA_DIR: dataDir },
     stdio: ["ignore", "pipe", "inherit"],
@@ -240,6 +241,7 @@ async function runLayout(processes) {
     processes,
     dataDir,
     env: benchEnv,
+    nodeArgs: extra,
     onLine: (name, line) => {
       if (process.env.BENCH_TRACE && /matchmaking/.test(line)) process.stderr.write(`  [${name}] ${line.slice(0, 300)}\n`);
       if (/error|\bwarn/i.test(line) && !/DevSMS/.test(line)) process.stderr.write(`  [${name}] ${line.slice(0, 200)}\n`);

@@ -25,6 +25,8 @@ export interface ClusterOptions {
   redisUrl?: string;
   /** Each line a process prints, with its name. */
   onLine?: (name: string, line: string) => void;
+  /** More options for each process's node (a benchmark's --cpu-prof). */
+  nodeArgs?: string[];
 }
 
 export interface ServerProcess {
@@ -106,7 +108,7 @@ export async function startCluster(o: ClusterOptions): Promise<Cluster> {
 
   const launch = async (p: ServerProcess) => {
     const logFile = path.join(o.dataDir, `${p.name}.log`);
-    const child = spawn(process.execPath, ["--experimental-websocket", "--no-warnings", entry], {
+    const child = spawn(process.execPath, ["--experimental-websocket", "--no-warnings", ...(o.nodeArgs ?? []), entry], {
       env: { ...env, HOST: "127.0.0.1", PORT: String(p.port), PUBLIC_ADDRESS: `127.0.0.1:${p.port}`, INSTANCE_ID: p.name, SCALE_MEMBER: "1" },
       // Its standard input closes when this process ends in any way: the member then stops too.
       stdio: ["pipe", "pipe", "pipe"],
