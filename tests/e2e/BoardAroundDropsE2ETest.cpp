@@ -67,9 +67,10 @@ void SearchTheFreeRoom(AppProcess& app) {
     ASSERT_TRUE(Ok(app.Click(play)));
 }
 
-// The player gives up while his line is down, and the line comes back while the server still
-// holds his seat: the client gives the seat back at once, so the opponent wins without waiting the
-// hold out, and the player's next search, well within the hold, is taken and meets the opponent's.
+// The player gives up while his line is down and at once searches again; the line comes back
+// while the server still holds his seat: the client gives the seat back, so the opponent wins
+// without waiting the hold out, and the search, held back until then, is taken (not refused for
+// the seat) and meets the opponent's.
 TEST_F(BoardAroundDropsE2E, GivingUpFreesTheHeldSeatOnceTheLineIsBackAndANewSearchIsTaken) {
     Boot({{"RECONNECT_SECONDS", "60"}});
     Account alice = Register("alice"), bruno = Register("bruno");
@@ -85,6 +86,12 @@ TEST_F(BoardAroundDropsE2E, GivingUpFreesTheHeldSeatOnceTheLineIsBackAndANewSear
     ASSERT_TRUE(Ok(a.Click("HUD/LeaveConfirm/Card/Leave")));
     ASSERT_TRUE(Eventually([&] { return a.Screen() == "MainMenu"; }, 20)) << "still on " << a.Screen();
 
+    // The line still down, she searches again: the search waits for the seat to be given back.
+    ASSERT_NO_FATAL_FAILURE(SearchTheFreeRoom(a));
+    ASSERT_TRUE(a.WaitLog("[Net] Waiting for the seat of the match given up to be left.", 20));
+    ASSERT_TRUE(Ok(a.WaitActive("MatchmakingCanvas/Cancel", 20)));
+    Shot(a, "search-waiting-for-the-seat");
+
     // The line is back; the seat is held for a minute yet.
     auto back = std::chrono::steady_clock::now();
     relay->Refuse(false);
@@ -95,10 +102,7 @@ TEST_F(BoardAroundDropsE2E, GivingUpFreesTheHeldSeatOnceTheLineIsBackAndANewSear
     ASSERT_TRUE(Ok(b.WaitActive("HUD/GameOver/Card/Menu", 20)));
     Shot(b, "won-when-the-seat-is-given-back");
     EXPECT_EQ(Count(a.Log(), "[Net] Reconnected."), 0u) << "the board came back after the player gave up";
-    EXPECT_EQ(a.Screen(), "MainMenu");
 
-    ASSERT_NO_FATAL_FAILURE(SearchTheFreeRoom(a));
-    ASSERT_TRUE(Ok(a.WaitActive("MatchmakingCanvas/Cancel", 20)));
     // Bruno leaves his game-over panel and searches the same room: the two meet again.
     ASSERT_TRUE(Ok(b.Click("HUD/GameOver/Card/Menu")));
     ASSERT_NO_FATAL_FAILURE(SearchTheFreeRoom(b));
