@@ -865,8 +865,12 @@ Task<> NetManager::GiveBackHeldSeat(std::string token, double secondsLeft) {
         RoomJoinResult<CarromState> r = co_await Client().Reconnect<CarromState>(token);
         if (!self) co_return;
         if (r.ok()) {
+            // The seat is free once the server has taken the leave, which its close answers.
+            auto closed = std::make_shared<bool>(false);
+            r.room->Leave([closed, keep = r.room](int) { *closed = true; });
+            co_await WaitWallClock(5, [closed] { return *closed; });
+            if (!self) co_return;
             Log::Info("[Net] The seat of the match given up is left.");
-            LeaveQuietly(r.room);
             break;
         }
         if (r.code > 0) {  // the server answered: nothing held any more
