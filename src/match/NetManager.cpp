@@ -868,8 +868,11 @@ Task<> NetManager::GiveBackHeldSeat(std::string token, double secondsLeft) {
             // The seat is free once the server has taken the leave, which its close answers.
             auto closed = std::make_shared<bool>(false);
             r.room->Leave([closed, keep = r.room](int) { *closed = true; });
-            co_await WaitWallClock(5, [closed] { return *closed; });
-            if (!self) co_return;
+            auto leftAt = std::chrono::steady_clock::now();
+            while (!*closed && SecondsSince(leftAt) < 5) {
+                co_await NextFrame();
+                if (!self) co_return;
+            }
             Log::Info("[Net] The seat of the match given up is left.");
             break;
         }
