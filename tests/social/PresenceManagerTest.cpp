@@ -3,6 +3,7 @@
 // and no rejoin after a log-out.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
 #include <thread>
 
 #include "match/MatchRooms.h"
@@ -91,6 +92,8 @@ TEST_F(PresenceManagerTest, AClosedRoomIsJoinedAgainAfterTwoSecondsThenAfterGrow
     ASSERT_TRUE(presence->IsConnected());
 
     // The same device joining again takes the seat over: the server closes our connection.
+    const size_t rejoinsBefore = app->log().Count("[Presence] Rejoining in");
+    const size_t failuresBefore = app->log().Count("[Presence] Connect failed");
     RoomClient thief(server.url().replace(0, 4, "ws"));
     auto stolen = JoinAs(thief, me.token, DeviceId::Get());
     ASSERT_TRUE(StepUntil([&] { return !presence->IsConnected(); }));
@@ -98,30 +101,45 @@ TEST_F(PresenceManagerTest, AClosedRoomIsJoinedAgainAfterTwoSecondsThenAfterGrow
     EXPECT_TRUE(presence->Status().empty());
     EXPECT_EQ(presence->StatusFor(me.userId), "offline");
     ASSERT_TRUE(StepUntil([&] { return connects == 2; })) << LogText();
-    // The join itself takes some frames after the 2 s wait (over half a second on a loaded
-    // machine under the sanitizers); a first wait of the next step, 3 s, would fail here.
+    // Frames run on their own clock while the join talks to the server, so the join's length on it
+    // follows the machine's load; what shows the schedule is one wait of 2 s and one attempt.
     EXPECT_GE(connectedAt - lostAt, 2.0 - 1e-6);
-    EXPECT_LT(connectedAt - lostAt, 3.0);
+    EXPECT_EQ(app->log().Count("[Presence] Rejoining in 2.00s"), 1u) << LogText();
+    EXPECT_EQ(app->log().Count("[Presence] Rejoining in") - rejoinsBefore, 1u) << LogText();
+    EXPECT_EQ(app->log().Count("[Presence] Connect failed"), failuresBefore) << LogText();
     ASSERT_TRUE(StepUntil([&] { return presence->IsOnline(me.userId); }));
 
-    // The server goes away: every attempt fails, and the waits grow by half up to 30 s.
+    // The server goes away: every attempt fails, and the waits grow by half up to 30 s. Each wait
+    // runs from its "Rejoining" line to the attempt's failure, which adds the attempt itself.
+    struct Wait {
+        std::string line;
+        double from = 0, to = -1;
+    };
+    std::vector<Wait> waits;
+    size_t lines = app->log().Lines().size();
     server.Stop();
-    ASSERT_TRUE(StepUntil([&] { return !presence->IsConnected(); }));
-    std::vector<double> attempts;
-    const double stoppedAt = Time::realtimeSinceStartup;
-    size_t seen = app->log().Count("[Presence] Connect failed");
     ASSERT_TRUE(StepUntil(
         [&] {
-            size_t now = app->log().Count("[Presence] Connect failed");
-            if (now > seen) attempts.push_back(Time::realtimeSinceStartup), seen = now;
-            return attempts.size() == 9;
+            const auto& all = app->log().Lines();
+            for (; lines < all.size(); ++lines) {
+                const std::string& text = all[lines].text;
+                if (text.starts_with("[Presence] Rejoining in"))
+                    waits.push_back({text, Time::realtimeSinceStartup});
+                else if (text.starts_with("[Presence] Connect failed") && !waits.empty() &&
+                         waits.back().to < 0)
+                    waits.back().to = Time::realtimeSinceStartup;
+                if (waits.size() == 9 && waits.back().to >= 0) return true;  // the next wait starts at once
+            }
+            return false;
         },
-        60));
+        60))
+        << waits.size() << " waits\n"
+        << LogText();
     const double expected[] = {2, 3, 4.5, 6.75, 10.125, 15.1875, 22.78125, 30, 30};
-    double previous = stoppedAt;
-    for (size_t i = 0; i < attempts.size(); ++i) {
-        EXPECT_NEAR(attempts[i] - previous, expected[i], 0.1) << "wait " << i;
-        previous = attempts[i];
+    for (size_t i = 0; i < waits.size(); ++i) {
+        EXPECT_EQ(waits[i].line, fmt::format("[Presence] Rejoining in {:.2f}s", expected[i])) << "wait " << i;
+        EXPECT_GE(waits[i].to - waits[i].from, expected[i] - 1e-6) << "wait " << i;
+        EXPECT_LT(waits[i].to - waits[i].from, expected[i] * 1.25) << "wait " << i;
     }
 }
 
