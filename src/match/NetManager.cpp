@@ -166,14 +166,15 @@ Task<> NetManager::JoinPvP(std::string matchType, std::string roomCode) {
     });
     _search->onLeave.Listen([closed](int) { *closed = true; });
 
-    double waited = 0;
+    // A network wait: wall-clock time, also when the game runs on virtual time.
+    const auto searchStart = std::chrono::steady_clock::now();
     while (found->empty() && error->first.empty() && !_cancelRequested) {
         if (*closed) {
             error->first = "join_failed";
             break;
         }
-        waited += Time::unscaledDeltaTime;
-        if (waited > SearchTimeoutSeconds) {
+        if (std::chrono::steady_clock::now() - searchStart >
+            std::chrono::duration<double>(SearchTimeoutSeconds)) {
             error->first = "timeout";
             break;
         }

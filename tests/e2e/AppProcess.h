@@ -82,15 +82,22 @@ public:
         return true;
     }
 
+    // Among a launch's extra options: the program runs on the wall clock at its frame cap instead
+    // of virtual time, for a test that waits on a wall-clock time-out (no frames back to back).
+    static constexpr const char* RealTime = "(real time)";
+
     // Spawns the program without the automation socket (a run that plays by itself).
     bool Spawn(const std::vector<std::string>& more = {}) {
         std::filesystem::create_directories(_profile);
-        std::vector<std::string> args = {CARROM_BINARY, "--headless", "--virtual-time",
-                                         "--verbose",   "--profile",  _profile.string()};
+        std::vector<std::string> extra = _extra;
+        const bool realTime = std::erase(extra, RealTime) > 0;
+        std::vector<std::string> args = {CARROM_BINARY, "--headless", "--verbose", "--profile",
+                                         _profile.string()};
+        if (!realTime) args.insert(args.begin() + 2, "--virtual-time");
         if (!_origin.empty())
             args.insert(args.end(), {"--server", _origin});  // none: a screen that needs none
         args.insert(args.end(), more.begin(), more.end());
-        args.insert(args.end(), _extra.begin(), _extra.end());
+        args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

@@ -149,12 +149,13 @@ TEST_F(AroundMatchE2E, CancelDuringTheSearchReturnsToTheMenuAndJoinsNoRoom) {
 
 TEST_F(AroundMatchE2E, ASearchNobodyAnswersEndsWithTheTimeOutText) {
     Boot({{"MATCHMAKING_BOT_WAIT_MS", "600000"}});
-    // Ten frames a second of virtual time: the search's 90 s run out in 900 frames.
-    AppProcess& a = LaunchSignedIn(Register("dana"), {"--frame-time", "0.1"});
+    // The search's 90 s are wall-clock time (a network wait): the client runs on the wall clock
+    // too, at ten frames a second, rather than spinning through frames while it waits.
+    AppProcess& a = LaunchSignedIn(Register("dana"), {AppProcess::RealTime, "--fps", "10"});
     ASSERT_TRUE(Ok(a.Click(H + "HomePanel/Column/Modes/Classic")));
     ASSERT_TRUE(Ok(a.WaitText(Card(Tier1, "FREE") + "EntryFee", "FREE")));
     ASSERT_TRUE(Ok(a.Click(Card(Tier1, "FREE") + "Play")));
-    json cancelled = a.WaitText(M + "Status", "Match cancelled", 120);
+    json cancelled = a.WaitText(M + "Status", "Match cancelled", 150);
     ASSERT_TRUE(Ok(cancelled)) << cancelled.dump();
     EXPECT_FALSE(a.Get(M + "Cancel").value("active", true));
     ASSERT_TRUE(Ok(a.WaitActive(H + "HomePanel")));
