@@ -85,9 +85,10 @@ protected:
     static void ExpectClocksStand(AppProcess& a, AppProcess& b, bool same) {
         const std::string clock = "HUD/TimerScript/TimerText";
         std::string shownA = a.Text(clock), shownB = b.Text(clock);
-        if (same)
+        if (same) {
             EXPECT_TRUE(WaitFor([&] { return (shownB = b.Text(clock)) == shownA; }, 3))
                 << "one clock says " << shownA << ", the other " << shownB;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         EXPECT_EQ(a.Text(clock), shownA) << "a clock ran on during the outage";
         EXPECT_EQ(b.Text(clock), shownB) << "a clock ran on during the outage";
@@ -128,6 +129,7 @@ TEST_F(ReconnectE2E, TwoDropsComeBackTheShotReportCountsAndBothBoardsEndOnTheSer
 
     // 1. The line goes the moment Bruno's break has reached Alice: his turn runs on without her,
     // and its outcome comes to her only from the server's state once she is back.
+    const size_t reportsBeforeBreak = Reports(server->Log());
     relay->CutAfterServerMessage("strike_visual");
     ASSERT_TRUE(Play(b, Break)) << "Bruno could not strike";
     ASSERT_TRUE(WaitFor([&] { return relay->cuts() >= 1; }, 30)) << "Bruno's strike did not reach Alice";
@@ -140,7 +142,11 @@ TEST_F(ReconnectE2E, TwoDropsComeBackTheShotReportCountsAndBothBoardsEndOnTheSer
     Shot(a, "reconnect-banner");
     Shot(b, "opponent-countdown-my-turn");
     // Bruno's break is settled on his board and counted by the server while Alice is away: the
-    // next turn's clock is his news only.
+    // next turn's clock (30 s, held by the pause) is his news only, once its state has reached him.
+    ASSERT_TRUE(WaitFor([&] { return Reports(server->Log()) > reportsBeforeBreak; }, 20))
+        << "Bruno's break was not counted";
+    EXPECT_TRUE(WaitFor([&] { return b.Text("HUD/TimerScript/TimerText") == "30"; }, 10))
+        << "Bruno's clock for the turn after his break: " << b.Text("HUD/TimerScript/TimerText");
     ExpectClocksStand(a, b, false);
     EXPECT_GE(relay->refused(), 2);
     std::future<json> back = WaitBanner(b, "Opponent reconnected!");
