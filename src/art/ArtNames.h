@@ -37,6 +37,9 @@ inline constexpr const char* StrikerFallback = "striker_classic";
 
 // Placeholder avatars: "avatar_0" ... "avatar_7".
 inline constexpr int AvatarCount = 8;
+// The two players of a match without a picture of their own: the same on the matchmaking, board
+// and game-over screens.
+inline constexpr int MyPlaceholderAvatar = 0, OpponentPlaceholderAvatar = 1;
 inline std::string AvatarSprite(int i) {
     return "avatar_" + std::to_string(((i % AvatarCount) + AvatarCount) % AvatarCount);
 }

@@ -99,8 +99,8 @@ GameManager* BuildGameOverPanel(GameObject* root) {
     back->gameObject()->SetActive(false);
     gm->resultText = UIKit::Label(card, "Result", "", 78, {0, 570}, {880, 110}, TextAnchor::MiddleCenter,
                                   UIStyle::Accent, true);
-    Side me = PlayerColumn(card, "Me", -220, 0);
-    Side opp = PlayerColumn(card, "Opponent", 220, 1);
+    Side me = PlayerColumn(card, "Me", -220, art::MyPlaceholderAvatar);
+    Side opp = PlayerColumn(card, "Opponent", 220, art::OpponentPlaceholderAvatar);
     UIKit::Label(card, "Versus", "VS", 60, {0, 300}, {120, 80}, TextAnchor::MiddleCenter, UIStyle::TextMuted,
                  true);
 

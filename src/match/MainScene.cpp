@@ -299,8 +299,9 @@ void Build() {
     display->queenRing = board.queenRing;
     gsm->display = display;
     TopBar(root, ui, display);
-    Card mine = PlayerCard(root, "MyCard", -kCardWidth / 2 - 90, 0, true);
-    Card theirs = PlayerCard(root, "OpponentCard", kCardWidth / 2 + 90, 5, false);
+    Card mine = PlayerCard(root, "MyCard", -kCardWidth / 2 - 90, art::MyPlaceholderAvatar, true);
+    Card theirs =
+        PlayerCard(root, "OpponentCard", kCardWidth / 2 + 90, art::OpponentPlaceholderAvatar, false);
     ui->myNameText = mine.name;
     ui->myLevelText = mine.level;
     ui->opponentNameText = theirs.name;

@@ -72,8 +72,8 @@ void Build() {
                                UIStyle::TextPrimary, true);
     UIKit::Put(title, {0.5f, 1}, {0, -480}, {900, 90});
 
-    Side me = PlayerSide(root, "Me", -kSide, 0);
-    Side opp = PlayerSide(root, "Opponent", kSide, 1);
+    Side me = PlayerSide(root, "Me", -kSide, art::MyPlaceholderAvatar);
+    Side opp = PlayerSide(root, "Opponent", kSide, art::OpponentPlaceholderAvatar);
     UIKit::Label(root, "Versus", "VS", 80, {0, kPlayersY + 80}, {160, 110}, TextAnchor::MiddleCenter,
                  UIStyle::Accent, true);
 

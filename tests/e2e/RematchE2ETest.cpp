@@ -21,8 +21,9 @@ const std::string G = "HUD/GameOver/Card/";
 // An 8 x 8 orange picture, as a player's uploaded avatar.
 const char* kTinyPng =
     "iVBORw0KGgoAAAANSUhEUgAAAAgAAAAICAIAAABLbSncAAAAEUlEQVR4nGN4VqGBFTEMLQkASIJhgeSB83sAAAAASUVORK5CYII=";
-// The drawn avatars the cards show without a picture.
-const std::string PlaceholderOnMyCard = "avatar_0", PlaceholderOnOpponentCard = "avatar_5";
+// The drawn avatars the cards show without a picture (the ones of the matchmaking and game-over
+// screens too).
+const std::string PlaceholderOnMyCard = "avatar_0", PlaceholderOnOpponentCard = "avatar_1";
 
 size_t Count(const std::string& log, const std::string& what) {
     size_t n = 0;
