@@ -83,6 +83,17 @@ interface NativeClient {
 
 const require = createRequire(import.meta.url);
 
+// pg-native's end() hands its socket watcher to libuv to close on the next turn of the loop, and
+// the watcher lives inside the client: a client collected before that turn leaves libuv a freed
+// handle ("uv__finish_close: Assertion ... UV_HANDLE_CLOSING" and an abort). Ended clients are kept
+// a moment.
+const ending = new Set<object>();
+export function endNative(client: { end(): void }): void {
+  client.end();
+  ending.add(client);
+  setTimeout(() => ending.delete(client), 1000).unref();
+}
+
 /** Whole numbers and sums come back as numbers, as they do from SQLite. */
 function numericTypes() {
   const types = require("pg-types") as { getTypeParser(oid: number, format?: string): (v: string) => unknown };
@@ -182,7 +193,7 @@ class PostgresDB implements DB {
   }
 
   close(): void {
-    this.client.end();
+    endNative(this.client);
   }
 }
 

@@ -8,6 +8,7 @@ import os from "node:os";
 import path from "node:path";
 import { createRequire } from "node:module";
 
+import { endNative } from "../db/database.js";
 const require = createRequire(import.meta.url);
 
 export interface LocalService {
@@ -161,7 +162,7 @@ function withClient<T>(url: string, fn: (c: Native) => T): T {
   try {
     return fn(c);
   } finally {
-    c.end();
+    endNative(c);
   }
 }
 
