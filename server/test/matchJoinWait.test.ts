@@ -3,7 +3,7 @@
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import type { TestServer } from "./helpers.js";
-import { Inbox, joinMatch, newPlayer, profile, startRoomServer } from "./roomsHarness.js";
+import { Inbox, joinMatch, newPlayer, profile, startRoomServer, step } from "./roomsHarness.js";
 
 // Short, yet long enough for the one who joins to be seated first on a loaded machine: the wait runs from
 // the pairing, and the search's leave and the join take seconds of real time on two busy cores.
@@ -16,14 +16,6 @@ after(async () => {
   await step("the server's stop", t.stop());
 });
 
-/** A step that does not end within `ms` fails with its name, instead of holding the file until its limit. */
-function step<T>(label: string, p: Promise<T>, ms = 60000): Promise<T> {
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  const late = new Promise<never>((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`${label}: no end in ${ms / 1000} s`)), ms);
-  });
-  return Promise.race([p, late]).finally(() => clearTimeout(timer));
-}
 
 test("a paired player who never joins aborts the match for the one waiting", async () => {
   const [a, b] = await step("sign-ups", Promise.all([newPlayer(t), newPlayer(t)]));

@@ -4,7 +4,7 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { Client } from "@colyseus/sdk";
 import { sleep, type TestServer } from "./helpers.js";
-import { byTurn, dropConnection, matchUp, newPlayer, startRoomServer, until, type Seated } from "./roomsHarness.js";
+import { byTurn, dropConnection, matchUp, newPlayer, startRoomServer, step, until, type Seated } from "./roomsHarness.js";
 
 let t: TestServer;
 before(async () => {
@@ -14,14 +14,6 @@ after(async () => {
   await step("the server's stop", t.stop());
 });
 
-/** A step that does not end within `ms` fails with its name, instead of holding the file until its limit. */
-function step<T>(label: string, p: Promise<T>, ms = 60000): Promise<T> {
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  const late = new Promise<never>((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`${label}: no end in ${ms / 1000} s`)), ms);
-  });
-  return Promise.race([p, late]).finally(() => clearTimeout(timer));
-}
 
 async function match(): Promise<[Seated, Seated]> {
   const [a, b] = await step("sign-ups", Promise.all([newPlayer(t), newPlayer(t)]));

@@ -36,6 +36,15 @@ export async function newPlayer(t: TestServer, coins?: number): Promise<Player> 
   return { ...u, sdk };
 }
 
+/** A step that does not end within `ms` fails with its name, instead of holding the file until its limit. */
+export function step<T>(label: string, p: Promise<T>, ms = 60000): Promise<T> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const late = new Promise<never>((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${label}: no end in ${ms / 1000} s`)), ms);
+  });
+  return Promise.race([p, late]).finally(() => clearTimeout(timer));
+}
+
 export async function until<T>(get: () => T | undefined | null | false, label: string, timeoutMs = 5000): Promise<T> {
   const end = Date.now() + timeoutMs;
   for (;;) {

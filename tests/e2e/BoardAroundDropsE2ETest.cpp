@@ -27,10 +27,7 @@ TEST_F(BoardAroundDropsE2E, LeavingDuringTheReconnectionGoesToTheMenuAndTheOppon
     // Whoever opens, Bruno strikes and Alice's line goes the moment his strike has reached her; his
     // shot still settles and counts, so when her seat runs out the match is his (one left before
     // any turn ended would be called off).
-    ASSERT_TRUE(PassTurnsTo(a, b)) << "Bruno never had the turn";
-    relay->CutAfterServerMessage("strike_visual");
-    ASSERT_TRUE(Play(b, Pass)) << "Bruno could not strike";
-    ASSERT_TRUE(Eventually([&] { return relay->cuts() >= 1; }, 30)) << "Bruno's strike did not reach Alice";
+    ASSERT_TRUE(CutOnTheStrikeOf(a, b));
     ASSERT_TRUE(Ok(a.WaitText(Banner, "Connection lost — reconnecting… (26s)", 20)));
     Shot(a, "reconnecting-watcher");
 
@@ -77,10 +74,7 @@ TEST_F(BoardAroundDropsE2E, GivingUpFreesTheHeldSeatOnceTheLineIsBackAndANewSear
     AppProcess& a = LaunchMatch(alice, relay->url());
     AppProcess& b = LaunchMatch(bruno, server->url());
     ASSERT_TRUE(OnTheBoard(a) && OnTheBoard(b)) << "the boards did not open";
-    ASSERT_TRUE(PassTurnsTo(a, b)) << "Bruno never had the turn";
-    relay->CutAfterServerMessage("strike_visual");
-    ASSERT_TRUE(Play(b, Pass)) << "Bruno could not strike";
-    ASSERT_TRUE(Eventually([&] { return relay->cuts() >= 1; }, 30)) << "Bruno's strike did not reach Alice";
+    ASSERT_TRUE(CutOnTheStrikeOf(a, b));
     ASSERT_TRUE(Ok(a.WaitText(Banner, "Connection lost — reconnecting… (26s)", 20)));
     ASSERT_TRUE(Ok(a.Click("HUD/BackButton")));
     ASSERT_TRUE(Ok(a.Click("HUD/LeaveConfirm/Card/Leave")));

@@ -235,10 +235,7 @@ TEST_F(ReconnectE2E, AClientThatNeverComesBackLosesAndTheOtherSeesTheWin) {
     AppProcess& a = LaunchMatch(carla, relay->url());
     AppProcess& b = LaunchMatch(dario, server->url());
     ASSERT_TRUE(OnTheBoard(a) && OnTheBoard(b)) << "the boards did not open";
-    ASSERT_TRUE(PassTurnsTo(a, b)) << "Dario never had the turn";
-    relay->CutAfterServerMessage("strike_visual");
-    ASSERT_TRUE(Play(b, Pass)) << "Dario could not strike";
-    ASSERT_TRUE(WaitFor([&] { return relay->cuts() >= 1; }, 30)) << "Dario's strike did not reach Carla";
+    ASSERT_TRUE(CutOnTheStrikeOf(a, b));
     ASSERT_TRUE(WaitLog(b, "[GSM] OpponentCountdown starting: 6s"));
     ExpectPaused(b);
     Shot(b, "opponent-countdown");

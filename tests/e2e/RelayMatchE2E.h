@@ -150,6 +150,17 @@ protected:
         }
         return false;
     }
+    // The relayed client's openings pass, the other passes too, and the relayed client's line goes
+    // the moment that strike has reached it: the strike still settles and counts on the server.
+    ::testing::AssertionResult CutOnTheStrikeOf(AppProcess& relayed, AppProcess& striker) {
+        if (!PassTurnsTo(relayed, striker))
+            return ::testing::AssertionFailure() << "the striker never had the turn";
+        relay->CutAfterServerMessage("strike_visual");
+        if (!Play(striker, Pass)) return ::testing::AssertionFailure() << "the striker could not strike";
+        if (!WaitFor([&] { return relay->cuts() >= 1; }, 30))
+            return ::testing::AssertionFailure() << "the strike did not reach the relayed client";
+        return ::testing::AssertionSuccess();
+    }
 
     std::unique_ptr<TcpRelay> relay;
 };
